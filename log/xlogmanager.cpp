@@ -1,0 +1,104 @@
+#include "log/xlogmanager.h"
+
+#include "log/xlogitem.h"
+#include "log/xlogthreadengine.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+
+QList<XLogItem*>& g_logItemList = *new QList<XLogItem*>;
+QMutex& g_logMutex = *new QMutex;
+QWaitCondition& g_logWaitCondition = *new QWaitCondition;
+XLogManager* g_logManager = nullptr;
+XLogThreadEngine* g_logThread = nullptr;
+bool g_logClosed = false;
+
+void writeLog(QString text, int level)
+{
+    auto* item = new XLogItem(text, level);
+    if (!XLogManager::instance()) {
+        delete item;
+        return;
+    }
+    XLogManager::appendLog(item);
+}
+
+XLogManager* XLogManager::instance()
+{
+    QMutexLocker locker(&g_logMutex);
+    if (!g_logManager && !g_logClosed) {
+        g_logManager = new XLogManager;
+    }
+    return g_logManager;
+}
+
+XLogManager::XLogManager()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/logs";
+    if (!QDir(dir).exists()) {
+        QDir().mkdir(dir);
+    }
+    const QString name = QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm") + ".log";
+    m_pLogFile = new QFile(dir + "/" + name);
+    // Line ends are written as CR LF by the writer itself, so the file is not
+    // opened in text mode (which would translate them on some systems only).
+    m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+XLogManager::~XLogManager()
+{
+    m_pLogFile->close();
+    delete m_pLogFile;
+}
+
+void XLogManager::appendLog(XLogItem* item)
+{
+    if (!item) {
+        return;
+    }
+    QMutexLocker locker(&g_logMutex);
+    if (g_logClosed) {
+        delete item;
+        return;
+    }
+    if (!g_logThread) {
+        g_logThread = new XLogThreadEngine;
+        g_logThread->start(QThread::InheritPriority);
+    }
+    g_logItemList.append(item);
+    g_logWaitCondition.wakeAll();
+}
+
+XLogItem* XLogManager::popFrontLog()
+{
+    return g_logItemList.isEmpty() ? nullptr : g_logItemList.takeFirst();
+}
+
+void XLogManager::releaseInstance()
+{
+    XLogThreadEngine* thread = nullptr;
+    {
+        QMutexLocker locker(&g_logMutex);
+        g_logClosed = true;
+        thread = g_logThread;
+    }
+    if (thread) {
+        thread->stop();
+        thread->wait();
+        delete thread;
+    }
+    QList<XLogItem*> dropped;
+    XLogManager* manager = nullptr;
+    {
+        QMutexLocker locker(&g_logMutex);
+        g_logThread = nullptr;
+        dropped.swap(g_logItemList);
+        manager = g_logManager;
+        g_logManager = nullptr;
+    }
+    qDeleteAll(dropped);
+    delete manager;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+enum LogLevel {
+    LogLevel_Normal = 0,
+    LogLevel_Debug = 1,
+    LogLevel_Warning = 2,
+    LogLevel_Critical = 3,
+    LogLevel_Fatal = 4,
+};
+
+class QFile;
+class XLogItem;
+class XLogThreadEngine;
+
+// The one log entry of the program; callable from any thread. The caller only
+// queues a record: the writer thread formats it and writes it to the file.
+void writeLog(QString text, int level);
+
+// The process-wide log: owns this run's log file, created on first use.
+class XLogManager
+{
+public:
+    static XLogManager* instance();
+    // Hands a record to the writer thread, starting it on first use.
+    static void appendLog(XLogItem* item);
+    // Takes the oldest queued record, or null; the caller holds g_logMutex.
+    static XLogItem* popFrontLog();
+    // Stops the writer after the line in hand, drops what is still queued and
+    // closes the file. Lines logged afterwards are dropped.
+    static void releaseInstance();
+
+    QFile* getFile() const { return m_pLogFile; }
+
+private:
+    XLogManager();
+    ~XLogManager();
+
+    QFile* m_pLogFile = nullptr;
+};
+
+// The queue and its locks are never destroyed: a writer thread that is still
+// waiting when the process exits must not find them gone.
+extern QList<XLogItem*>& g_logItemList;
+extern QMutex& g_logMutex;
+extern QWaitCondition& g_logWaitCondition;
+extern XLogManager* g_logManager;
+extern XLogThreadEngine* g_logThread;
+extern bool g_logClosed;

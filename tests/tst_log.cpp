@@ -1,0 +1,222 @@
+#include "support/testenv.h"
+
+#include "log/xlogitem.h"
+#include "log/xlogmanager.h"
+#include "log/xlogthreadengine.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+using namespace fenrot::test;
+
+namespace {
+
+QString logPath()
+{
+    XLogManager* manager = XLogManager::instance();
+    return manager ? manager->getFile()->fileName() : QString();
+}
+
+QByteArray logContent()
+{
+    return readFile(logPath());
+}
+
+// Waits until the writer has put the marker into the file.
+bool waitForText(const QByteArray& marker)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (logContent().contains(marker)) {
+            return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstCallCreatesFolderAndFile();
+    void lineFormat_data();
+    void lineFormat();
+    void twoThreadsKeepAppendOrder();
+    void secondStartInSameMinuteStartsEmpty();
+    void teardownDropsQueuedAndLaterLines(); // must stay last: the log closes for good
+};
+
+void TestLog::firstCallCreatesFolderAndFile()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/logs";
+    QDir(dir).removeRecursively();
+    QVERIFY(!QDir(dir).exists());
+    const QDateTime before = QDateTime::currentDateTime();
+    writeLog("first line", LogLevel_Normal);
+    const QDateTime after = QDateTime::currentDateTime();
+    QVERIFY(QDir(dir).exists());
+    const QString name = QFileInfo(logPath()).fileName();
+    QVERIFY2(name == before.toString("yyyy_MM_dd__HH_mm") + ".log" ||
+                 name == after.toString("yyyy_MM_dd__HH_mm") + ".log",
+             qPrintable(name));
+    QCOMPARE(QFileInfo(logPath()).absolutePath(), dir);
+    QVERIFY(waitForText("first line"));
+    QVERIFY(logContent().startsWith('[')); // no byte-order mark
+}
+
+void TestLog::lineFormat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("levelText");
+
+    QTest::newRow("warning") << "abc" << 2 << "(Warning)";
+    QTest::newRow("normal, empty text") << "" << 0 << "(Normal)";
+    QTest::newRow("debug") << "dbg" << 1 << "(Debug)";
+    QTest::newRow("critical") << "crit" << 3 << "(Critical)";
+    QTest::newRow("fatal") << "fatal" << 4 << "(Fatal)";
+    QTest::newRow("level 5") << "five" << 5 << "(other)";
+    QTest::newRow("level 100") << "hundred" << 100 << "(other)";
+    QTest::newRow("level -1") << "minus" << -1 << "(other)";
+    QTest::newRow("two lines") << "upper\nlower" << 2 << "(Warning)";
+    QTest::newRow("chinese") << QString::fromUtf8("拖入文件失败") << 3 << "(Critical)";
+}
+
+void TestLog::lineFormat()
+{
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QFETCH(QString, levelText);
+
+    // A unique marker line before, so the line under test is the one after it.
+    static int serial = 0;
+    const QString marker = QString("marker-%1").arg(++serial);
+    writeLog(marker, 0);
+    writeLog(text, level);
+    writeLog(marker + "-end", 0);
+    QVERIFY(waitForText((marker + "-end").toUtf8()));
+
+    const QByteArray all = logContent();
+    const int start = all.indexOf(marker.toUtf8() + "\r\n") + marker.toUtf8().size() + 2;
+    const int end = all.indexOf((marker + "-end").toUtf8());
+    const QByteArray line = all.mid(start, end - start);
+    // The next line's time stamp follows; cut it off.
+    const QByteArray written = line.left(line.lastIndexOf("\r\n[") + 2);
+
+    const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QString("\\[\\d\\d:\\d\\d:\\d\\d-\\d{3}\\] ") + QRegularExpression::escape(levelText) +
+        " \\| " + QRegularExpression::escape(text) + "\r\n"));
+    QVERIFY2(shape.match(QString::fromUtf8(written)).hasMatch(), written.constData());
+    // UTF-8 on disk, with the caller's line break kept as a bare LF.
+    QVERIFY(written.contains(text.toUtf8()));
+}
+
+void TestLog::twoThreadsKeepAppendOrder()
+{
+    const int perThread = 1000;
+    auto producer = [perThread](const QString& tag) {
+        for (int i = 0; i < perThread; ++i) {
+            writeLog(QString("%1-%2").arg(tag).arg(i, 4, 10, QChar('0')), 0);
+        }
+    };
+    QThread* a = QThread::create(producer, QString("alpha"));
+    QThread* b = QThread::create(producer, QString("beta"));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    delete a;
+    delete b;
+    writeLog("producers-done", 0);
+    QVERIFY(waitForText("producers-done"));
+
+    const QList<QByteArray> lines = logContent().split('\n');
+    int nextAlpha = 0;
+    int nextBeta = 0;
+    const QRegularExpression whole("^\\[\\d\\d:\\d\\d:\\d\\d-\\d{3}\\] \\(Normal\\) \\| "
+                                   "(alpha|beta)-(\\d{4})\r$");
+    for (const QByteArray& line : lines) {
+        if (!line.contains("alpha-") && !line.contains("beta-")) {
+            continue;
+        }
+        const auto m = whole.match(QString::fromUtf8(line));
+        QVERIFY2(m.hasMatch(), line.constData());
+        int& next = m.captured(1) == "alpha" ? nextAlpha : nextBeta;
+        QCOMPARE(m.captured(2).toInt(), next);
+        ++next;
+    }
+    QCOMPARE(nextAlpha, perThread);
+    QCOMPARE(nextBeta, perThread);
+}
+
+void TestLog::secondStartInSameMinuteStartsEmpty()
+{
+    const QString helper = QString(FENROT_BIN_DIR) + "/logwriter";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString minute = QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm");
+        QProcess first;
+        first.start(helper, {"from the first start"});
+        QVERIFY(first.waitForFinished(10000));
+        QProcess second;
+        second.start(helper, {"from the second start"});
+        QVERIFY(second.waitForFinished(10000));
+        if (QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm") != minute) {
+            continue; // a minute boundary fell between the starts; try again
+        }
+        const QString firstPath = QString::fromLocal8Bit(first.readAllStandardOutput()).trimmed();
+        const QString secondPath = QString::fromLocal8Bit(second.readAllStandardOutput()).trimmed();
+        QCOMPARE(secondPath, firstPath);
+        const QByteArray content = readFile(secondPath);
+        QVERIFY(content.contains("from the second start"));
+        QVERIFY(!content.contains("from the first start"));
+        return;
+    }
+    QFAIL("could not run two starts within one minute");
+}
+
+void TestLog::teardownDropsQueuedAndLaterLines()
+{
+    const QString path = logPath();
+    // Queue far more than the writer can write before teardown takes over.
+    const int count = 200000;
+    writeLog("queued-0", 0);
+    g_logMutex.lock();
+    for (int i = 1; i < count; ++i) {
+        g_logItemList.append(new XLogItem(QString("queued-%1").arg(i), 0));
+    }
+    g_logMutex.unlock();
+    XLogManager::releaseInstance();
+    QVERIFY(g_logThread == nullptr);
+    QVERIFY(g_logManager == nullptr);
+    QVERIFY(g_logItemList.isEmpty());
+
+    // What reached the file is a gap-free prefix of what was queued.
+    const QByteArray content = readFile(path);
+    int expected = 0;
+    for (const QByteArray& line : content.split('\n')) {
+        const int at = line.indexOf("queued-");
+        if (at < 0) {
+            continue;
+        }
+        QCOMPARE(line.mid(at + 7).trimmed().toInt(), expected);
+        ++expected;
+    }
+    QVERIFY2(expected < count, "the writer outran the teardown; nothing was left to drop");
+
+    const QStringList filesBefore = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+    writeLog("after teardown", 0);
+    QVERIFY(XLogManager::instance() == nullptr);
+    QThread::msleep(50);
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), filesBefore);
+}
+
+FENROT_TEST_GUILESS_MAIN(TestLog)
+#include "tst_log.moc"

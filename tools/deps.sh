@@ -1,0 +1,35 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the project
+# needs when any of them is missing. Works as root or through sudo.
+FENROT_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev libqt5svg5
+    qt5-image-formats-plugins libkf5windowsystem-dev
+    libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-xcb-dev
+    xvfb xauth x11-utils xdotool
+    fonts-wqy-microhei oxygen-icon-theme
+    clang libclang-rt-14-dev
+)
+
+fenrot_install_deps() {
+    local missing=()
+    local pkg
+    for pkg in "${FENROT_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq || return 1
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" || return 1
+}
+
+fenrot_build() {
+    local build_dir=$1
+    shift
+    cmake -S "$FENROT_ROOT" -B "$build_dir" -G Ninja "$@" >/dev/null || return 1
+    cmake --build "$build_dir" -j "$(nproc)"
+}

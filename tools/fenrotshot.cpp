@@ -1,0 +1,20 @@
+// Saves a picture of the whole X screen to the file named by its argument.
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fenrotshot FILE.png\n");
+        return 2;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !screen->grabWindow(0).save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "fenrotshot: could not grab the screen\n");
+        return 1;
+    }
+    return 0;
+}
