@@ -41,10 +41,10 @@ protected:
 private:
     QString text();
 
-    QString m_text;       // written by any thread, under m_mutex
-    QRect m_screenRect;   // taken once, at construction
+    QString m_text;     // written by any thread, under m_mutex
+    QRect m_screenRect; // taken once, at construction
     QMutex m_mutex;
-    QTime m_showTime;     // the last show, for the hide log line
+    QTime m_showTime; // the last show, for the hide log line
 };
 
 // Made by the first request, on the GUI thread; lives until the process ends.

@@ -26,8 +26,8 @@ public:
     void loadBackground();
     // Draws the pixmap into (0, 0, width, height): corners of
     // cornerWidth x cornerHeight unscaled, edges and centre stretched.
-    void drawNinePatch(QPainter* painter, const QPixmap& pixmap, int cornerWidth,
-                       int cornerHeight, int width, int height);
+    void drawNinePatch(QPainter* painter, const QPixmap& pixmap, int cornerWidth, int cornerHeight,
+                       int width, int height);
 
 public slots:
     void okBtnPressed(bool checked);

@@ -49,8 +49,8 @@ XMsgBox::XMsgBox(QWidget* parent, QString text, int type) : QDialog(parent)
     m_pLabel->setFixedSize(textRect.width(), textRect.height());
 
     auto* layout = new QVBoxLayout;
-    // Negative right and bottom margins shift the content 5 pixels right and
-    // down instead of shrinking it.
+    // The layout reads the negative right and bottom margins as the style's
+    // default ones.
     layout->setContentsMargins(5, 5, -5, -5);
     auto* textRow = new QHBoxLayout;
     textRow->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,8 @@ class Widget;
 class XHexagon;
 
 // Job types, carried as plain ints.
-enum OType {
+enum OType
+{
     OType_None = 0, // a job made without a window; does nothing
     OType_SaveConfigJson = 1,
     OType_DropAddNode = 2,

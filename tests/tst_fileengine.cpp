@@ -155,10 +155,10 @@ void TestFileEngine::initTestCase()
     XFilePrompt* prompt = g_filePrompt.load();
     QVERIFY(prompt);
     QCOMPARE(prompt->thread(), qApp->thread());
-    connect(prompt, &XFilePrompt::sigShowPrompt, this, [this] { ++m_shows; },
-            Qt::DirectConnection);
-    connect(prompt, &XFilePrompt::sigHidePrompt, this, [this] { ++m_hides; },
-            Qt::DirectConnection);
+    connect(
+        prompt, &XFilePrompt::sigShowPrompt, this, [this] { ++m_shows; }, Qt::DirectConnection);
+    connect(
+        prompt, &XFilePrompt::sigHidePrompt, this, [this] { ++m_hides; }, Qt::DirectConnection);
 }
 
 void TestFileEngine::init()
@@ -177,8 +177,7 @@ void TestFileEngine::jobsRunInQueueOrderWithBusyAndPrompt()
     Recorder recorder;
     QSemaphore started;
     QSemaphore gate;
-    XNodeFileManager::appendItem(
-        new BlockingItem(&recorder, "first", OType_None, &started, &gate));
+    XNodeFileManager::appendItem(new BlockingItem(&recorder, "first", OType_None, &started, &gate));
     QVERIFY(started.tryAcquire(1, 10000));
     XNodeFileManager::appendItem(new RecordingItem(&recorder, "second"));
     XNodeFileManager::appendItem(new RecordingItem(&recorder, "third"));
@@ -246,14 +245,12 @@ void TestFileEngine::saveWritesCrLfUtf8Atomically_data()
     const QByteArray old = "old\r\n";
     QTest::newRow("line ends become CR LF")
         << QByteArray("{\n    \"a\": 1\n}\n") << true << QByteArray("{\r\n    \"a\": 1\r\n}\r\n");
-    QTest::newRow("UTF-8 text kept")
-        << QByteArray("{\"名\": \"正在进行\"}\n") << true
-        << QByteArray("{\"名\": \"正在进行\"}\r\n");
-    QTest::newRow("CR LF not doubled") << QByteArray("a\r\nb\n") << true
-                                       << QByteArray("a\r\nb\r\n");
+    QTest::newRow("UTF-8 text kept") << QByteArray("{\"名\": \"正在进行\"}\n") << true
+                                     << QByteArray("{\"名\": \"正在进行\"}\r\n");
+    QTest::newRow("CR LF not doubled")
+        << QByteArray("a\r\nb\n") << true << QByteArray("a\r\nb\r\n");
     QTest::newRow("empty text leaves the file") << QByteArray() << true << old;
-    QTest::newRow("job without a window does nothing")
-        << QByteArray("{}\n") << false << old;
+    QTest::newRow("job without a window does nothing") << QByteArray("{}\n") << false << old;
 }
 
 void TestFileEngine::saveWritesCrLfUtf8Atomically()
@@ -273,8 +270,7 @@ void TestFileEngine::saveWritesCrLfUtf8Atomically()
     QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
     QCOMPARE(readFile(configPath()), expected);
     // Nothing of the temporary file is left beside config.json.
-    QCOMPARE(QDir(g_userFilePath + "/config").entryList(QDir::Files),
-             QStringList{"config.json"});
+    QCOMPARE(QDir(g_userFilePath + "/config").entryList(QDir::Files), QStringList{"config.json"});
 }
 
 void TestFileEngine::saveFailureIsLogged()
@@ -298,8 +294,8 @@ void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued_data()
 
     QTest::newRow("newest queued save written")
         << true << QStringList{"in hand", "newest"} << QByteArray("{\"v\": \"newest\"}\r\n");
-    QTest::newRow("no save queued") << false << QStringList{"in hand"}
-                                    << QByteArray("{\"v\": \"in hand\"}\r\n");
+    QTest::newRow("no save queued")
+        << false << QStringList{"in hand"} << QByteArray("{\"v\": \"in hand\"}\r\n");
 }
 
 void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued()
@@ -311,8 +307,7 @@ void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued()
     Recorder recorder;
     QSemaphore started;
     QSemaphore gate;
-    auto* inHand =
-        new BlockingItem(&recorder, "in hand", OType_SaveConfigJson, &started, &gate);
+    auto* inHand = new BlockingItem(&recorder, "in hand", OType_SaveConfigJson, &started, &gate);
     inHand->setConfigJson("{\"v\": \"in hand\"}\n");
     XNodeFileManager::appendItem(inHand);
     QVERIFY(started.tryAcquire(1, 10000));

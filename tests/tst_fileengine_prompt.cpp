@@ -72,10 +72,10 @@ void TestFilePrompt::longTextsAreShortened_data()
         << QString("正在进行文件操作...") << QString("正在进行文件操作..") + ellipsis;
     QTest::newRow("25 letters: twenty and an ellipsis")
         << QString("abcdefghijklmnopqrstuvwxy") << QString("abcdefghijklmnopqrst") + ellipsis;
-    QTest::newRow("ten Chinese characters are kept") << QString("一二三四五六七八九十")
-                                                     << QString("一二三四五六七八九十");
-    QTest::newRow("twenty bytes are kept") << QString("abcdefghijklmnopqrst")
-                                           << QString("abcdefghijklmnopqrst");
+    QTest::newRow("ten Chinese characters are kept")
+        << QString("一二三四五六七八九十") << QString("一二三四五六七八九十");
+    QTest::newRow("twenty bytes are kept")
+        << QString("abcdefghijklmnopqrst") << QString("abcdefghijklmnopqrst");
     QTest::newRow("mixed: cut where twenty bytes fit")
         << QString("abcdefghijk文件操作文件") << QString("abcdefghijk文件操") + ellipsis;
 }
