@@ -153,6 +153,7 @@ private slots:
     void hostStartsProgramWithItsHandle();
     void undeliverable_data();
     void undeliverable();
+    void secondReceiverLeavesFirstAlone();
     void hungReceiverTimesOut();
     void badFramesAreDropped_data();
     void badFramesAreDropped();
@@ -347,6 +348,23 @@ void TestX11CopyData::undeliverable()
         QVERIFY(receiver.isListening());
         QVERIFY(sendFromThread(window.id(), 77, dwData, "x"));
     }
+}
+
+void TestX11CopyData::secondReceiverLeavesFirstAlone()
+{
+    const WId window = 905001;
+    PlatformCopyDataReceiver first(window);
+    QVERIFY(first.isListening());
+    {
+        PlatformCopyDataReceiver second(window);
+        QVERIFY(!second.isListening());
+        QVERIFY(logHas(
+            QStringLiteral("window %1: cannot listen: another receiver listens").arg(window)));
+    }
+    QVERIFY(QFileInfo::exists(first.socketPath()));
+    QSignalSpy spy(&first, &PlatformCopyDataReceiver::sigCopyData);
+    QVERIFY(sendFromThread(window, 1, 2, "x"));
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestX11CopyData::hungReceiverTimesOut()
