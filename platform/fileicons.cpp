@@ -5,17 +5,17 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeDatabase>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QStandardPaths>
+
+#include <mutex>
 
 namespace {
 
 // The theme loader and Qt's icon cache are not thread-safe; every use of them
 // here goes through this lock. Never destroyed: a worker may still hold it
-// while the process exits.
-QMutex& g_iconThemeMutex = *new QMutex;
+// while the process exits. A std::mutex, so a ThreadSanitizer build sees it.
+std::mutex& g_iconThemeMutex = *new std::mutex;
 
 constexpr int kJumbo = 256;
 constexpr int kSmallInJumbo = 48;
@@ -99,7 +99,7 @@ QPixmap onJumboCanvas(const QPixmap& image)
 
 QIcon platformFileTypeIcon(const QString& path)
 {
-    QMutexLocker locker(&g_iconThemeMutex);
+    const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
     ensureTheme();
     static const QMimeDatabase mimeDatabase;
     const QFileInfo info(path);
@@ -127,7 +127,7 @@ QIcon platformFileTypeIcon(const QString& path)
 
 QPixmap platformJumboIconImage(const QIcon& icon)
 {
-    QMutexLocker locker(&g_iconThemeMutex);
+    const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
     if (icon.isNull()) {
         return QPixmap();
     }
@@ -144,7 +144,7 @@ QPixmap platformJumboIconImage(const QIcon& icon)
 
 QPixmap platformIconImage(const QIcon& icon, int size)
 {
-    QMutexLocker locker(&g_iconThemeMutex);
+    const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
     const QSize wanted(size, size);
     const QPixmap image = icon.pixmap(wanted);
     if (image.isNull() || image.size() == wanted) {
