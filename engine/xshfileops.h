@@ -5,7 +5,9 @@
 // The three operations the program performs on a user's file or folder. Paths
 // use "/" (a backslash is part of a name here) and may be of any length. Each
 // returns true on success; a failure writes one log line with the result code
-// and errno and leaves the source where it was.
+// and errno (the codes of platform/fileops.h) and leaves the source where it
+// was. The one exception is a move across file systems whose verified copy is
+// complete when the source cannot be removed: both are left, and logged.
 
 // Moves from into the folder to, keeping its name; missing folders are made.
 // Never replaces anything; across file systems the item is copied, verified
