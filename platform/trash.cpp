@@ -42,26 +42,29 @@ QString dataHome()
     return dir.startsWith(QLatin1Char('/')) ? dir : QDir::homePath() + "/.local/share";
 }
 
-// A folder of ours that a link cannot fake.
-bool isOwnFolder(const QString& path)
+// A folder of ours. On a shared file system a link must not stand in for it;
+// the user's own home trash may be a link.
+bool isOwnFolder(const QString& path, bool linkAllowed)
 {
     struct stat st;
-    return ::lstat(encoded(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid();
+    const int result = linkAllowed ? ::stat(encoded(path).constData(), &st)
+                                   : ::lstat(encoded(path).constData(), &st);
+    return result == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// Makes the folder (and, when withParents, its missing parents) with mode
-// 0700. 0 or an errno.
-int makePrivateFolder(const QString& path, bool withParents)
+// Makes the folder with mode 0700; inHome also makes its missing parents
+// and accepts links to folders. 0 or an errno.
+int makePrivateFolder(const QString& path, bool inHome)
 {
     struct stat st;
-    if (::lstat(encoded(path).constData(), &st) == 0) {
+    const QByteArray name = encoded(path);
+    if ((inHome ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) == 0) {
         return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     }
     if (errno != ENOENT) {
         return errno;
     }
-    if (withParents) {
+    if (inHome) {
         const QString parent = QFileInfo(path).path();
         if (parent != path) {
             if (const int error = makePrivateFolder(parent, true)) {
@@ -89,14 +92,15 @@ dev_t deviceOf(QString path)
     return st.st_dev;
 }
 
-// Makes files/ and info/ in a trash folder that is ours. 0 or an errno.
-int prepareTrash(const QString& trash, bool withParents)
+// Makes files/ and info/ in a trash folder that is ours; the home trash
+// (inHome) with its missing parents. 0 or an errno.
+int prepareTrash(const QString& trash, bool inHome)
 {
     for (const QString& dir : {trash, trash + "/files", trash + "/info"}) {
-        if (const int error = makePrivateFolder(dir, withParents)) {
+        if (const int error = makePrivateFolder(dir, inHome)) {
             return error;
         }
-        if (!isOwnFolder(dir)) {
+        if (!isOwnFolder(dir, inHome)) {
             return EPERM;
         }
     }
