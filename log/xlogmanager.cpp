@@ -2,6 +2,7 @@
 
 #include "log/xlogitem.h"
 #include "log/xlogthreadengine.h"
+#include "platform/crashhandler.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -46,10 +47,12 @@ XLogManager::XLogManager()
     // Line ends are written as CR LF by the writer itself, so the file is not
     // opened in text mode (which would translate them on some systems only).
     m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    platformCrashLogOpened(m_pLogFile->handle());
 }
 
 XLogManager::~XLogManager()
 {
+    platformCrashLogClosed();
     m_pLogFile->close();
     delete m_pLogFile;
 }
