@@ -145,7 +145,7 @@ void TestSessionEnd::endRequested()
     QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(watch.exitCode(), 0);
     if (viaSession) {
-        QVERIFY(managerLines.waitFor("closed"));
+        QVERIFY2(managerLines.waitFor("closed"), qPrintable(managerLines.seen().join("|")));
     }
     stop(manager);
     stop(owner);

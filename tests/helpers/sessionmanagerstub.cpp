@@ -11,6 +11,7 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ void say(const char* text)
     std::printf("%s\n", text);
     std::fflush(stdout);
 }
+
+void ignoreIoError(IceConn) {}
 
 Bool localOnly(char* hostName)
 {
@@ -140,6 +143,10 @@ void command(const char* line)
 
 int main()
 {
+    // A client may be gone by the time we answer it; the library's own
+    // handler would end this process then.
+    signal(SIGPIPE, SIG_IGN);
+    IceSetIOErrorHandler(ignoreIoError);
     char error[256];
     if (!SmsInitialize("fenrot", "1.0", newClient, nullptr, localOnly, sizeof error, error)) {
         std::fprintf(stderr, "SmsInitialize: %s\n", error);
