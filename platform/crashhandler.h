@@ -9,7 +9,8 @@
 // and ends the process with the signal. The handler runs on an alternate
 // stack and calls nothing but async-signal-safe functions.
 //
-// Install once, after the application object exists; later calls do nothing.
+// Install once, on the GUI thread after the application object exists; later
+// calls do nothing.
 // False, with a log line, when the handlers could not be installed.
 bool platformInstallCrashHandler();
 

@@ -44,6 +44,10 @@ QString errnoText()
 PlatformSessionWatcher::PlatformSessionWatcher(QObject* parent) : QObject(parent)
 {
     QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        writeLog("MyLog PlatformSessionWatcher: no application object", LogLevel_Critical);
+        return;
+    }
     // The session manager's "save yourself" of a logout reaches Qt as
     // commitDataRequest, its "die" as a Quit event sent to the application.
     if (auto* gui = qobject_cast<QGuiApplication*>(app)) {

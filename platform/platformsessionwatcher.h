@@ -12,8 +12,8 @@ class QSocketNotifier;
 // destruction of the desktop window that owns ours. The main window connects
 // sigEndRequested to its close.
 //
-// One watcher at a time handles the three signals; it restores their earlier
-// handling when it goes.
+// Made after the application object, on the GUI thread. One watcher at a time
+// handles the three signals; it restores their earlier handling when it goes.
 class PlatformSessionWatcher : public QObject
 {
     Q_OBJECT

@@ -11,7 +11,9 @@
 PlatformWindowDestroyWatch::PlatformWindowDestroyWatch(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<WId>("WId");
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    if (QCoreApplication::instance()) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
 }
 
 PlatformWindowDestroyWatch::~PlatformWindowDestroyWatch()

@@ -12,6 +12,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// The sanitizers put their own pthread_create first and set up their own
+// signal stacks, so sanitizer builds go without the one below.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FENROT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FENROT_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 // Enough for the crash handler: the unwinder of backtrace() and a few small
@@ -70,6 +80,8 @@ private:
 };
 
 thread_local ThreadSignalStack t_signalStack;
+
+#ifndef FENROT_SANITIZED
 std::atomic<bool> g_newThreadsGetStacks{false};
 
 using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
@@ -94,6 +106,7 @@ void* startWithSignalStack(void* data)
     t_signalStack.give(); // a thread without one still runs; it only loses overflow reports
     return start.routine(start.argument);
 }
+#endif
 
 } // namespace
 
@@ -109,24 +122,18 @@ bool platformGiveThreadSignalStack()
 
 void platformGiveNewThreadsSignalStacks()
 {
+#ifndef FENROT_SANITIZED
     if (!systemCreate()) {
         writeLog("MyLog platformGiveNewThreadsSignalStacks: no pthread_create", LogLevel_Critical);
         return;
     }
     g_newThreadsGetStacks.store(true, std::memory_order_release);
+#endif
 }
 
 // Every thread of the process is started through here: this library comes
 // before the C library in the lookup order, so Qt's and everyone's calls land
-// here. The sanitizers put their own pthread_create first and set up their own
-// signal stacks, so sanitizer builds go without this one.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define FENROT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define FENROT_SANITIZED 1
-#endif
-#endif
+// here.
 #ifndef FENROT_SANITIZED
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
                               void* (*routine)(void*), void* argument)

@@ -131,6 +131,11 @@ void TestCrashHandler::crash()
     QFETCH(int, signal);
     QFETCH(QString, address);
     QFETCH(bool, ownThread);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (mode == "worker-overflow") {
+        QSKIP("sanitizer builds start threads their own way: no signal stack on workers");
+    }
+#endif
 
     // A program folder of its own: the log lies beside the program.
     const QString scratch = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
