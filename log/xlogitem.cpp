@@ -2,34 +2,37 @@
 
 #include "log/xlogmanager.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
-#include <QTextCodec>
-#include <QTextStream>
-#include <QTime>
 
 namespace {
 
-// "HH:mm:ss-zzz" of the current local time, built by hand: this runs once per
-// line on the writer thread and QTime::toString parses its format each time.
+// "HH:mm:ss-zzz" of the current local time; called on the writer thread only. The clock is read
+// without the time-zone lookup Qt does for local time (a file check per call); the local hours,
+// minutes and seconds are worked out again only when the second changes.
 QString timeStamp()
 {
-    const QTime now = QTime::currentTime();
-    const int parts[4] = {now.hour(), now.minute(), now.second(), now.msec()};
-    QChar buffer[12];
-    auto put = [&buffer](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i) {
-            buffer[at + i] = QChar('0' + value % 10);
-            value /= 10;
+    static qint64 cachedSecond = -1;
+    static QChar cached[8];
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now / 1000;
+    if (second != cachedSecond) {
+        const QString hms = QDateTime::fromMSecsSinceEpoch(second * 1000).toString("HH:mm:ss");
+        for (int i = 0; i < 8 && i < hms.size(); ++i) {
+            cached[i] = hms.at(i);
         }
-    };
-    put(0, parts[0], 2);
-    buffer[2] = QChar(':');
-    put(3, parts[1], 2);
-    buffer[5] = QChar(':');
-    put(6, parts[2], 2);
+        cachedSecond = second;
+    }
+    const int ms = int(now % 1000);
+    QChar buffer[12];
+    for (int i = 0; i < 8; ++i) {
+        buffer[i] = cached[i];
+    }
     buffer[8] = QChar('-');
-    put(9, parts[3], 3);
+    buffer[9] = QChar('0' + ms / 100);
+    buffer[10] = QChar('0' + ms / 10 % 10);
+    buffer[11] = QChar('0' + ms % 10);
     return QString(buffer, 12);
 }
 
@@ -53,17 +56,25 @@ QString XLogItem::levelText(int level)
     }
 }
 
+QByteArray XLogItem::formatLine() const
+{
+    return ("[" + timeStamp() + "] " + levelText(level) + " | " + text + "\r\n").toUtf8();
+}
+
 void XLogItem::writeLine()
 {
-    static QTextCodec* const utf8 = QTextCodec::codecForName("utf-8");
+    writeLines({this});
+}
+
+void XLogItem::writeLines(const QList<XLogItem*>& items)
+{
+    QByteArray lines;
+    for (const XLogItem* item : items) {
+        lines += item->formatLine();
+    }
     QMutexLocker locker(&g_logMutex);
     QFile* file = g_logManager ? g_logManager->getFile() : nullptr;
-    if (!file) {
-        return;
+    if (file) {
+        file->write(lines);
     }
-    const QString line = "[" + timeStamp() + "] " + levelText(level) + " | " + text + "\r\n";
-    QTextStream stream(file);
-    stream.setCodec(utf8);
-    stream << line;
-    stream.flush();
 }

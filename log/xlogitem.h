@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-
 
 // One queued log record. Owned by the queue once appended; the writer thread
 // deletes it after writing it (teardown deletes what is left unwritten).
@@ -13,6 +14,11 @@ public:
     // Formats the record into one line and appends it to the log file.
     // Called by the writer thread only; takes g_logMutex for the write.
     void writeLine();
+    // Writes the lines of several records with one call to the system, in
+    // their order; nothing is held back for records queued later.
+    static void writeLines(const QList<XLogItem*>& items);
+    // The line as it goes into the file: UTF-8, ending in CR LF.
+    QByteArray formatLine() const;
 
     static QString levelText(int level);
 

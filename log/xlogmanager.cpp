@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <atomic>
+
 QList<XLogItem*>& g_logItemList = *new QList<XLogItem*>;
 QMutex& g_logMutex = *new QMutex;
 QWaitCondition& g_logWaitCondition = *new QWaitCondition;
@@ -19,10 +21,16 @@ bool g_logClosed = false;
 
 void writeLog(QString text, int level)
 {
+    // After the first call the manager exists until teardown, and appendLog
+    // itself drops records after teardown: one lock per line, not two.
+    static std::atomic<bool> managerMade{false};
     auto* item = new XLogItem(text, level);
-    if (!XLogManager::instance()) {
-        delete item;
-        return;
+    if (!managerMade.load(std::memory_order_acquire)) {
+        if (!XLogManager::instance()) {
+            delete item;
+            return;
+        }
+        managerMade.store(true, std::memory_order_release);
     }
     XLogManager::appendLog(item);
 }
@@ -46,7 +54,8 @@ XLogManager::XLogManager()
     m_pLogFile = new QFile(dir + "/" + name);
     // Line ends are written as CR LF by the writer itself, so the file is not
     // opened in text mode (which would translate them on some systems only).
-    m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Unbuffered: every line is handed to the system as soon as it is written.
+    m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     platformCrashLogOpened(m_pLogFile->handle());
 }
 

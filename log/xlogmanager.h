@@ -5,7 +5,8 @@
 #include <QString>
 #include <QWaitCondition>
 
-enum LogLevel {
+enum LogLevel
+{
     LogLevel_Normal = 0,
     LogLevel_Debug = 1,
     LogLevel_Warning = 2,

@@ -12,27 +12,46 @@ void XLogThreadEngine::stop()
     g_logWaitCondition.wakeAll();
 }
 
+namespace {
+// Bounds how long teardown waits for the lines in hand.
+constexpr int kMaxBatch = 256;
+} // namespace
+
 void XLogThreadEngine::run()
 {
     if (!XLogManager::instance()) {
         return;
     }
+    QList<XLogItem*> batch;
     for (;;) {
         g_logMutex.lock();
         if (m_bStop) {
             g_logMutex.unlock();
             return;
         }
-        XLogItem* item = XLogManager::popFrontLog();
-        if (!item) {
+        if (g_logItemList.isEmpty()) {
             // Tested and waited for under the same mutex that producers append
             // under, so a record appended meanwhile always wakes this wait.
             g_logWaitCondition.wait(&g_logMutex);
             g_logMutex.unlock();
             continue;
         }
+        // What is queued so far, oldest first, goes out in one write: one lock
+        // and one system call for many lines keeps the producers from queueing
+        // up behind the writer, and no line waits for a later one.
+        const int count = qMin(g_logItemList.size(), kMaxBatch);
+        batch = g_logItemList.mid(0, count);
+        g_logItemList.erase(g_logItemList.begin(), g_logItemList.begin() + count);
         g_logMutex.unlock();
-        item->writeLine();
-        delete item;
+        if (!isStopping()) {
+            XLogItem::writeLines(batch);
+        }
+        qDeleteAll(batch);
+        batch.clear();
     }
+}
+
+bool XLogThreadEngine::isStopping()
+{
+    return m_bStop.load();
 }

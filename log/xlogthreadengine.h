@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 // The log writer: takes records from the queue in order and writes them.
 class XLogThreadEngine : public QThread
 {
@@ -15,5 +17,7 @@ protected:
     void run() override;
 
 private:
-    bool m_bStop = false; // guarded by g_logMutex
+    bool isStopping();
+
+    std::atomic<bool> m_bStop{false}; // set under g_logMutex, read by the loop
 };

@@ -1,7 +1,7 @@
 #include "platform/platformnamedmutex.h"
 
 #include "log/xlogmanager.h"
-#include "platform/runtimefolder.h"
+#include "platform/runtimedir.h"
 
 #include <QFile>
 
@@ -32,7 +32,7 @@ bool PlatformNamedMutex::create(const QString& name)
         writeLog("MyLog PlatformNamedMutex::create invalid name: " + name, LogLevel_Critical);
         return false;
     }
-    const QString folder = platformRuntimeFolder();
+    const QString folder = platformRuntimeDir();
     if (folder.isEmpty()) {
         writeLog("MyLog PlatformNamedMutex::create no runtime folder for " + name,
                  LogLevel_Critical);

@@ -158,7 +158,12 @@ void TestLog::twoThreadsKeepAppendOrder()
 
 void TestLog::secondStartInSameMinuteStartsEmpty()
 {
-    const QString helper = QString(FENROT_BIN_DIR) + "/logwriter";
+    // A copy of its own: the other helper programs in the bin folder log
+    // beside themselves too, and would share the minute's file name.
+    const QString dir = TestEnv::instance().makeScratchDir("logwriter");
+    const QString helper = dir + "/logwriter";
+    QVERIFY(QFile::copy(QString(FENROT_BIN_DIR) + "/logwriter", helper));
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString minute = QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm");
         QProcess first;

@@ -53,13 +53,27 @@ void TestPathHelpers::nameAndDir_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("dir");
 
-    QTest::newRow("file") << "C:/a/b.txt" << "b.txt" << "C:/a/";
-    QTest::newRow("bare name") << "b.txt" << "b.txt" << "b.txt";
-    QTest::newRow("trailing slash") << "C:/a/" << "" << "C:/a/";
-    QTest::newRow("backslashes only") << "C:\\a\\b.txt" << "b.txt" << "C:\\a\\";
-    QTest::newRow("last slash wins") << "C:/a\\b/c\\d" << "c\\d" << "C:/a\\b/";
-    QTest::newRow("runs kept") << "/x//y" << "y" << "/x//";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("file") << "C:/a/b.txt"
+                          << "b.txt"
+                          << "C:/a/";
+    QTest::newRow("bare name") << "b.txt"
+                               << "b.txt"
+                               << "b.txt";
+    QTest::newRow("trailing slash") << "C:/a/"
+                                    << ""
+                                    << "C:/a/";
+    QTest::newRow("backslashes only") << "C:\\a\\b.txt"
+                                      << "b.txt"
+                                      << "C:\\a\\";
+    QTest::newRow("last slash wins") << "C:/a\\b/c\\d"
+                                     << "c\\d"
+                                     << "C:/a\\b/";
+    QTest::newRow("runs kept") << "/x//y"
+                               << "y"
+                               << "/x//";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestPathHelpers::nameAndDir()
@@ -77,19 +91,32 @@ void TestPathHelpers::numberSuffix_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("number"); // -999: not written
 
-    QTest::newRow("number") << "C:/x/report(7)" << "C:/x/report" << 7;
-    QTest::newRow("no brackets") << "C:/x/report" << "C:/x/report" << -999;
-    QTest::newRow("dot anywhere") << "C:/x/a.b(7)" << "C:/x/a.b(7)" << -999;
-    QTest::newRow("empty") << "" << "" << -999;
-    QTest::newRow("empty number") << "a()" << "a" << 0;
-    QTest::newRow("question mark") << "a(?)" << "a" << 0;
-    QTest::newRow("negative") << "a(-3)" << "a" << -3;
-    QTest::newRow("plus") << "a(+4)" << "a" << 4;
-    QTest::newRow("letters") << "a(x1)" << "a(x1)" << -999;
-    QTest::newRow("not at the end") << "a(1)b" << "a(1)b" << -999;
-    QTest::newRow("reversed") << "a)1(" << "a)1(" << -999;
-    QTest::newRow("last pair counts") << "a(1)(2)" << "a(1)" << 2;
-    QTest::newRow("two signs") << "a(--1)" << "a(--1)" << -999;
+    QTest::newRow("number") << "C:/x/report(7)"
+                            << "C:/x/report" << 7;
+    QTest::newRow("no brackets") << "C:/x/report"
+                                 << "C:/x/report" << -999;
+    QTest::newRow("dot anywhere") << "C:/x/a.b(7)"
+                                  << "C:/x/a.b(7)" << -999;
+    QTest::newRow("empty") << ""
+                           << "" << -999;
+    QTest::newRow("empty number") << "a()"
+                                  << "a" << 0;
+    QTest::newRow("question mark") << "a(?)"
+                                   << "a" << 0;
+    QTest::newRow("negative") << "a(-3)"
+                              << "a" << -3;
+    QTest::newRow("plus") << "a(+4)"
+                          << "a" << 4;
+    QTest::newRow("letters") << "a(x1)"
+                             << "a(x1)" << -999;
+    QTest::newRow("not at the end") << "a(1)b"
+                                    << "a(1)b" << -999;
+    QTest::newRow("reversed") << "a)1("
+                              << "a)1(" << -999;
+    QTest::newRow("last pair counts") << "a(1)(2)"
+                                      << "a(1)" << 2;
+    QTest::newRow("two signs") << "a(--1)"
+                               << "a(--1)" << -999;
 }
 
 void TestPathHelpers::numberSuffix()
@@ -108,19 +135,30 @@ void TestPathHelpers::uniquePath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("free") << QStringList() << "a.txt" << "a.txt";
-    QTest::newRow("taken") << QStringList{"a.txt"} << "a.txt" << "a(1).txt";
-    QTest::newRow("taken twice") << QStringList{"a.txt", "a(1).txt"} << "a.txt" << "a(2).txt";
-    QTest::newRow("numbered") << QStringList{"a(2).txt"} << "a(2).txt" << "a(3).txt";
-    QTest::newRow("no extension") << QStringList{"notes"} << "notes" << "notes(1)";
-    QTest::newRow("double extension") << QStringList{"a.tar.gz"} << "a.tar.gz" << "a.tar(1).gz";
-    QTest::newRow("dot file") << QStringList{".profile"} << ".profile" << "(1).profile";
-    QTest::newRow("dotted folder") << QStringList{"y.z/notes"} << "y.z/notes" << "y.z/notes(1)";
+    QTest::newRow("free") << QStringList() << "a.txt"
+                          << "a.txt";
+    QTest::newRow("taken") << QStringList{"a.txt"} << "a.txt"
+                           << "a(1).txt";
+    QTest::newRow("taken twice") << QStringList{"a.txt", "a(1).txt"} << "a.txt"
+                                 << "a(2).txt";
+    QTest::newRow("numbered") << QStringList{"a(2).txt"} << "a(2).txt"
+                              << "a(3).txt";
+    QTest::newRow("no extension") << QStringList{"notes"} << "notes"
+                                  << "notes(1)";
+    QTest::newRow("double extension") << QStringList{"a.tar.gz"} << "a.tar.gz"
+                                      << "a.tar(1).gz";
+    QTest::newRow("dot file") << QStringList{".profile"} << ".profile"
+                              << "(1).profile";
+    QTest::newRow("dotted folder") << QStringList{"y.z/notes"} << "y.z/notes"
+                                   << "y.z/notes(1)";
     QTest::newRow("dot in folder stops number") << QStringList{"j.d/a(2).txt"} << "j.d/a(2).txt"
                                                 << "j.d/a(2)(1).txt";
-    QTest::newRow("empty number") << QStringList{"a().txt"} << "a().txt" << "a(0).txt";
-    QTest::newRow("folder") << QStringList{"My.Folder/"} << "My.Folder" << "My(1).Folder";
-    QTest::newRow("slash runs") << QStringList{"a.txt"} << "//a.txt" << "a(1).txt";
+    QTest::newRow("empty number") << QStringList{"a().txt"} << "a().txt"
+                                  << "a(0).txt";
+    QTest::newRow("folder") << QStringList{"My.Folder/"} << "My.Folder"
+                            << "My(1).Folder";
+    QTest::newRow("slash runs") << QStringList{"a.txt"} << "//a.txt"
+                                << "a(1).txt";
 }
 
 void TestPathHelpers::uniquePath()

@@ -1,14 +1,12 @@
 #include "support/testenv.h"
 
 #include "platform/platformnamedmutex.h"
-#include "platform/runtimefolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fenrot::test;
@@ -28,13 +26,6 @@ QString startHolder(QProcess& process)
         process.waitForReadyRead(200);
     }
     return QString::fromUtf8(process.readLine()).trimmed();
-}
-
-int modeOf(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777)
-                                                                  : -1; // permission bits only
 }
 
 // Sets an environment variable for one test case and puts the old value back.
@@ -71,8 +62,7 @@ private slots:
     void sameProcessHoldsOnceUntilClosed();
     void invalidNames_data();
     void invalidNames();
-    void runtimeFolder_data();
-    void runtimeFolder();
+    void noPrivateFolderNoLock();
 };
 
 void TestSingleInstance::secondProcessRefusedUntilHolderKilled()
@@ -138,85 +128,23 @@ void TestSingleInstance::invalidNames()
     QVERIFY(!mutex.alreadyExists());
 }
 
-void TestSingleInstance::runtimeFolder_data()
+void TestSingleInstance::noPrivateFolderNoLock()
 {
-    QTest::addColumn<QString>("xdg");      // "unset", "missing" or an octal mode
-    QTest::addColumn<QString>("fallback"); // "none", "open", "link", "foreign"
-    QTest::addColumn<QString>("expected"); // "xdg", "fallback", "" (none)
-
-    QTest::newRow("private xdg folder") << "700"
-                                        << "none"
-                                        << "xdg";
-    QTest::newRow("xdg open to the group") << "770"
-                                           << "none"
-                                           << "fallback";
-    QTest::newRow("xdg unset") << "unset"
-                               << "none"
-                               << "fallback";
-    QTest::newRow("xdg missing") << "missing"
-                                 << "none"
-                                 << "fallback";
-    QTest::newRow("fallback open to others is closed") << "unset"
-                                                       << "open"
-                                                       << "fallback";
-    QTest::newRow("fallback is a link") << "unset"
-                                        << "link"
-                                        << "";
-    QTest::newRow("fallback of another user") << "unset"
-                                              << "foreign"
-                                              << "";
-}
-
-void TestSingleInstance::runtimeFolder()
-{
-    QFETCH(QString, xdg);
-    QFETCH(QString, fallback);
-    QFETCH(QString, expected);
-
+    // A link planted where the private folder would be: no lock file anywhere.
     EnvGuard xdgGuard("XDG_RUNTIME_DIR");
     EnvGuard tmpGuard("TMPDIR");
-    const QString scratch = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
-    const QString xdgPath = scratch + "/xdg";
-    const QString tmp = scratch + "/tmp";
-    QDir().mkpath(tmp);
-    qputenv("TMPDIR", tmp.toUtf8());
-    const QString fallbackPath = tmp + "/fenrot-" + QString::number(::geteuid());
+    const QString scratch = TestEnv::instance().makeScratchDir("planted link");
+    QDir().mkpath(scratch + "/tmp");
+    QDir().mkpath(scratch + "/elsewhere");
+    qputenv("TMPDIR", (scratch + "/tmp").toUtf8());
+    qunsetenv("XDG_RUNTIME_DIR");
+    QVERIFY(QFile::link(scratch + "/elsewhere",
+                        scratch + "/tmp/fenrot-runtime-" + QString::number(::geteuid())));
 
-    if (xdg == "unset") {
-        qunsetenv("XDG_RUNTIME_DIR");
-    } else {
-        qputenv("XDG_RUNTIME_DIR", xdgPath.toUtf8());
-        if (xdg != "missing") {
-            QDir().mkpath(xdgPath);
-            QCOMPARE(::chmod(QFile::encodeName(xdgPath).constData(), xdg.toInt(nullptr, 8)), 0);
-        }
-    }
-    if (fallback == "open") {
-        QDir().mkpath(fallbackPath);
-        QCOMPARE(::chmod(QFile::encodeName(fallbackPath).constData(), 0755), 0);
-    } else if (fallback == "link") {
-        QDir().mkpath(scratch + "/elsewhere");
-        QVERIFY(QFile::link(scratch + "/elsewhere", fallbackPath));
-    } else if (fallback == "foreign") {
-        if (::geteuid() != 0) {
-            QSKIP("needs root to make a folder of another user");
-        }
-        QDir().mkpath(fallbackPath);
-        QCOMPARE(::chown(QFile::encodeName(fallbackPath).constData(), 65534, 65534), 0);
-        QCOMPARE(::chmod(QFile::encodeName(fallbackPath).constData(), 0700), 0);
-    }
-
-    const QString folder = platformRuntimeFolder();
-    if (expected == "xdg") {
-        QCOMPARE(folder, xdgPath);
-    } else if (expected == "fallback") {
-        QCOMPARE(folder, fallbackPath);
-        QCOMPARE(modeOf(fallbackPath), 0700);
-    } else {
-        QCOMPARE(folder, QString());
-        PlatformNamedMutex mutex;
-        QVERIFY(!mutex.create(kName));
-    }
+    PlatformNamedMutex mutex;
+    QVERIFY(!mutex.create(kName));
+    QVERIFY(!mutex.isOpen());
+    QVERIFY(QDir(scratch + "/elsewhere").isEmpty());
 }
 
 FENROT_TEST_GUILESS_MAIN(TestSingleInstance)

@@ -3,11 +3,11 @@
 //
 // FENROT_NOTICE_OUTPUT=FILE: append the text (UTF-8, one line) to FILE and
 // exit instead of showing the box, so tests can see that the notice ran.
+#include "dialogs/xmsgautobox.h"
 #include "platform/fontsubstitution.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QString>
 
 int main(int argc, char** argv)
@@ -24,8 +24,6 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     installFontSubstitutions();
-    // Until XMsgAutoBox (dialogs/xmsgautobox.h) lands; then this line becomes
-    // XMsgAutoBox(nullptr, text, 2).exec(); (mode 2: only OK).
-    QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok).exec();
+    XMsgAutoBox(nullptr, text, 2).exec(); // mode 2: OK alone
     return 0;
 }

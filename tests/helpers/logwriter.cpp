@@ -15,8 +15,8 @@ int main(int argc, char** argv)
     for (const QString& text : args) {
         writeLog(text, 0);
     }
-    const QString path = XLogManager::instance() ? XLogManager::instance()->getFile()->fileName()
-                                                 : QString();
+    const QString path =
+        XLogManager::instance() ? XLogManager::instance()->getFile()->fileName() : QString();
     // Wait for the queue to drain; teardown drops what is still queued.
     for (int i = 0; i < 500; ++i) {
         g_logMutex.lock();

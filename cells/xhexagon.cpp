@@ -1,0 +1,1010 @@
+#include "cells/xhexagon.h"
+
+#include "app/appglobals.h"
+#include "cells/nodekeymaps.h"
+#include "cells/pathhelpers.h"
+#include "cells/xhexagontree.h"
+#include "log/xlogmanager.h"
+#include "window/widget.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QTextOption>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const double kNominalRadius = 37.0;
+const double kSin60 = std::sin(M_PI / 3.0);
+const double kCos60 = std::cos(M_PI / 3.0);
+const int kAnimationMs = 300;
+const QChar kEllipsis(0x2026);
+
+XGradientStyle normalBorderStyle()
+{
+    return XGradientStyle(QColor(0, 250, 255, 128), QColor(0, 156, 255, 179), 1, 0, 0, 1, 0);
+}
+
+XGradientStyle hoveredBorderStyle()
+{
+    return XGradientStyle(QColor(0, 250, 255, 255), QColor(0, 156, 255, 255), 1, 0, 0, 1, 0);
+}
+
+XGradientStyle innerStyle()
+{
+    return XGradientStyle(QColor(0, 0, 0, 0), QColor(0, 0, 0, 153), 0, 0, 0, 1, 0);
+}
+
+// Fonts are made once; painting runs on the GUI thread only.
+const QFont& nameFont()
+{
+    static const QFont font = [] {
+        QFont f(QStringLiteral("微软雅黑"));
+        f.setPixelSize(11);
+        return f;
+    }();
+    return font;
+}
+
+const QFont& titleFont()
+{
+    static const QFont font = [] {
+        QFont f(QStringLiteral("微软雅黑"));
+        f.setPixelSize(12);
+        return f;
+    }();
+    return font;
+}
+
+QString normalisedPath(QString path)
+{
+    return collapseSlashes(path.replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+// The stored form of a path: relative to the data root (keeping its leading
+// "/") when it lies under it, else the absolute path.
+QString pathRelativeToDataRoot(QString path)
+{
+    path = normalisedPath(path);
+    const QString root = normalisedPath(g_userFilePath);
+    if (path.size() < root.size()) {
+        return path;
+    }
+    if (path.startsWith(root, Qt::CaseSensitive)) {
+        return path.mid(root.size());
+    }
+    return path;
+}
+
+void stopAnimation(QAbstractAnimation* animation)
+{
+    if (animation) {
+        animation->stop();
+    }
+}
+
+} // namespace
+
+const double XHexagon::GridHalfPitch = kNominalRadius * std::sin(M_PI / 3.0);
+const double XHexagon::GridRowStep = XHexagon::GridHalfPitch * std::sin(M_PI / 3.0) * 2.0;
+
+XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+                   QPen pen)
+    : QObject(nullptr), m_pOwner(owner), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
+      m_heartPos(center), m_anchorPos(center), m_radius(std::abs(radius)),
+      m_borderGradient(normalBorderStyle()), m_innerGradient(innerStyle()),
+      m_imgRect(0, 16, 44, 44), m_txtRect(37, 50, 47.1, 32), m_expendImgPos(23, 0),
+      m_reduceImgPos(-7, 0)
+{
+    m_polygon.resize(6);
+    makeNodeKey();
+    updateGeometry();
+}
+
+XHexagon::~XHexagon()
+{
+    m_bDeleting = true;
+
+    QPropertyAnimation* const animations[] = {m_pRadiusGrowAnim, m_pRadiusShrinkAnim,
+                                              m_pExpendInAnim,   m_pExpendOutAnim,
+                                              m_pReduceInAnim,   m_pReduceOutAnim};
+    stopAnimation(m_pExpandGroup);
+    stopAnimation(m_pReduceGroup);
+    for (QPropertyAnimation* animation : animations) {
+        // The arrow animations in a group belong to it and go with it.
+        if (animation && !animation->group()) {
+            animation->stop();
+            delete animation;
+        }
+    }
+    delete m_pExpandGroup;
+    delete m_pReduceGroup;
+
+    if (getBorderNodeCount() == 0) {
+        return;
+    }
+    // The cluster has cycles: cut every link first, so that no node's
+    // destructor finds a neighbour that is already on its way out.
+    QList<XHexagon*> cluster;
+    getNodeList(cluster);
+    for (XHexagon* node : cluster) {
+        for (int side = 1; side <= 6; ++side) {
+            node->borderSlot(side) = nullptr;
+        }
+    }
+    for (XHexagon* node : cluster) {
+        if (node != this && !node->m_bDeleting) {
+            delete node;
+        }
+    }
+}
+
+XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius)
+{
+    return new XHexagon(owner, tree, center, radius, QBrush(QColor(0, 0, 0, 153)),
+                        QPen(QColor(0, 156, 255, 255)));
+}
+
+XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,
+                                  QBrush brush, QPen pen)
+{
+    return new XHexagon(owner, tree, center, radius, brush, pen);
+}
+
+QString XHexagon::makeObjectKey(const void* object)
+{
+    const QString seconds = QString::number(QDateTime::currentDateTime().toTime_t(), 16);
+    const QString address = QString::number(reinterpret_cast<quintptr>(object), 16);
+    const QByteArray base64 = (seconds + address).toLatin1().toBase64();
+    return QString::fromLatin1(QCryptographicHash::hash(base64, QCryptographicHash::Md5).toHex());
+}
+
+QString XHexagon::makeNodeKey()
+{
+    if (m_strNodeKey.isEmpty()) {
+        m_strNodeKey = makeObjectKey(this);
+    }
+    return m_strNodeKey;
+}
+
+// ---- links ---------------------------------------------------------------
+
+XHexagon*& XHexagon::borderSlot(int side)
+{
+    switch (side) {
+    case 1:
+        return m_pLeftNode;
+    case 2:
+        return m_pLeftTopNode;
+    case 3:
+        return m_pRightTopNode;
+    case 4:
+        return m_pRightNode;
+    case 5:
+        return m_pRightBottomNode;
+    default:
+        return m_pLeftBottomNode;
+    }
+}
+
+XHexagon* XHexagon::getBorderNode(int side) const
+{
+    if (side < 1 || side > 6) {
+        return nullptr;
+    }
+    return const_cast<XHexagon*>(this)->borderSlot(side);
+}
+
+void XHexagon::setBorderNode(int side, XHexagon* node)
+{
+    if (side >= 1 && side <= 6) {
+        borderSlot(side) = node;
+    }
+}
+
+int XHexagon::oppositeSide(int side)
+{
+    if (side >= 1 && side <= 3) {
+        return side + 3;
+    }
+    if (side >= 4 && side <= 6) {
+        return side - 3;
+    }
+    return 0;
+}
+
+bool XHexagon::isBorderFree(int side) const
+{
+    return side >= 1 && side <= 6 && getBorderNode(side) == nullptr;
+}
+
+int XHexagon::getBorderNodeCount() const
+{
+    int count = 0;
+    for (int side = 1; side <= 6; ++side) {
+        if (getBorderNode(side)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// ---- geometry ------------------------------------------------------------
+
+void XHexagon::setHeartpos(QPointF pos)
+{
+    m_markFlags &= ~MarkFlag_Move;
+    m_heartPos = pos;
+    updateGeometry();
+    update();
+}
+
+void XHexagon::setRadius(double radius)
+{
+    m_radius = std::abs(radius);
+    updateGeometry();
+    update();
+}
+
+void XHexagon::updateGeometry()
+{
+    update();
+    const double cx = m_heartPos.x();
+    const double cy = m_heartPos.y();
+    const double dx = m_radius * kSin60;
+    const double dy = m_radius * kCos60;
+    m_leftTopPos = QPointF(cx - dx, cy - dy);
+    m_topPos = QPointF(cx, cy - m_radius);
+    m_rightTopPos = QPointF(cx + dx, cy - dy);
+    m_rightBottomPos = QPointF(cx + dx, cy + dy);
+    m_bottomPos = QPointF(cx, cy + m_radius);
+    m_leftBottomPos = QPointF(cx - dx, cy + dy);
+    m_polygon[0] = m_topPos;
+    m_polygon[1] = m_rightTopPos;
+    m_polygon[2] = m_rightBottomPos;
+    m_polygon[3] = m_bottomPos;
+    m_polygon[4] = m_leftBottomPos;
+    m_polygon[5] = m_leftTopPos;
+    update();
+}
+
+QPointF XHexagon::neighbourCenter(double x, double y, int side)
+{
+    const double d = GridHalfPitch;
+    const double h = GridRowStep;
+    switch (side) {
+    case 1:
+        return QPointF(x - 2 * d, y);
+    case 2:
+        return QPointF(x - d, y - h);
+    case 3:
+        return QPointF(x + d, y - h);
+    case 4:
+        return QPointF(x + 2 * d, y);
+    case 5:
+        return QPointF(x + d, y + h);
+    case 6:
+        return QPointF(x - d, y + h);
+    default:
+        return QPointF(0, 0);
+    }
+}
+
+QPointF XHexagon::neighbourCenterOfAnchor(int side) const
+{
+    return neighbourCenter(m_anchorPos.x(), m_anchorPos.y(), side);
+}
+
+QRectF XHexagon::getInnerRect() const
+{
+    return QRectF(m_leftTopPos + QPointF(2, 2), m_rightBottomPos - QPointF(2, 2));
+}
+
+QRectF XHexagon::getInnerSquareRect() const
+{
+    const double a = m_radius * kSin60 / (kSin60 + 0.5);
+    return QRectF(m_heartPos.x() - a + 1, m_heartPos.y() - a + 1, 2 * a - 2, 2 * a - 2);
+}
+
+QRectF XHexagon::getBoxRect() const
+{
+    return QRectF(m_leftTopPos.x() - 1, m_topPos.y() - 1, m_rightTopPos.x() - m_leftTopPos.x() + 2,
+                  m_bottomPos.y() - m_topPos.y() + 2);
+}
+
+// ---- hit tests -----------------------------------------------------------
+
+bool XHexagon::containsPoint(double x, double y) const
+{
+    bool inside = false;
+    const int count = m_polygon.size();
+    for (int i = 0; i < count; ++i) {
+        const QPointF& a = m_polygon[i];
+        const QPointF& b = m_polygon[(i + 1) % count];
+        if (std::min(a.y(), b.y()) <= y && y < std::max(a.y(), b.y()) &&
+            x < a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y())) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+XHexagon* XHexagon::hitNode(QPointF p)
+{
+    QList<XHexagon*> nodes;
+    getNodeList(nodes);
+    for (XHexagon* node : qAsConst(nodes)) {
+        if (node->m_showType != ShowType_GONE && node->containsPoint(p.x(), p.y())) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+int XHexagon::isInAttachRing(double x, double y) const
+{
+    if (m_showType == ShowType_GONE) {
+        return 0;
+    }
+    const double dist = std::hypot(x - m_anchorPos.x(), y - m_anchorPos.y());
+    if (dist < 2 * m_radius - 20 || dist > 2 * m_radius) {
+        return 0;
+    }
+    const double d = GridHalfPitch;
+    const double h = GridRowStep;
+    // Shifting the point back by a side's offset tests it against the hexagon
+    // a neighbour at that side would occupy.
+    const QPointF shifted[6] = {{x + 2 * d, y}, {x + d, y + h}, {x - d, y + h},
+                                {x - 2 * d, y}, {x - d, y - h}, {x + d, y - h}};
+    for (int side = 1; side <= 6; ++side) {
+        const QPointF& p = shifted[side - 1];
+        if (isBorderFree(side) && containsPoint(p.x(), p.y())) {
+            return side;
+        }
+    }
+    return 0;
+}
+
+int XHexagon::hitFreeBorder(XHexagon* other) const
+{
+    if (!other) {
+        return 0;
+    }
+    return isInAttachRing(other->m_anchorPos.x(), other->m_anchorPos.y());
+}
+
+bool XHexagon::isNearRoot(XHexagon* other) const
+{
+    if (!m_bIsRoot || !other) {
+        return false;
+    }
+    const QPointF delta = other->m_anchorPos - m_anchorPos;
+    const double dist = std::hypot(delta.x(), delta.y());
+    return dist >= 2 * m_radius - 20 && dist <= 2 * m_radius;
+}
+
+bool XHexagon::clusterHasRoot()
+{
+    QList<XHexagon*> nodes;
+    getNodeList(nodes);
+    for (XHexagon* node : qAsConst(nodes)) {
+        if (node->m_bIsRoot) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- cluster walks -------------------------------------------------------
+
+void XHexagon::setMarkFlag(int bits, bool wholeCluster)
+{
+    m_markFlags |= bits;
+    if (!wholeCluster) {
+        return;
+    }
+    for (int side = 1; side <= 6; ++side) {
+        XHexagon* node = getBorderNode(side);
+        if (node && (node->m_markFlags & bits) != bits) {
+            node->setMarkFlag(bits, true);
+        }
+    }
+}
+
+void XHexagon::getNodeList(QList<XHexagon*>& list)
+{
+    setMarkFlag(MarkFlag_Visit, true);
+    visitNodes(list);
+}
+
+void XHexagon::visitNodes(QList<XHexagon*>& list)
+{
+    m_markFlags &= ~MarkFlag_Visit;
+    list.append(this);
+    for (int side = 1; side <= 6; ++side) {
+        XHexagon* node = getBorderNode(side);
+        if (node && (node->m_markFlags & MarkFlag_Visit)) {
+            node->visitNodes(list);
+        }
+    }
+}
+
+void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
+{
+    m_markFlags &= ~MarkFlag_Move;
+    m_heartPos = pos;
+    if (resetAnchor) {
+        m_anchorPos = m_heartPos;
+    }
+    updateGeometry();
+    if (!withMarked) {
+        return;
+    }
+    for (int side = 1; side <= 6; ++side) {
+        XHexagon* node = getBorderNode(side);
+        if (node && (node->m_markFlags & MarkFlag_Move)) {
+            node->moveToPos(neighbourCenter(m_anchorPos.x(), m_anchorPos.y(), side), true,
+                            resetAnchor);
+        }
+    }
+}
+
+// ---- texts, icon and paths -----------------------------------------------
+
+void XHexagon::setText(QString text)
+{
+    if (m_bIsRoot) {
+        const QString base = g_userFilePath + "/" + g_configDirName + "/";
+        const QString newPath = base + text;
+        writeLog("rename rootNode src: " + base + m_strText + " | dest: " + newPath,
+                 LogLevel_Normal);
+        setNodeFullPath(m_strNodeKey, newPath);
+        m_strShortName = m_strText;
+    }
+    m_strText = text;
+    update();
+}
+
+void XHexagon::setIcon(QIcon icon)
+{
+    m_icon = icon;
+    update();
+}
+
+void XHexagon::setShowType(int type)
+{
+    m_showType = type;
+    update();
+}
+
+void XHexagon::setBackgroundOpacity(double opacity)
+{
+    m_backgroundOpacity = opacity;
+    update();
+}
+
+QString XHexagon::getFullPath()
+{
+    const QString path = getNodeFullPath(m_strNodeKey);
+    if (!path.isEmpty()) {
+        m_strFullPath = path;
+    }
+    return m_strFullPath;
+}
+
+void XHexagon::setFullPath(QString path)
+{
+    m_strFullPath = path;
+    setNodeFullPath(m_strNodeKey, path);
+    const QFileInfo info(path);
+    if (m_strText == info.fileName()) {
+        m_strShortName = info.completeBaseName();
+    }
+}
+
+QString XHexagon::getRootDirName() const
+{
+    QString name;
+    if (m_pNodeTree) {
+        const XHexagon* root = m_pNodeTree->getRootNode();
+        if (root && root->isRootNode()) {
+            name = root->getText();
+        }
+    }
+    return name.isEmpty() ? QStringLiteral("recycleDir") : name;
+}
+
+QString XHexagon::getConfigFullPath()
+{
+    const QString path = collapseSlashes(getNodeFullPath(m_strNodeKey));
+    if (isPathExists(path)) {
+        return path;
+    }
+    writeLog("getConfigFullPath file is not exits!" + path, LogLevel_Warning);
+    // Without a stored file name the rebuilt path would be the cell folder
+    // itself, and a file operation on the node would take the whole folder.
+    const QString realName = getNodeRealName(m_strNodeKey);
+    if (realName.isEmpty()) {
+        return path;
+    }
+    QString rebuilt =
+        g_userFilePath + "/" + g_configDirName + "/" + getRootDirName() + "/" + realName;
+    if (!isPathExists(rebuilt)) {
+        return path;
+    }
+    rebuilt = collapseSlashes(rebuilt);
+    setNodeFullPath(m_strNodeKey, rebuilt);
+    writeLog("getConfigFullPath error!file is not exits, rebuild Path! newpath: " + rebuilt,
+             LogLevel_Warning);
+    return rebuilt;
+}
+
+QString XHexagon::getRelativeConfigFullPath()
+{
+    const QString path = getConfigFullPath();
+    const QString result = pathRelativeToDataRoot(path);
+    if (normalisedPath(path).size() >= normalisedPath(g_userFilePath).size()) {
+        writeLog("MyLog XHexagon::getRelativeConfigFullPath---" + result, LogLevel_Normal);
+    }
+    return result;
+}
+
+QString XHexagon::getRelativeFullPath()
+{
+    return pathRelativeToDataRoot(getFullPath());
+}
+
+// ---- copies --------------------------------------------------------------
+
+XHexagon* XHexagon::clone()
+{
+    XHexagon* copy = createHexagon(m_pOwner, m_pNodeTree, m_heartPos, m_radius, m_brush, m_pen);
+    copy->m_borderGradient = m_borderGradient;
+    copy->m_bIsRoot = m_bIsRoot;
+    copy->m_bHovered = m_bHovered;
+    copy->m_markFlags = m_markFlags;
+    copy->m_showType = m_showType;
+    copy->m_highSides = m_highSides;
+    copy->m_icon = m_icon;
+    copy->m_strText = m_strText;
+    copy->m_strShortName = m_strShortName;
+    copy->m_strFullPath = m_strFullPath;
+    copy->m_imgRect = m_imgRect;
+    copy->m_txtRect = m_txtRect;
+    copy->m_backgroundOpacity = m_backgroundOpacity;
+    copy->m_anchorPos = m_anchorPos;
+    copy->m_pCloneSrc = this;
+    return copy;
+}
+
+bool XHexagon::switchContents(XHexagon* other)
+{
+    if (!other || other == this || m_bIsRoot || other->m_bIsRoot) {
+        return false;
+    }
+    std::swap(m_icon, other->m_icon);
+    std::swap(m_strText, other->m_strText);
+    std::swap(m_strShortName, other->m_strShortName);
+    std::swap(m_strFullPath, other->m_strFullPath);
+    std::swap(m_strNodeKey, other->m_strNodeKey);
+    std::swap(m_brush, other->m_brush);
+    std::swap(m_pen, other->m_pen);
+    std::swap(m_borderGradient, other->m_borderGradient);
+    std::swap(m_bHovered, other->m_bHovered);
+    std::swap(m_showType, other->m_showType);
+    std::swap(m_highSides, other->m_highSides);
+    std::swap(m_pCloneSrc, other->m_pCloneSrc);
+    return true;
+}
+
+// ---- painting ------------------------------------------------------------
+
+QPen XHexagon::outlinePen(const QRectF& box) const
+{
+    return QPen(QBrush(m_borderGradient.gradientFor(box)), 2, Qt::SolidLine, Qt::SquareCap,
+                Qt::BevelJoin);
+}
+
+void XHexagon::draw(QPainter* painter)
+{
+    m_markFlags &= ~MarkFlag_Paint;
+    if (!m_bDeferPaint) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRectF box = getBoxRect();
+
+        if (m_bHovered && m_showType != ShowType_GONE && !g_hoverLightImage.isNull()) {
+            const QSizeF size = g_hoverLightImage.size();
+            const QRectF light(box.left() - (size.width() - box.width()) * 0.5,
+                               box.top() - (size.height() - box.height()) * 0.5, size.width(),
+                               size.height());
+            painter->save();
+            painter->setOpacity(m_backgroundOpacity);
+            painter->drawImage(light.toRect(), g_hoverLightImage);
+            painter->restore();
+        }
+
+        if (m_bIsRoot) {
+            drawTitle(painter, box);
+        } else if (m_showType != ShowType_GONE) {
+            drawBody(painter, box);
+        }
+
+        if (m_highSides != 0) {
+            painter->setPen(outlinePen(box));
+            const QPointF* edges[6][2] = {
+                {&m_leftTopPos, &m_leftBottomPos}, {&m_leftTopPos, &m_topPos},
+                {&m_topPos, &m_rightTopPos},       {&m_rightTopPos, &m_rightBottomPos},
+                {&m_rightBottomPos, &m_bottomPos}, {&m_bottomPos, &m_leftBottomPos}};
+            for (int side = 1; side <= 6; ++side) {
+                if (m_highSides & (1 << (side - 1))) {
+                    painter->drawLine(*edges[side - 1][0], *edges[side - 1][1]);
+                }
+            }
+        }
+
+        if (m_bIsRoot && m_bHovered && getBorderNodeCount() > 0) {
+            const int upHalf = g_upPointImage.width() / 2;
+            const int downHalf = g_downPointImage.width() / 2;
+            painter->setOpacity(m_expendImgPos.y() * m_backgroundOpacity);
+            painter->drawImage(
+                QPoint(int(m_topPos.x() - upHalf), int(m_topPos.y() + m_expendImgPos.x())),
+                g_upPointImage);
+            painter->drawImage(QPoint(int(m_bottomPos.x() - downHalf),
+                                      int(m_bottomPos.y() - m_expendImgPos.x() - 6)),
+                               g_downPointImage);
+            painter->setOpacity(m_reduceImgPos.y() * m_backgroundOpacity);
+            painter->drawImage(
+                QPoint(int(m_topPos.x() - downHalf), int(m_topPos.y() + m_reduceImgPos.x())),
+                g_downPointImage);
+            painter->drawImage(QPoint(int(m_bottomPos.x() - upHalf),
+                                      int(m_bottomPos.y() - m_reduceImgPos.x() - 4)),
+                               g_upPointImage);
+        }
+    }
+
+    painter->setOpacity(1);
+    for (int side = 1; side <= 6; ++side) {
+        XHexagon* node = getBorderNode(side);
+        if (node && (node->m_markFlags & MarkFlag_Paint)) {
+            node->draw(painter);
+        }
+    }
+}
+
+void XHexagon::drawBody(QPainter* painter, const QRectF& box)
+{
+    painter->setBrush(m_brush);
+    painter->setPen(outlinePen(box));
+    painter->save();
+    painter->setOpacity(m_backgroundOpacity);
+    painter->drawPolygon(m_polygon, Qt::OddEvenFill);
+    painter->restore();
+
+    const QRect imgRect = m_imgRect.toRect();
+    const QRect iconTarget(int((box.width() - imgRect.width()) * 0.5 + box.left()),
+                           int(imgRect.top() + box.top()), imgRect.width(), imgRect.height());
+    painter->setOpacity(m_backgroundOpacity);
+    if (!m_icon.isNull()) {
+        const QPixmap pixmap = m_icon.pixmap(m_icon.actualSize(iconTarget.size()));
+        if (!pixmap.isNull()) {
+            painter->drawPixmap(iconTarget, pixmap);
+        }
+    }
+
+    if (m_bHovered) {
+        painter->setOpacity(m_opacity);
+    }
+    painter->setBrush(QBrush(m_innerGradient.gradientFor(box)));
+    painter->setPen(QPen(QBrush(QColor(0, 0, 0, 0)), 2));
+    painter->drawPolygon(m_polygon, Qt::OddEvenFill);
+
+    if (m_txtRect.toRect().top() == 50 || m_strShortName.isEmpty()) {
+        return;
+    }
+    const int width = m_bHovered ? 56 : 46;
+    const QRect nameRect(int((box.width() - width) * 0.5 + box.left() + 1),
+                         int(m_txtRect.top() + box.top() - (m_bHovered ? 3 : 0)), width, 32);
+    painter->setFont(nameFont());
+    bool wrapped = false;
+    const QString text = wrapName(m_strShortName, painter->fontMetrics(), width, &wrapped);
+    QTextOption option(wrapped ? (Qt::AlignLeft | Qt::AlignBottom)
+                               : (Qt::AlignHCenter | Qt::AlignBottom));
+    option.setWrapMode(QTextOption::NoWrap);
+    painter->setPen(QColor(255, 255, 255));
+    painter->save();
+    painter->setOpacity(m_backgroundOpacity);
+    painter->drawText(QRectF(nameRect), text, option);
+    painter->restore();
+}
+
+void XHexagon::drawTitle(QPainter* painter, const QRectF& box)
+{
+    painter->save();
+    painter->setOpacity(m_backgroundOpacity);
+    if (!g_rootNodeImage.isNull()) {
+        const QRect b = box.toRect();
+        painter->drawImage(QPoint(b.left() + 1, b.top() + 1), g_rootNodeImage);
+    }
+    if (!m_strText.isEmpty()) {
+        painter->setFont(titleFont());
+        painter->setPen(QColor(255, 255, 255, 255));
+        const QRectF area(m_leftTopPos.x() + 2.5, m_leftTopPos.y() + 2,
+                          (m_rightBottomPos.x() - 2) - (m_leftTopPos.x() + 2) - 1,
+                          (m_rightBottomPos.y() - 2) - (m_leftTopPos.y() + 2));
+        const QFontMetrics metrics = painter->fontMetrics();
+        const QString title = shortenTitle(m_strText, metrics, area.width());
+        const int textWidth = metrics.horizontalAdvance(title);
+        const double x = area.x() + std::abs(area.width() - textWidth) * 0.5;
+        const int lineHeight = metrics.ascent() + metrics.descent();
+        const double y = area.y() + (area.height() - lineHeight) * 0.5;
+        painter->drawText(QRectF(x, y, area.x() + area.width() - x, lineHeight), title,
+                          QTextOption());
+    }
+    painter->restore();
+}
+
+QString XHexagon::wrapName(const QString& name, const QFontMetrics& metrics, int width,
+                           bool* wrapped)
+{
+    *wrapped = false;
+    int sum = 0;
+    for (int i = 0; i < name.size();) {
+        // A character outside the basic plane is one surrogate pair.
+        const int length =
+            (name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+                ? 2
+                : 1;
+        sum += length == 1 ? metrics.horizontalAdvance(name.at(i))
+                           : metrics.horizontalAdvance(name.mid(i, 2));
+        if (sum >= width) {
+            *wrapped = true;
+            return name.left(i) + QLatin1Char('\n') + name.mid(i);
+        }
+        i += length;
+    }
+    return name;
+}
+
+QString XHexagon::shortenTitle(const QString& title, const QFontMetrics& metrics, double areaWidth)
+{
+    if (title.toLocal8Bit().size() < 8 || metrics.horizontalAdvance(title) <= areaWidth) {
+        return title;
+    }
+    const int ellipsisWidth = metrics.horizontalAdvance(kEllipsis);
+    int count = 3;
+    for (int n = 8; n >= 3; --n) {
+        if (areaWidth > metrics.horizontalAdvance(title.left(n)) + ellipsisWidth) {
+            count = n;
+            break;
+        }
+    }
+    return title.left(count) + kEllipsis;
+}
+
+QRect XHexagon::repaintRect() const
+{
+    const QRect box = getBoxRect().toRect();
+    // Never smaller than the node itself, even while the light image is missing.
+    const int width = std::max(g_hoverLightImage.width(), box.width());
+    const int height = std::max(g_hoverLightImage.height(), box.height());
+    const int x = box.left() - (width - box.width()) / 2;
+    const int y = box.top() - (height - box.height()) / 2;
+    return QRect(x, y, width, height).adjusted(-1, -1, 1, 1);
+}
+
+void XHexagon::update()
+{
+    if (m_pOwner) {
+        m_pOwner->postUpdate(repaintRect());
+    }
+}
+
+void XHexagon::setBorderHighNight(int mask)
+{
+    m_highSides = mask;
+    update();
+}
+
+// ---- animated properties -------------------------------------------------
+
+void XHexagon::setImgRect(QRectF rect)
+{
+    m_imgRect = rect;
+    update();
+}
+
+void XHexagon::setTxtRect(QRectF rect)
+{
+    m_txtRect = rect;
+    update();
+}
+
+void XHexagon::setExpendImgPos(QPointF pos)
+{
+    m_expendImgPos = pos;
+    update();
+}
+
+void XHexagon::setReduceImgPos(QPointF pos)
+{
+    m_reduceImgPos = pos;
+    update();
+}
+
+void XHexagon::setOpacity(double opacity)
+{
+    m_opacity = opacity;
+    // A collapse ends here: a member faded out of a collapsed cell is hidden.
+    if (m_pNodeTree && !m_pNodeTree->isExpand() && opacity <= 0) {
+        m_showType = ShowType_GONE;
+    }
+    update();
+}
+
+void XHexagon::xSetShowType()
+{
+    m_showType = ShowType_GONE;
+    update();
+}
+
+// ---- hover ---------------------------------------------------------------
+
+QPropertyAnimation* XHexagon::makeAnimation(const char* property)
+{
+    auto* animation = new QPropertyAnimation(this, property);
+    animation->setDuration(kAnimationMs);
+    return animation;
+}
+
+void XHexagon::enterHover()
+{
+    m_bHovered = true;
+    if (m_pNodeTree) {
+        m_pNodeTree->setHovered(true);
+    }
+    if (!m_bIsRoot) {
+        m_borderGradient = hoveredBorderStyle();
+    }
+    update();
+}
+
+void XHexagon::leaveHover()
+{
+    m_bHovered = false;
+    if (m_pNodeTree) {
+        m_pNodeTree->setHovered(false);
+    }
+    if (!m_bIsRoot) {
+        m_borderGradient = normalBorderStyle();
+    }
+    update();
+}
+
+void XHexagon::startHoverInAnimation()
+{
+    if (!m_bIsRoot) {
+        stopAnimation(m_pRadiusShrinkAnim);
+        if (!m_pRadiusGrowAnim) {
+            m_pRadiusGrowAnim = makeAnimation("radius");
+            m_pRadiusGrowAnim->setStartValue(37);
+            m_pRadiusGrowAnim->setEndValue(42);
+        }
+        m_pRadiusGrowAnim->start();
+        return;
+    }
+    if (!m_pNodeTree) {
+        return;
+    }
+    if (m_pNodeTree->isExpand()) {
+        m_expendImgPos.setY(0);
+        stopAnimation(m_pReduceOutAnim);
+        if (!m_pReduceInAnim) {
+            m_pReduceInAnim = makeAnimation("reduceImgPos");
+            m_pReduceInAnim->setStartValue(QPointF(-7, 0));
+            m_pReduceInAnim->setEndValue(QPointF(10, 1));
+        }
+        m_pReduceInAnim->start();
+    } else {
+        m_reduceImgPos.setY(0);
+        stopAnimation(m_pExpendOutAnim);
+        if (!m_pExpendInAnim) {
+            m_pExpendInAnim = makeAnimation("expendImgPos");
+        }
+        m_pExpendInAnim->setStartValue(QPointF(23, 0));
+        m_pExpendInAnim->setEndValue(QPointF(7, 1));
+        m_pExpendInAnim->start();
+    }
+}
+
+void XHexagon::startHoverOutAnimation()
+{
+    if (!m_bIsRoot) {
+        stopAnimation(m_pRadiusGrowAnim);
+        if (!m_pRadiusShrinkAnim) {
+            m_pRadiusShrinkAnim = makeAnimation("radius");
+            m_pRadiusShrinkAnim->setStartValue(42);
+            m_pRadiusShrinkAnim->setEndValue(37);
+        }
+        m_pRadiusShrinkAnim->start();
+        return;
+    }
+    if (!m_pNodeTree) {
+        return;
+    }
+    if (m_pNodeTree->isExpand()) {
+        m_expendImgPos.setY(0);
+        stopAnimation(m_pReduceInAnim);
+        if (!m_pReduceOutAnim) {
+            m_pReduceOutAnim = makeAnimation("reduceImgPos");
+            m_pReduceOutAnim->setStartValue(QPointF(10, 1));
+            m_pReduceOutAnim->setEndValue(QPointF(-7, 0));
+        }
+        m_pReduceOutAnim->start();
+    } else {
+        m_reduceImgPos.setY(0);
+        stopAnimation(m_pExpendInAnim);
+        if (!m_pExpendOutAnim) {
+            m_pExpendOutAnim = makeAnimation("expendImgPos");
+        }
+        m_pExpendOutAnim->setStartValue(QPointF(7, 1));
+        m_pExpendOutAnim->setEndValue(QPointF(23, 0));
+        m_pExpendOutAnim->start();
+    }
+}
+
+void XHexagon::startExpandArrowGroup()
+{
+    stopAnimation(m_pExpendInAnim);
+    stopAnimation(m_pExpendOutAnim);
+    stopAnimation(m_pReduceInAnim);
+    stopAnimation(m_pReduceOutAnim);
+    stopAnimation(m_pReduceGroup);
+    if (!m_pExpandGroup) {
+        if (!m_pExpendInAnim) {
+            m_pExpendInAnim = makeAnimation("expendImgPos");
+        }
+        if (!m_pReduceInAnim) {
+            m_pReduceInAnim = makeAnimation("reduceImgPos");
+            m_pReduceInAnim->setStartValue(QPointF(-7, 0));
+            m_pReduceInAnim->setEndValue(QPointF(10, 1));
+        }
+        m_pExpandGroup = new QParallelAnimationGroup();
+        m_pExpandGroup->addAnimation(m_pExpendInAnim);
+        m_pExpandGroup->addAnimation(m_pReduceInAnim);
+    }
+    m_pExpendInAnim->setStartValue(QPointF(7, 1));
+    m_pExpendInAnim->setEndValue(QPointF(-7, 0));
+    m_pExpandGroup->start();
+}
+
+void XHexagon::startReduceArrowGroup()
+{
+    stopAnimation(m_pExpendInAnim);
+    stopAnimation(m_pExpendOutAnim);
+    stopAnimation(m_pReduceInAnim);
+    stopAnimation(m_pReduceOutAnim);
+    stopAnimation(m_pExpandGroup);
+    if (!m_pReduceGroup) {
+        if (!m_pExpendOutAnim) {
+            m_pExpendOutAnim = makeAnimation("expendImgPos");
+        }
+        if (!m_pReduceOutAnim) {
+            m_pReduceOutAnim = makeAnimation("reduceImgPos");
+            m_pReduceOutAnim->setStartValue(QPointF(10, 1));
+            m_pReduceOutAnim->setEndValue(QPointF(-7, 0));
+        }
+        m_pReduceGroup = new QParallelAnimationGroup();
+        m_pReduceGroup->addAnimation(m_pExpendOutAnim);
+        m_pReduceGroup->addAnimation(m_pReduceOutAnim);
+    }
+    m_pExpendOutAnim->setStartValue(QPointF(-7, 0));
+    m_pExpendOutAnim->setEndValue(QPointF(7, 1));
+    m_pReduceGroup->start();
+}

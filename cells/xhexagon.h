@@ -1,0 +1,250 @@
+#pragma once
+
+#include "cells/xgradientstyle.h"
+
+#include <QBrush>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPen>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+
+class QFontMetrics;
+class QPainter;
+class QParallelAnimationGroup;
+class QPropertyAnimation;
+class Widget;
+class XHexagonTree;
+
+// One hexagonal node of a storage cell: the cell's root or a stored file or
+// folder. Nodes on touching grid places hold reciprocal links to each other;
+// a cell finds its members by walking those links from its root.
+//
+// Sides: 1 left, 2 upper left, 3 upper right, 4 right, 5 lower right,
+// 6 lower left; side s faces side s + 3 (mod 6) of the neighbour.
+//
+// Deleting a node deletes its whole connected cluster. A node that is to go
+// alone must first be unlinked by its cell.
+class XHexagon : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QPointF heartpos READ getHeartpos WRITE setHeartpos)
+    Q_PROPERTY(QRectF imgRect READ getImgRect WRITE setImgRect)
+    Q_PROPERTY(QRectF txtRect READ getTxtRect WRITE setTxtRect)
+    Q_PROPERTY(double radius READ getR WRITE setRadius)
+    Q_PROPERTY(QPointF expendImgPos READ getExpendImgPos WRITE setExpendImgPos)
+    Q_PROPERTY(QPointF reduceImgPos READ getReduceImgPos WRITE setReduceImgPos)
+    Q_PROPERTY(double opacity READ getOpacity WRITE setOpacity)
+
+public:
+    enum MarkFlag
+    {
+        MarkFlag_Paint = 1, // still to be painted in this paint pass
+        MarkFlag_Move = 2,  // follows the node being moved
+        MarkFlag_Visit = 4, // not yet collected by getNodeList
+    };
+    enum ShowType
+    {
+        ShowType_VISIBLE = 0,
+        ShowType_GONE = 1,
+    };
+
+    // Half the horizontal grid pitch and the row step of the hexagon grid.
+    static const double GridHalfPitch;
+    static const double GridRowStep;
+
+    XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+             QPen pen);
+    ~XHexagon() override;
+
+    static XHexagon* createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius);
+    static XHexagon* createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,
+                                   QBrush brush, QPen pen);
+
+    // The 32-digit key recipe, fed with the time in seconds and an object's
+    // address; cells use it for their own key.
+    static QString makeObjectKey(const void* object);
+    QString makeNodeKey();
+    QString getNodeKey() const { return m_strNodeKey; }
+    void setNodeKey(QString key) { m_strNodeKey = key; }
+
+    // Links. The cell keeps them reciprocal; setBorderNode writes one side only.
+    XHexagon* leftNode() const { return m_pLeftNode; }
+    XHexagon* leftTopNode() const { return m_pLeftTopNode; }
+    XHexagon* rightTopNode() const { return m_pRightTopNode; }
+    XHexagon* rightNode() const { return m_pRightNode; }
+    XHexagon* rightBottomNode() const { return m_pRightBottomNode; }
+    XHexagon* leftBottomNode() const { return m_pLeftBottomNode; }
+    XHexagon* getBorderNode(int side) const;
+    void setBorderNode(int side, XHexagon* node);
+    static int oppositeSide(int side);
+    bool isBorderFree(int side) const;
+    int getBorderNodeCount() const;
+
+    // Geometry.
+    QPointF getHeartpos() const { return m_heartPos; }
+    void setHeartpos(QPointF pos);
+    QPointF getAnchorPos() const { return m_anchorPos; }
+    double getR() const { return m_radius; }
+    void setRadius(double radius);
+    XHexagonTree* getNodeTree() const { return m_pNodeTree; }
+    void setNodeTree(XHexagonTree* tree) { m_pNodeTree = tree; }
+    Widget* getOwner() const { return m_pOwner; }
+    QPolygonF getPolygon() const { return m_polygon; }
+    void updateGeometry();
+    static QPointF neighbourCenter(double x, double y, int side);
+    QPointF neighbourCenterOfAnchor(int side) const;
+    QRectF getInnerRect() const;
+    QRectF getInnerSquareRect() const;
+    // The hexagon's bounding box grown by one pixel on each side.
+    QRectF getBoxRect() const;
+
+    // Hit tests.
+    bool containsPoint(double x, double y) const;
+    XHexagon* hitNode(QPointF p);
+    int isInAttachRing(double x, double y) const;
+    int hitFreeBorder(XHexagon* other) const;
+    bool isNearRoot(XHexagon* other) const;
+    bool clusterHasRoot();
+
+    // Cluster walks.
+    int getMarkFlags() const { return m_markFlags; }
+    void setMarkFlag(int bits, bool wholeCluster);
+    void clearMarkFlag(int bits) { m_markFlags &= ~bits; }
+    void getNodeList(QList<XHexagon*>& list);
+
+    void moveToPos(QPointF pos, bool withMarked, bool resetAnchor);
+
+    // Texts, icon and paths.
+    QString getText() const { return m_strText; }
+    void setText(QString text);
+    QString getShortName() const { return m_strShortName; }
+    QIcon getIcon() const { return m_icon; }
+    void setIcon(QIcon icon);
+    bool isRootNode() const { return m_bIsRoot; }
+    void setRootNode(bool isRoot) { m_bIsRoot = isRoot; }
+    int getShowType() const { return m_showType; }
+    void setShowType(int type);
+    bool isHovered() const { return m_bHovered; }
+    double getBackgroundOpacity() const { return m_backgroundOpacity; }
+    void setBackgroundOpacity(double opacity);
+    QString getFullPath();
+    void setFullPath(QString path);
+    QString getConfigFullPath();
+    QString getRelativeConfigFullPath();
+    QString getRelativeFullPath();
+    QString getRootDirName() const;
+
+    // Copies.
+    XHexagon* clone();
+    bool switchContents(XHexagon* other);
+    XHexagon* getCloneSrc() const { return m_pCloneSrc; }
+    bool isClone() const { return m_pCloneSrc != nullptr; }
+
+    // Painting.
+    void draw(QPainter* painter);
+    void update();
+    bool isDeferPaint() const { return m_bDeferPaint; }
+    void setDeferPaint(bool defer) { m_bDeferPaint = defer; }
+    XGradientStyle getBorderGradient() const { return m_borderGradient; }
+    void setBorderGradient(XGradientStyle style) { m_borderGradient = style; }
+    int getBorderHighNight() const { return m_highSides; }
+    void setBorderHighNight(int mask);
+
+    // Animated properties.
+    QRectF getImgRect() const { return m_imgRect; }
+    void setImgRect(QRectF rect);
+    QRectF getTxtRect() const { return m_txtRect; }
+    void setTxtRect(QRectF rect);
+    QPointF getExpendImgPos() const { return m_expendImgPos; }
+    void setExpendImgPos(QPointF pos);
+    QPointF getReduceImgPos() const { return m_reduceImgPos; }
+    void setReduceImgPos(QPointF pos);
+    double getOpacity() const { return m_opacity; }
+    void setOpacity(double opacity);
+
+    // Hover.
+    void enterHover();
+    void leaveHover();
+    void startHoverInAnimation();
+    void startHoverOutAnimation();
+    void startExpandArrowGroup();
+    void startReduceArrowGroup();
+
+    // Text layout of names and titles, shared by painting and its tests.
+    // Breaks the name before the first character at which the running width
+    // reaches width; *wrapped tells whether a break went in.
+    static QString wrapName(const QString& name, const QFontMetrics& metrics, int width,
+                            bool* wrapped);
+    // The title as drawn in an area of the given width: shortened with "…"
+    // when it is long and does not fit.
+    static QString shortenTitle(const QString& title, const QFontMetrics& metrics,
+                                double areaWidth);
+
+protected slots:
+    void xSetShowType();
+
+private:
+    XHexagon*& borderSlot(int side);
+    void visitNodes(QList<XHexagon*>& list);
+    void drawBody(QPainter* painter, const QRectF& box);
+    void drawTitle(QPainter* painter, const QRectF& box);
+    QPen outlinePen(const QRectF& box) const;
+    QPropertyAnimation* makeAnimation(const char* property);
+    QRect repaintRect() const;
+
+    XHexagon* m_pLeftNode = nullptr;
+    XHexagon* m_pLeftTopNode = nullptr;
+    XHexagon* m_pRightTopNode = nullptr;
+    XHexagon* m_pRightNode = nullptr;
+    XHexagon* m_pRightBottomNode = nullptr;
+    XHexagon* m_pLeftBottomNode = nullptr;
+    Widget* m_pOwner = nullptr;
+    QString m_strNodeKey;
+    QIcon m_icon;
+    QString m_strText;
+    QString m_strShortName;
+    QString m_strFullPath;
+    XHexagonTree* m_pNodeTree = nullptr;
+    QBrush m_brush;
+    QPen m_pen;
+    QPointF m_heartPos;
+    QPointF m_anchorPos;
+    double m_radius = 0.0;
+    QPointF m_leftTopPos;
+    QPointF m_topPos;
+    QPointF m_rightTopPos;
+    QPointF m_rightBottomPos;
+    QPointF m_bottomPos;
+    QPointF m_leftBottomPos;
+    QPolygonF m_polygon;
+    XGradientStyle m_borderGradient;
+    XGradientStyle m_innerGradient;
+    bool m_bIsRoot = false;
+    bool m_bHovered = false;
+    int m_markFlags = 0;
+    int m_showType = ShowType_VISIBLE;
+    int m_highSides = 0;
+    XHexagon* m_pCloneSrc = nullptr;
+    bool m_bDeferPaint = false;
+    QRectF m_imgRect;
+    QRectF m_txtRect;
+    QPointF m_expendImgPos;
+    QPointF m_reduceImgPos;
+    double m_opacity = 1.0;
+    double m_backgroundOpacity = 1.0;
+    QPropertyAnimation* m_pRadiusGrowAnim = nullptr;
+    QPropertyAnimation* m_pRadiusShrinkAnim = nullptr;
+    QPropertyAnimation* m_pExpendInAnim = nullptr;
+    QPropertyAnimation* m_pExpendOutAnim = nullptr;
+    QPropertyAnimation* m_pReduceInAnim = nullptr;
+    QPropertyAnimation* m_pReduceOutAnim = nullptr;
+    QParallelAnimationGroup* m_pExpandGroup = nullptr;
+    QParallelAnimationGroup* m_pReduceGroup = nullptr;
+    // Set while the destructor takes the cluster down, so a cycle of links
+    // never deletes this node a second time.
+    bool m_bDeleting = false;
+};

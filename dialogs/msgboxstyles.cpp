@@ -1,0 +1,45 @@
+#include "dialogs/msgboxstyles.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+QString msgOkButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{background:transparent;background-image:url(:/images/imgs/"
+        "msg_ok_default.png);background-repeat:no-repeat;border:none;font-family:微软雅黑;"
+        "font-size:14px;color:rgb(255,255,255);background-color:rgba(0, 0, 0, 0%);}"
+        "QPushButton:pressed{background:transparent;background-image:url(:/images/imgs/"
+        "msg_ok_default.png);background-repeat:no-repeat;border:none;font-family:微软雅黑;"
+        "font-size:14px;color:rgb(255,255,255);background-color:rgba(0, 0, 0, 0%);}"
+        "QPushButton:hover{background-image:url(:/images/imgs/msg_ok_hover.png);"
+        "background-repeat:no-repeat;border:none;font-family:微软雅黑;font-size:14px;"
+        "color:rgb(255,255,255);background-color:rgba(0, 0, 0, 0%);}");
+}
+
+QString msgCancelButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{background:transparent;background-image:url(:/images/imgs/"
+        "msg_cancel_default.png);background-repeat:no-repeat;border:none;font-family:微软雅黑;"
+        "font-size:14px;color:rgb(255,255,255);background-color:rgba(0, 0, 0, 0%);}"
+        "QPushButton:pressed{background:transparent;background-image:url(:/images/imgs/"
+        "msg_cancel_default.png);background-repeat:no-repeat;border:none;font-family:微软雅黑;"
+        "font-size:14px;color:rgb(255,255,255);background-color:rgba(0, 0, 0, 0%);}"
+        "QPushButton:hover{background-image:url(:/images/imgs/msg_cancel_hover.png);"
+        "background-repeat:no-repeat;border:none;font-family:微软雅黑;font-size:14px;"
+        "color:rgb(255,255,255);background-color:rgba(0, 0, 0, 0%);}");
+}
+
+QString msgLabelStyle()
+{
+    return QStringLiteral("font-family:微软雅黑;font-size:14px;color:rgb(255,255,255);"
+                          "background-color:rgba(0, 0, 0, 0%);");
+}
+
+QPoint msgCentredPos(const QRect& screen, const QSize& size)
+{
+    return QPoint(screen.x() + (screen.width() - size.width()) / 2,
+                  screen.y() + (screen.height() - size.height()) / 2);
+}

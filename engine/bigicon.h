@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+// The large icon of a path's type: 256x256 when the icon theme holds a real
+// image of that size for it, else 48x48; a null pixmap for an empty path. The
+// first call on a thread logs "oleInit success!". Callable from any thread.
+QPixmap getBigIcon(QString path);
+
+// Whether the lower half of a 256x256 list image holds anything but pure white
+// and pure black (a fully transparent pixel reads as black): a small icon in
+// the upper left corner of an empty canvas does not count.
+bool isJumboIconFilled(QImage image);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class Widget;
+class XHexagon;
+
+// Job types, carried as plain ints.
+enum OType
+{
+    OType_None = 0, // a job made without a window; does nothing
+    OType_SaveConfigJson = 1,
+    OType_DropAddNode = 2,
+    OType_SafeDeleteNode = 3,
+    OType_SafeDeleteNodeTree = 4, // nobody queues it; does nothing
+    OType_SafeExitProcess = 5,
+};
+
+// One queued file job. It points at the window and node it works on but owns
+// neither. From XNodeFileManager::appendItem on the queue owns the job: the
+// worker deletes it after running it, teardown deletes it unrun.
+class XFileThreadItem : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A null window makes an OType_None job.
+    XFileThreadItem(Widget* parentWnd, int oType);
+
+    void setConfigJson(QByteArray text);
+
+    // Runs the job by its type, on the worker (and at teardown for the newest
+    // queued save). Virtual so that tests can queue jobs of their own.
+    virtual void run();
+
+    Widget* parentWnd;
+    QString srcFullPath;
+    int oType;
+    XHexagon* hitNode = nullptr;
+    QByteArray configJson;
+
+private:
+    void saveConfigJson();
+    void dropAddNode();
+    void safeDeleteNode();
+    void postExitProcess();
+};

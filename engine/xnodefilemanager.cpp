@@ -1,0 +1,132 @@
+#include "engine/xnodefilemanager.h"
+
+#include "app/appglobals.h"
+#include "dialogs/xfileprompt.h"
+#include "engine/xfilethreaditem.h"
+#include "engine/xthreadengine.h"
+#include "log/xlogmanager.h"
+
+#include <QDir>
+#include <QMutexLocker>
+
+XNodeFileManager* g_nodeFileManager = nullptr;
+QList<XFileThreadItem*>& g_fileThreadItemList = *new QList<XFileThreadItem*>;
+QMutex& g_fileThreadMutex = *new QMutex;
+QWaitCondition& g_fileThreadWaitCondition = *new QWaitCondition;
+std::atomic<bool> g_fileEngineBusy{false};
+
+namespace {
+
+QString appendLine(int type)
+{
+    switch (type) {
+    case OType_SaveConfigJson:
+        return QStringLiteral("MyLog XNodeFileManager::appendItem:OType_SaveConfigJson");
+    case OType_DropAddNode:
+        return QStringLiteral("MyLog XNodeFileManager::appendItem:OType_DropAddNode");
+    case OType_SafeDeleteNode:
+        return QStringLiteral("MyLog XNodeFileManager::appendItem:OType_SafeDeleteNode");
+    case OType_SafeExitProcess:
+        return QStringLiteral("MyLog XNodeFileManager::appendItem:OType_SafeExitProcess");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+XNodeFileManager::XNodeFileManager(QObject* parent) : QObject(parent)
+{
+    const QString dir = g_userFilePath + "/" + g_configDirName + "/";
+    if (!QDir(dir).exists() && !QDir().mkdir(dir)) {
+        writeLog("node config dir make error!", LogLevel_Normal);
+    }
+}
+
+XNodeFileManager::~XNodeFileManager()
+{
+    if (m_pThreadEngine) {
+        // The job in hand runs to its end; a sleeping worker leaves at once.
+        m_pThreadEngine->stop();
+        m_pThreadEngine->wait();
+        delete m_pThreadEngine;
+        m_pThreadEngine = nullptr;
+    }
+    QList<XFileThreadItem*> queued;
+    {
+        QMutexLocker locker(&g_fileThreadMutex);
+        queued.swap(g_fileThreadItemList);
+    }
+    // Dropping the queue must not drop the newest configuration: a change
+    // made right before closing would be lost with it.
+    for (auto it = queued.crbegin(); it != queued.crend(); ++it) {
+        if ((*it)->oType == OType_SaveConfigJson) {
+            writeLog("MyLog XNodeFileManager teardown: writing the newest queued config.json",
+                     LogLevel_Normal);
+            (*it)->run();
+            break;
+        }
+    }
+    qDeleteAll(queued);
+    if (g_nodeFileManager == this) {
+        g_nodeFileManager = nullptr;
+    }
+}
+
+XNodeFileManager* XNodeFileManager::instance(QObject* parent)
+{
+    if (!g_nodeFileManager) {
+        g_nodeFileManager = new XNodeFileManager(parent);
+    }
+    return g_nodeFileManager;
+}
+
+bool XNodeFileManager::isBusy()
+{
+    return g_fileEngineBusy.load();
+}
+
+void XNodeFileManager::releaseInstance()
+{
+    delete g_nodeFileManager;
+    g_nodeFileManager = nullptr;
+}
+
+void XNodeFileManager::appendItem(XFileThreadItem* item)
+{
+    if (!item) {
+        return;
+    }
+    XNodeFileManager* manager = instance(nullptr);
+    if (!manager->m_pThreadEngine) {
+        manager->m_pThreadEngine = new XThreadEngine;
+        manager->m_pThreadEngine->start(QThread::InheritPriority);
+    }
+    QMutexLocker locker(&g_fileThreadMutex);
+    const QString line = appendLine(item->oType);
+    if (!line.isEmpty()) {
+        writeLog(line, LogLevel_Normal);
+    }
+    g_fileThreadItemList.append(item);
+    XFilePrompt::postShowPrompt(QStringLiteral("正在进行文件操作..."));
+    g_fileEngineBusy = true;
+    g_fileThreadWaitCondition.wakeAll();
+}
+
+XFileThreadItem* XNodeFileManager::popFrontThreadItem()
+{
+    QMutexLocker locker(&g_fileThreadMutex);
+    if (g_fileThreadItemList.isEmpty()) {
+        return nullptr;
+    }
+    XFileThreadItem* item = g_fileThreadItemList.takeFirst();
+    writeLog("MyLog XNodeFileManager::popFrontThreadItem :" + QString::number(item->oType),
+             LogLevel_Normal);
+    return item;
+}
+
+void XNodeFileManager::deleteThreadItem(XFileThreadItem* item)
+{
+    QMutexLocker locker(&g_fileThreadMutex);
+    delete item;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class XFileThreadItem;
+class XThreadEngine;
+
+// The producer side of the file engine, a process-wide singleton. Jobs are
+// queued on the GUI thread only; one worker runs them in queue order.
+class XNodeFileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Queues a job (the queue owns it from here on), creating the manager and
+    // starting the worker on first use. A null job is ignored.
+    static void appendItem(XFileThreadItem* item);
+    // The singleton, created with that parent when there is none yet.
+    static XNodeFileManager* instance(QObject* parent);
+    // A job is queued or running. A hint for refusing input, read lock-free.
+    static bool isBusy();
+    // Stops the worker after the job in hand, writes the newest queued
+    // config.json, drops the other queued jobs and deletes the manager.
+    static void releaseInstance();
+
+    // Worker side: the oldest queued job, or null.
+    XFileThreadItem* popFrontThreadItem();
+    void deleteThreadItem(XFileThreadItem* item);
+
+    XThreadEngine* threadEngine() const { return m_pThreadEngine; }
+
+private:
+    explicit XNodeFileManager(QObject* parent);
+    ~XNodeFileManager() override;
+
+    XThreadEngine* m_pThreadEngine = nullptr;
+};
+
+extern XNodeFileManager* g_nodeFileManager;
+// The queue and its locks are never destroyed: a worker still asleep when the
+// process exits must not find them gone.
+extern QList<XFileThreadItem*>& g_fileThreadItemList;
+extern QMutex& g_fileThreadMutex;
+extern QWaitCondition& g_fileThreadWaitCondition;
+// Written under g_fileThreadMutex.
+extern std::atomic<bool> g_fileEngineBusy;

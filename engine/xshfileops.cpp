@@ -1,0 +1,35 @@
+#include "engine/xshfileops.h"
+
+#include "log/xlogmanager.h"
+#include "platform/fileops.h"
+#include "platform/trash.h"
+
+namespace {
+
+bool reported(const FileOpStatus& status, const char* text)
+{
+    if (status.ok()) {
+        return true;
+    }
+    writeLog(QLatin1String(text) + QString::number(status.code) +
+                 " lastError:" + QString::number(uint(status.error)),
+             LogLevel_Normal);
+    return false;
+}
+
+} // namespace
+
+bool XSHMoveFileW(const QString& to, const QString& from)
+{
+    return reported(platformMoveInto(to, from), "XSHMoveFileW ret:");
+}
+
+bool XSHRenameFileW(const QString& to, const QString& from)
+{
+    return reported(platformRenameTo(to, from), "XSHRenameFileWret:");
+}
+
+bool XSHDeleteFileW(const QString& path)
+{
+    return reported(platformMoveToTrash(path), "XSHDeleteFileW ret:");
+}

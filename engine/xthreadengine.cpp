@@ -1,0 +1,71 @@
+#include "engine/xthreadengine.h"
+
+#include "dialogs/xfileprompt.h"
+#include "engine/xfilethreaditem.h"
+#include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+QString runLine(int type)
+{
+    switch (type) {
+    case OType_SaveConfigJson:
+        return QStringLiteral("MyLog XThreadEngine::run():OType_SaveConfigJson");
+    case OType_DropAddNode:
+        return QStringLiteral("MyLog XThreadEngine::run():OType_DropAddNode");
+    case OType_SafeDeleteNode:
+        return QStringLiteral("MyLog XThreadEngine::run():OType_SafeDeleteNode");
+    case OType_SafeExitProcess:
+        return QStringLiteral("MyLog XThreadEngine::run():OType_SafeExitProcess");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+XThreadEngine::XThreadEngine() : QThread(nullptr) {}
+
+void XThreadEngine::stop()
+{
+    QMutexLocker locker(&g_fileThreadMutex);
+    m_bStop = true;
+    g_fileThreadWaitCondition.wakeAll();
+}
+
+void XThreadEngine::run()
+{
+    XNodeFileManager* manager = XNodeFileManager::instance(nullptr);
+    while (!m_bStop) {
+        if (XFileThreadItem* item = manager->popFrontThreadItem()) {
+            const int type = item->oType;
+            const QString line = runLine(type);
+            if (!line.isEmpty()) {
+                writeLog(line, LogLevel_Normal);
+            }
+            item->run();
+            manager->deleteThreadItem(item);
+            if (type == OType_SafeExitProcess) {
+                // Nothing queued after the exit job runs.
+                m_bStop = true;
+            }
+            continue;
+        }
+        writeLog("MyLog XThreadEngine::run(): pThreadItem==NULL", LogLevel_Normal);
+        QMutexLocker locker(&g_fileThreadMutex);
+        // Emptiness and the stop flag are tested under the mutex that
+        // appendItem() and stop() change them under, so neither a job nor a
+        // stop can slip in between the test and the wait.
+        if (g_fileThreadItemList.isEmpty() && !m_bStop) {
+            XFilePrompt::postHidePrompt();
+            g_fileEngineBusy = false;
+            while (g_fileThreadItemList.isEmpty() && !m_bStop) {
+                g_fileThreadWaitCondition.wait(&g_fileThreadMutex);
+            }
+            g_fileEngineBusy = true;
+        }
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// File-type icons from the freedesktop icon theme, callable from any thread.
+// The theme is the one the desktop names, else "oxygen", an installed theme
+// with real 256x256 images.
+
+// The icon of the path's type: a launcher's (.desktop) Icon= entry, an
+// absolute file or a theme name, else the theme's icon of the MIME type or of
+// its generic type; a path that does not exist gets the icon of an unknown
+// file. Hand it only to the two functions below, which guard the theme.
+QIcon platformFileTypeIcon(const QString& path);
+
+// The icon as a 256x256 image: the theme's own image when it has one of that
+// size (scalable ones included), else, as a list of 256x256 images would hold
+// it, the 48x48 image in the upper left corner of a transparent canvas. Null
+// for a null icon.
+QPixmap platformJumboIconImage(const QIcon& icon);
+
+// The icon at size x size pixels; a smaller image is scaled up to it.
+QPixmap platformIconImage(const QIcon& icon, int size);

@@ -1,0 +1,231 @@
+#include "platform/fileinuse.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+struct Target
+{
+    FileId id;
+    std::string canonical; // matched against map names when devices disagree
+};
+
+struct CloseDir
+{
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+struct CloseFile
+{
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using DirPtr = std::unique_ptr<DIR, CloseDir>;
+using FilePtr = std::unique_ptr<FILE, CloseFile>;
+
+bool isNumber(const char* text)
+{
+    if (!*text) {
+        return false;
+    }
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the scan found: every file some other process holds.
+class HeldFiles
+{
+public:
+    explicit HeldFiles(const std::vector<Target>& targets) : m_targets(targets)
+    {
+        for (const Target& target : targets) {
+            m_inodes.insert(target.id.second);
+        }
+    }
+
+    void scan()
+    {
+        scanLocks();
+        scanProcesses();
+    }
+
+    bool contains(const FileId& id) const { return m_found.count(id) != 0; }
+
+private:
+    void note(dev_t dev, ino_t ino, const char* name)
+    {
+        if (!m_inodes.count(ino)) {
+            return;
+        }
+        for (const Target& target : m_targets) {
+            if (target.id.second != ino) {
+                continue;
+            }
+            // Some file systems show another device number in maps and locks
+            // than stat gives; the name then decides.
+            if (target.id.first == dev || (name && target.canonical == name)) {
+                m_found.insert(target.id);
+            }
+        }
+    }
+
+    // Lines like "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a
+    // waiting request ("1: -> FLOCK ...") holds nothing.
+    void scanLocks()
+    {
+        FilePtr file(std::fopen("/proc/locks", "re"));
+        if (!file) {
+            return;
+        }
+        char line[512];
+        while (std::fgets(line, sizeof line, file.get())) {
+            char kind[32];
+            long pid = 0;
+            unsigned major = 0;
+            unsigned minor = 0;
+            unsigned long long ino = 0;
+            if (std::strstr(line, "->") || std::sscanf(line, "%*d: %31s %*s %*s %ld %x:%x:%llu",
+                                                       kind, &pid, &major, &minor, &ino) != 5) {
+                continue;
+            }
+            if (pid == long(m_self)) {
+                continue;
+            }
+            note(makedev(major, minor), ino_t(ino), nullptr);
+        }
+    }
+
+    void scanProcesses()
+    {
+        DirPtr proc(::opendir("/proc"));
+        if (!proc) {
+            return;
+        }
+        while (const dirent* entry = ::readdir(proc.get())) {
+            if (!isNumber(entry->d_name) || std::atol(entry->d_name) == long(m_self)) {
+                continue;
+            }
+            const std::string base = std::string("/proc/") + entry->d_name;
+            struct stat st;
+            if (::stat(base.c_str(), &st) != 0 || st.st_uid != m_uid) {
+                continue;
+            }
+            scanDescriptors(base + "/fd");
+            scanMaps(base + "/maps");
+        }
+    }
+
+    void scanDescriptors(const std::string& dirPath)
+    {
+        const int dirFd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) {
+            return;
+        }
+        DirPtr dir(::fdopendir(dirFd));
+        if (!dir) {
+            ::close(dirFd);
+            return;
+        }
+        while (const dirent* entry = ::readdir(dir.get())) {
+            struct stat st;
+            // Follows the descriptor's link to the open file itself.
+            if (isNumber(entry->d_name) && ::fstatat(dirFd, entry->d_name, &st, 0) == 0) {
+                note(st.st_dev, st.st_ino, nullptr);
+            }
+        }
+    }
+
+    // Lines like "7f..-7f.. r--p 00000000 fe:00 247134   /usr/bin/cat".
+    void scanMaps(const std::string& path)
+    {
+        FilePtr file(std::fopen(path.c_str(), "re"));
+        if (!file) {
+            return;
+        }
+        char* line = nullptr;
+        size_t capacity = 0;
+        while (::getline(&line, &capacity, file.get()) > 0) {
+            unsigned major = 0;
+            unsigned minor = 0;
+            unsigned long long ino = 0;
+            int nameAt = 0;
+            if (std::sscanf(line, "%*s %*s %*s %x:%x %llu %n", &major, &minor, &ino, &nameAt) < 3 ||
+                ino == 0) {
+                continue;
+            }
+            char* name = line + nameAt;
+            name[std::strcspn(name, "\n")] = '\0';
+            note(makedev(major, minor), ino_t(ino), name);
+        }
+        std::free(line);
+    }
+
+    const std::vector<Target>& m_targets;
+    std::set<ino_t> m_inodes;
+    std::set<FileId> m_found;
+    const pid_t m_self = ::getpid();
+    const uid_t m_uid = ::geteuid();
+};
+
+bool targetOf(const QString& path, Target* target)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return false;
+    }
+    target->id = FileId(st.st_dev, st.st_ino);
+    target->canonical = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+    return true;
+}
+
+} // namespace
+
+QString platformFirstFileHeldOpen(const QStringList& paths)
+{
+    std::vector<Target> targets;
+    std::vector<int> targetOfPath(size_t(paths.size()), -1);
+    for (int i = 0; i < paths.size(); ++i) {
+        Target target;
+        if (targetOf(paths.at(i), &target)) {
+            targetOfPath[size_t(i)] = int(targets.size());
+            targets.push_back(target);
+        }
+    }
+    if (targets.empty()) {
+        return QString();
+    }
+    HeldFiles held(targets);
+    held.scan();
+    for (int i = 0; i < paths.size(); ++i) {
+        const int at = targetOfPath[size_t(i)];
+        if (at >= 0 && held.contains(targets[size_t(at)].id)) {
+            return paths.at(i);
+        }
+    }
+    return QString();
+}
+
+bool platformFileHeldOpen(const QString& path)
+{
+    return !platformFirstFileHeldOpen(QStringList{path}).isEmpty();
+}

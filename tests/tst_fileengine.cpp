@@ -1,0 +1,380 @@
+#include "support/testenv.h"
+
+#include "app/appglobals.h"
+#include "dialogs/xfileprompt.h"
+#include "engine/xfilethreaditem.h"
+#include "engine/xnodefilemanager.h"
+#include "engine/xthreadengine.h"
+#include "log/xlogmanager.h"
+
+#include <QDir>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QSemaphore>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace fenrot::test;
+
+namespace {
+
+// What the jobs of a test did, written by the worker, read by the test once
+// the engine is idle or torn down.
+struct Recorder
+{
+    void ran(const QString& id)
+    {
+        QMutexLocker locker(&mutex);
+        runs.append(id);
+        busyWhileRunning = busyWhileRunning && XNodeFileManager::isBusy();
+    }
+    void deleted(const QString& id)
+    {
+        QMutexLocker locker(&mutex);
+        deletes.append(id);
+    }
+    QStringList runList()
+    {
+        QMutexLocker locker(&mutex);
+        return runs;
+    }
+    QStringList deleteList()
+    {
+        QMutexLocker locker(&mutex);
+        return deletes;
+    }
+
+    QMutex mutex;
+    QStringList runs;
+    QStringList deletes;
+    bool busyWhileRunning = true;
+};
+
+// A job that records its run and its deletion. Made without a window, so its
+// type is OType_None unless a test sets one.
+class RecordingItem : public XFileThreadItem
+{
+public:
+    RecordingItem(Recorder* recorder, QString id, int type = OType_None)
+        : XFileThreadItem(nullptr, OType_None), m_recorder(recorder), m_id(std::move(id))
+    {
+        oType = type;
+    }
+    ~RecordingItem() override { m_recorder->deleted(m_id); }
+
+    void run() override
+    {
+        m_recorder->ran(m_id);
+        XFileThreadItem::run();
+    }
+
+protected:
+    Recorder* m_recorder;
+    QString m_id;
+};
+
+// Holds the worker inside its run until the test opens the gate.
+class BlockingItem : public RecordingItem
+{
+public:
+    BlockingItem(Recorder* recorder, QString id, int type, QSemaphore* started, QSemaphore* gate)
+        : RecordingItem(recorder, std::move(id), type), m_started(started), m_gate(gate)
+    {
+    }
+    void run() override
+    {
+        m_started->release();
+        m_gate->tryAcquire(1, 30000);
+        RecordingItem::run();
+    }
+
+private:
+    QSemaphore* m_started;
+    QSemaphore* m_gate;
+};
+
+XFileThreadItem* saveJob(const QByteArray& text)
+{
+    auto* item = new XFileThreadItem(nullptr, OType_SaveConfigJson);
+    item->oType = OType_SaveConfigJson; // no window exists in these tests
+    item->setConfigJson(text);
+    return item;
+}
+
+QString configPath()
+{
+    return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
+}
+
+QByteArray logContent()
+{
+    XLogManager* manager = XLogManager::instance();
+    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
+}
+
+} // namespace
+
+class TestFileEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void jobsRunInQueueOrderWithBusyAndPrompt();
+    void appendsAtRandomMomentsAllRunInOrder();
+    void saveWritesCrLfUtf8Atomically_data();
+    void saveWritesCrLfUtf8Atomically();
+    void saveFailureIsLogged();
+    void teardownFinishesSaveInHandAndWritesNewestQueued_data();
+    void teardownFinishesSaveInHandAndWritesNewestQueued();
+    void exitJobQuitsEventLoopWithZero();
+
+private:
+    std::atomic<int> m_shows{0};
+    std::atomic<int> m_hides{0};
+};
+
+void TestFileEngine::initTestCase()
+{
+    // The offscreen platform complains at every show of the tool window.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QLatin1String("does not support raise()"))) {
+                previous(type, context, message);
+            }
+        });
+    // The first job makes the prompt, on this (the GUI) thread.
+    Recorder recorder;
+    XNodeFileManager::appendItem(new RecordingItem(&recorder, "warm-up"));
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
+    XFilePrompt* prompt = g_filePrompt.load();
+    QVERIFY(prompt);
+    QCOMPARE(prompt->thread(), qApp->thread());
+    connect(
+        prompt, &XFilePrompt::sigShowPrompt, this, [this] { ++m_shows; }, Qt::DirectConnection);
+    connect(
+        prompt, &XFilePrompt::sigHidePrompt, this, [this] { ++m_hides; }, Qt::DirectConnection);
+}
+
+void TestFileEngine::init()
+{
+    // After a teardown the busy flag stays as it was until a new worker idles.
+    if (g_nodeFileManager) {
+        QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
+    }
+    QCoreApplication::processEvents();
+    m_shows = 0;
+    m_hides = 0;
+}
+
+void TestFileEngine::jobsRunInQueueOrderWithBusyAndPrompt()
+{
+    Recorder recorder;
+    QSemaphore started;
+    QSemaphore gate;
+    XNodeFileManager::appendItem(new BlockingItem(&recorder, "first", OType_None, &started, &gate));
+    QVERIFY(started.tryAcquire(1, 10000));
+    XNodeFileManager::appendItem(new RecordingItem(&recorder, "second"));
+    XNodeFileManager::appendItem(new RecordingItem(&recorder, "third"));
+
+    QVERIFY(XNodeFileManager::isBusy());
+    XFilePrompt* prompt = g_filePrompt.load();
+    QTRY_VERIFY(prompt->isVisible());
+
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
+    QTRY_VERIFY(!prompt->isVisible());
+
+    const QStringList order{"first", "second", "third"};
+    QCOMPARE(recorder.runList(), order);
+    QCOMPARE(recorder.deleteList(), order);
+    QVERIFY(recorder.busyWhileRunning);
+    // One show per job, one hide: the prompt stayed up between the jobs.
+    QCOMPARE(m_shows.load(), 3);
+    QCOMPARE(m_hides.load(), 1);
+}
+
+void TestFileEngine::appendsAtRandomMomentsAllRunInOrder()
+{
+    // Jobs that take no time, queued in bursts with random gaps, make the
+    // worker go to sleep again and again just as the next job arrives. Now
+    // and then the test waits for everything queued so far: a job whose
+    // wake-up was lost would sit in the queue and never run.
+    Recorder recorder;
+    QStringList expected;
+    QRandomGenerator rng(20240611);
+    auto randomGap = [&rng] {
+        const quint32 pick = rng.bounded(100);
+        if (pick < 30) {
+            std::this_thread::sleep_for(std::chrono::microseconds(rng.bounded(200)));
+        } else if (pick < 60) {
+            for (quint32 spin = rng.bounded(5000); spin > 0; --spin) {
+                std::atomic_signal_fence(std::memory_order_seq_cst);
+            }
+        }
+    };
+    for (int burst = 0; burst < 2000; ++burst) {
+        for (quint32 n = 1 + rng.bounded(12); n > 0; --n) {
+            const QString id = QString::number(expected.size());
+            expected.append(id);
+            XNodeFileManager::appendItem(new RecordingItem(&recorder, id));
+            randomGap();
+        }
+        if (rng.bounded(100) < 15) {
+            QTRY_COMPARE_WITH_TIMEOUT(recorder.runList().size(), expected.size(), 5000);
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 60000);
+    QCOMPARE(recorder.runList(), expected);
+    QCOMPARE(recorder.deleteList(), expected);
+    // The worker really did fall asleep between jobs many times.
+    QVERIFY2(m_hides.load() > 100, qPrintable(QString::number(m_hides.load())));
+}
+
+void TestFileEngine::saveWritesCrLfUtf8Atomically_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("withWindowType");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray old = "old\r\n";
+    QTest::newRow("line ends become CR LF")
+        << QByteArray("{\n    \"a\": 1\n}\n") << true << QByteArray("{\r\n    \"a\": 1\r\n}\r\n");
+    QTest::newRow("UTF-8 text kept") << QByteArray("{\"名\": \"正在进行\"}\n") << true
+                                     << QByteArray("{\"名\": \"正在进行\"}\r\n");
+    QTest::newRow("CR LF not doubled")
+        << QByteArray("a\r\nb\n") << true << QByteArray("a\r\nb\r\n");
+    QTest::newRow("empty text leaves the file") << QByteArray() << true << old;
+    QTest::newRow("job without a window does nothing") << QByteArray("{}\n") << false << old;
+}
+
+void TestFileEngine::saveWritesCrLfUtf8Atomically()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, withWindowType);
+    QFETCH(QByteArray, expected);
+
+    QVERIFY(writeFile(configPath(), "old\r\n"));
+    auto* item = new XFileThreadItem(nullptr, OType_SaveConfigJson);
+    QCOMPARE(item->oType, int(OType_None));
+    if (withWindowType) {
+        item->oType = OType_SaveConfigJson;
+    }
+    item->setConfigJson(text);
+    XNodeFileManager::appendItem(item);
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
+    QCOMPARE(readFile(configPath()), expected);
+    // Nothing of the temporary file is left beside config.json.
+    QCOMPARE(QDir(g_userFilePath + "/config").entryList(QDir::Files), QStringList{"config.json"});
+}
+
+void TestFileEngine::saveFailureIsLogged()
+{
+    // config.json is a folder: the save cannot replace it and must say so.
+    QFile::remove(configPath());
+    QVERIFY(QDir().mkpath(configPath() + "/keep"));
+    XNodeFileManager::appendItem(saveJob("{}\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
+    QTRY_VERIFY(logContent().contains("saveConfigJson"));
+    QVERIFY(logContent().contains(configPath().toUtf8()));
+    QVERIFY(QFileInfo(configPath() + "/keep").isDir());
+    QVERIFY(QDir(configPath()).removeRecursively());
+}
+
+void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued_data()
+{
+    QTest::addColumn<bool>("queueSaves");
+    QTest::addColumn<QStringList>("expectedRuns");
+    QTest::addColumn<QByteArray>("expectedFile");
+
+    QTest::newRow("newest queued save written")
+        << true << QStringList{"in hand", "newest"} << QByteArray("{\"v\": \"newest\"}\r\n");
+    QTest::newRow("no save queued")
+        << false << QStringList{"in hand"} << QByteArray("{\"v\": \"in hand\"}\r\n");
+}
+
+void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued()
+{
+    QFETCH(bool, queueSaves);
+    QFETCH(QStringList, expectedRuns);
+    QFETCH(QByteArray, expectedFile);
+
+    Recorder recorder;
+    QSemaphore started;
+    QSemaphore gate;
+    auto* inHand = new BlockingItem(&recorder, "in hand", OType_SaveConfigJson, &started, &gate);
+    inHand->setConfigJson("{\"v\": \"in hand\"}\n");
+    XNodeFileManager::appendItem(inHand);
+    QVERIFY(started.tryAcquire(1, 10000));
+
+    QStringList queued;
+    auto queue = [&](RecordingItem* item, const QString& id, const QByteArray& text) {
+        item->setConfigJson(text);
+        XNodeFileManager::appendItem(item);
+        queued.append(id);
+    };
+    if (queueSaves) {
+        queue(new RecordingItem(&recorder, "older", OType_SaveConfigJson), "older",
+              "{\"v\": \"older\"}\n");
+    }
+    queue(new RecordingItem(&recorder, "plain"), "plain", QByteArray());
+    if (queueSaves) {
+        queue(new RecordingItem(&recorder, "newest", OType_SaveConfigJson), "newest",
+              "{\"v\": \"newest\"}\n");
+    }
+    queue(new RecordingItem(&recorder, "last"), "last", QByteArray());
+
+    // The job in hand is let go only once teardown has asked the worker to
+    // stop, so the queued jobs are still queued when the worker looks again.
+    XThreadEngine* engine = g_nodeFileManager->threadEngine();
+    std::thread opener([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!engine->isStopRequested() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        gate.release();
+    });
+    XNodeFileManager::releaseInstance();
+    opener.join();
+
+    QVERIFY(!g_nodeFileManager);
+    QCOMPARE(recorder.runList(), expectedRuns);
+    QStringList deleted = recorder.deleteList();
+    deleted.sort();
+    QStringList all = queued + QStringList{"in hand"};
+    all.sort();
+    QCOMPARE(deleted, all);
+    QCOMPARE(readFile(configPath()), expectedFile);
+}
+
+void TestFileEngine::exitJobQuitsEventLoopWithZero()
+{
+    Recorder recorder;
+    XNodeFileManager::appendItem(new RecordingItem(&recorder, "before 1"));
+    XNodeFileManager::appendItem(new RecordingItem(&recorder, "before 2"));
+    XNodeFileManager::appendItem(new RecordingItem(&recorder, "exit", OType_SafeExitProcess));
+    XNodeFileManager::appendItem(new RecordingItem(&recorder, "after"));
+
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    const int code = QCoreApplication::exec();
+    guard.stop();
+    QCOMPARE(code, 0);
+
+    XThreadEngine* engine = g_nodeFileManager->threadEngine();
+    QTRY_VERIFY(engine->isFinished());
+    QCOMPARE(recorder.runList(), (QStringList{"before 1", "before 2", "exit"}));
+    XNodeFileManager::releaseInstance();
+    QCOMPARE(recorder.runList(), (QStringList{"before 1", "before 2", "exit"}));
+    QVERIFY(recorder.deleteList().contains("after"));
+}
+
+FENROT_TEST_MAIN(TestFileEngine)
+#include "tst_fileengine.moc"

@@ -1,0 +1,307 @@
+#include "support/testenv.h"
+
+#include "engine/bigicon.h"
+#include "log/xlogmanager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QThread>
+
+#include <functional>
+
+using namespace fenrot::test;
+
+namespace {
+
+QByteArray logContent()
+{
+    XLogManager* manager = XLogManager::instance();
+    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
+}
+
+// The log lines written while action runs, between two markers.
+QByteArray logDuring(const std::function<void()>& action)
+{
+    static int counter = 0;
+    const QByteArray first = "marker-" + QByteArray::number(++counter);
+    const QByteArray second = "marker-" + QByteArray::number(++counter);
+    writeLog(QString::fromLatin1(first), LogLevel_Normal);
+    action();
+    writeLog(QString::fromLatin1(second), LogLevel_Normal);
+    for (int i = 0; i < 1000 && !logContent().contains(second); ++i) {
+        QThread::msleep(5);
+    }
+    const QByteArray content = logContent();
+    const int from = content.indexOf(first);
+    return from < 0 ? QByteArray() : content.mid(from, content.indexOf(second) - from);
+}
+
+void runOnNewThread(const std::function<void()>& work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->start();
+    QVERIFY(thread->wait(60000));
+}
+
+QString fixtureDir()
+{
+    return TestEnv::instance().root() + "/iconfixture";
+}
+
+// Images a launcher may name, written once: a full 256x256 picture, one whose
+// lower half is empty, and a small one.
+void writeImages()
+{
+    QDir().mkpath(fixtureDir());
+    QImage full(256, 256, QImage::Format_ARGB32);
+    full.fill(QColor(200, 30, 30));
+    QVERIFY(full.save(fixtureDir() + "/full.png"));
+    QImage upper(256, 256, QImage::Format_ARGB32);
+    upper.fill(Qt::transparent);
+    QPainter(&upper).fillRect(0, 0, 256, 120, QColor(30, 200, 30));
+    QVERIFY(upper.save(fixtureDir() + "/upper.png"));
+    QImage small(32, 32, QImage::Format_ARGB32);
+    small.fill(QColor(30, 30, 200));
+    QVERIFY(small.save(fixtureDir() + "/small.png"));
+}
+
+bool hasVisiblePixel(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QByteArray launcher(const QString& icon)
+{
+    return "[Desktop Entry]\nType=Application\nName=Demo\nExec=true\nIcon=" + icon.toUtf8() + "\n";
+}
+
+} // namespace
+
+class TestFileIcons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void oleInitOncePerThread(); // first: the GUI thread has not called getBigIcon before
+    void bigIcon_data();
+    void bigIcon();
+    void missingPathGetsTheUnknownIcon();
+    void iconsOfOneTypeSharePixels();
+    void concurrentCalls();
+    void jumboFilled_data();
+    void jumboFilled();
+};
+
+void TestFileIcons::initTestCase()
+{
+    writeImages();
+}
+
+void TestFileIcons::oleInitOncePerThread()
+{
+    QPixmap empty(16, 16);
+    QTest::ignoreMessage(QtDebugMsg, "getBigIcon----oleInit success");
+    const QByteArray log = logDuring([&] {
+        empty = getBigIcon(QString());
+        getBigIcon(QString());
+    });
+    QVERIFY(empty.isNull());
+    QCOMPARE(log.count("oleInit success!"), 1);
+
+    const QByteArray threads = logDuring([] {
+        for (int i = 0; i < 2; ++i) {
+            runOnNewThread([] {
+                QVERIFY(getBigIcon(QString()).isNull());
+                QVERIFY(getBigIcon(QString()).isNull());
+            });
+        }
+        getBigIcon(QString());
+    });
+    QCOMPARE(threads.count("oleInit success!"), 2);
+}
+
+void TestFileIcons::bigIcon_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // a null content makes a folder
+    QTest::addColumn<int>("size");
+
+    const QString images = fixtureDir();
+    QTest::newRow("text") << "note.txt" << QByteArray("hello") << 256;
+    QTest::newRow("png picture") << "picture.png" << QByteArray("replaced") << 256;
+    QTest::newRow("shell script") << "run.sh" << QByteArray("#!/bin/sh\n") << 256;
+    QTest::newRow("folder") << "Folder" << QByteArray() << 256;
+    QTest::newRow("unknown type") << "blob.zzqx" << QByteArray("\x01\x02\x03\x00\xff", 5) << 256;
+    // The theme has this type at 48 and below only.
+    QTest::newRow("signature") << "mail.sig" << QByteArray("x") << 48;
+    // Up to 128: a 256 list would hold it small in its corner.
+    QTest::newRow("awk script") << "tool.awk" << QByteArray("{ print }") << 48;
+    // A launcher shows its own icon, not the one of launchers in general.
+    QTest::newRow("launcher, theme icon of 48")
+        << "a.desktop" << launcher("application-pgp-signature") << 48;
+    QTest::newRow("launcher, theme icon of 256")
+        << "b.desktop" << launcher("accessories-calculator") << 256;
+    QTest::newRow("launcher, full 256 image")
+        << "c.desktop" << launcher(images + "/full.png") << 256;
+    QTest::newRow("launcher, 256 image empty below")
+        << "d.desktop" << launcher(images + "/upper.png") << 48;
+    QTest::newRow("launcher, small image") << "e.desktop" << launcher(images + "/small.png") << 48;
+    QTest::newRow("launcher, unknown icon name")
+        << "f.desktop" << launcher("no-such-icon-anywhere") << 256;
+}
+
+void TestFileIcons::bigIcon()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, size);
+    const QString path = TestEnv::instance().makeScratchDir("icon") + "/" + name;
+    if (content.isNull()) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(writeFile(path, content));
+        if (path.endsWith(".png")) {
+            QVERIFY(QImage(fixtureDir() + "/small.png").save(path));
+        }
+    }
+
+    const QPixmap icon = getBigIcon(path);
+    QCOMPARE(icon.size(), QSize(size, size));
+    const QImage image = icon.toImage();
+    if (size == 256) {
+        QVERIFY(isJumboIconFilled(image));
+    } else {
+        QVERIFY(hasVisiblePixel(image));
+    }
+    if (name == QLatin1String("c.desktop")) {
+        QCOMPARE(image.pixelColor(128, 200), QColor(200, 30, 30));
+    }
+}
+
+void TestFileIcons::missingPathGetsTheUnknownIcon()
+{
+    const QString dir = TestEnv::instance().makeScratchDir("missing");
+    QVERIFY(writeFile(dir + "/blob.zzqx", QByteArray("\x01\x02\x00", 3)));
+    const QImage unknown = getBigIcon(dir + "/blob.zzqx").toImage();
+    const QImage missing = getBigIcon(dir + "/not-here.txt").toImage();
+    QCOMPARE(missing.size(), QSize(256, 256));
+    QCOMPARE(missing, unknown);
+    QVERIFY(missing != getBigIcon(dir).toImage());
+}
+
+void TestFileIcons::iconsOfOneTypeSharePixels()
+{
+    const QString dir = TestEnv::instance().makeScratchDir("shared");
+    QVERIFY(writeFile(dir + "/a.txt", "a"));
+    QVERIFY(writeFile(dir + "/b.txt", "b"));
+    QVERIFY(writeFile(dir + "/c.sig", "c"));
+    QVERIFY(writeFile(dir + "/d.sig", "d"));
+    const QPixmap a = getBigIcon(dir + "/a.txt");
+    QCOMPARE(getBigIcon(dir + "/b.txt").cacheKey(), a.cacheKey());
+    QCOMPARE(getBigIcon(dir + "/c.sig").cacheKey(), getBigIcon(dir + "/d.sig").cacheKey());
+    qint64 onWorker = 0;
+    runOnNewThread([&] { onWorker = getBigIcon(dir + "/b.txt").cacheKey(); });
+    QCOMPARE(onWorker, a.cacheKey());
+}
+
+void TestFileIcons::concurrentCalls()
+{
+    const QString dir = TestEnv::instance().makeScratchDir("concurrent");
+    const QStringList names{"a.txt", "b.png", "c.sig", "d.awk", "e.zzqx", "Folder"};
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << dir + "/" + name;
+        QVERIFY(name == QLatin1String("Folder") ? QDir().mkpath(paths.last())
+                                                : writeFile(paths.last(), "x"));
+    }
+    QList<QImage> expected;
+    for (const QString& path : qAsConst(paths)) {
+        expected << getBigIcon(path).toImage();
+    }
+    auto work = [&](QList<QImage>* results) {
+        for (int round = 0; round < 20; ++round) {
+            for (const QString& path : qAsConst(paths)) {
+                results->append(getBigIcon(path).toImage());
+            }
+        }
+    };
+    QList<QImage> first;
+    QList<QImage> second;
+    QList<QImage> gui;
+    std::unique_ptr<QThread> one(QThread::create(work, &first));
+    std::unique_ptr<QThread> two(QThread::create(work, &second));
+    one->start();
+    two->start();
+    work(&gui);
+    QVERIFY(one->wait(60000));
+    QVERIFY(two->wait(60000));
+    for (const QList<QImage>* results : {&first, &second, &gui}) {
+        QCOMPARE(results->size(), 20 * paths.size());
+        for (int i = 0; i < results->size(); ++i) {
+            QVERIFY(results->at(i) == expected.at(i % paths.size()));
+        }
+    }
+}
+
+void TestFileIcons::jumboFilled_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<bool>("filled");
+
+    auto canvas = [](QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+        QImage image(256, 256, format);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    auto with = [](QImage image, int x, int y, const QColor& colour) {
+        image.setPixelColor(x, y, colour);
+        return image;
+    };
+    QImage whiteBelow = canvas();
+    QPainter(&whiteBelow).fillRect(0, 129, 256, 127, Qt::white);
+    QImage blackBelow = canvas(QImage::Format_RGB32);
+    blackBelow.fill(Qt::black);
+    QImage smallInCorner = canvas();
+    QPainter(&smallInCorner).fillRect(0, 0, 48, 48, QColor(10, 120, 220));
+
+    QTest::newRow("null") << QImage() << false;
+    QTest::newRow("transparent") << canvas() << false;
+    QTest::newRow("small icon in the corner") << smallInCorner << false;
+    QTest::newRow("white lower half") << whiteBelow << false;
+    QTest::newRow("black everywhere") << blackBelow << false;
+    QTest::newRow("colour in row 128 only") << with(canvas(), 100, 128, Qt::red) << false;
+    QTest::newRow("colour in row 129") << with(canvas(), 0, 129, Qt::red) << true;
+    QTest::newRow("colour in the last pixel") << with(canvas(), 255, 255, Qt::green) << true;
+    QTest::newRow("grey") << with(canvas(), 7, 200, QColor(128, 128, 128)) << true;
+    QTest::newRow("yellow (two bytes 0xFF)") << with(canvas(), 7, 200, Qt::yellow) << true;
+    // Colour under zero alpha is not seen; a half transparent white is grey.
+    QTest::newRow("transparent red, unpremultiplied")
+        << with(canvas(QImage::Format_ARGB32), 7, 200, QColor(255, 0, 0, 0)) << false;
+    QTest::newRow("half transparent white")
+        << with(canvas(), 7, 200, QColor(255, 255, 255, 128)) << true;
+    QImage odd(5, 5, QImage::Format_RGB32);
+    odd.fill(Qt::black);
+    QTest::newRow("height 5, colour in row 2") << with(odd, 4, 2, Qt::red) << false;
+    QTest::newRow("height 5, colour in row 3") << with(odd, 4, 3, Qt::red) << true;
+}
+
+void TestFileIcons::jumboFilled()
+{
+    QFETCH(QImage, image);
+    QFETCH(bool, filled);
+    QCOMPARE(isJumboIconFilled(image), filled);
+}
+
+FENROT_TEST_MAIN(TestFileIcons)
+#include "tst_fileicons.moc"

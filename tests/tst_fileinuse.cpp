@@ -1,0 +1,137 @@
+#include "support/testenv.h"
+
+#include "platform/fileinuse.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace fenrot::test;
+
+namespace {
+
+constexpr uint kOtherUser = 65534; // nobody
+
+// Starts the helper that holds path and waits until it says so.
+bool startHolder(QProcess* process, const QString& mode, const QString& path, bool otherUser)
+{
+    QStringList args{mode, path};
+    if (otherUser) {
+        args << QString::number(kOtherUser);
+    }
+    process->setProgram(QStringLiteral(FENROT_BIN_DIR "/holdfile"));
+    process->setArguments(args);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start();
+    if (!process->waitForStarted(10000)) {
+        return false;
+    }
+    while (!process->canReadLine()) {
+        if (!process->waitForReadyRead(10000)) {
+            return false;
+        }
+    }
+    return process->readLine() == "held\n";
+}
+
+void stopHolder(QProcess* process)
+{
+    process->closeWriteChannel();
+    QVERIFY(process->waitForFinished(10000));
+    QCOMPARE(process->exitCode(), 0);
+}
+
+} // namespace
+
+class TestFileInUse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void heldByAnotherProcess_data();
+    void heldByAnotherProcess();
+    void ownDescriptorsAndLocksDoNotCount();
+    void firstHeldOfList();
+};
+
+void TestFileInUse::heldByAnotherProcess_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<bool>("held");
+
+    QTest::newRow("descriptor") << "fd" << false << true;
+    QTest::newRow("memory map only") << "mmap" << false << true;
+    // Another user's descriptors stay unseen, so only the lock can tell.
+    QTest::newRow("flock of another user") << "flock" << true << true;
+    QTest::newRow("posix lock of another user") << "posix" << true << true;
+    QTest::newRow("descriptor of another user") << "fd" << true << false;
+}
+
+void TestFileInUse::heldByAnotherProcess()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, otherUser);
+    QFETCH(bool, held);
+    if (otherUser && ::geteuid() != 0) {
+        QSKIP("needs root to run the holder as another user");
+    }
+    const QString dir = TestEnv::instance().makeScratchDir("held");
+    const QString path = dir + "/document.bin";
+    QVERIFY(writeFile(path, QByteArray(8192, 'a')));
+    QVERIFY(!platformFileHeldOpen(path));
+
+    QProcess holder;
+    QVERIFY(startHolder(&holder, mode, path, otherUser));
+    QCOMPARE(platformFileHeldOpen(path), held);
+    // Another file on the same file system is not affected.
+    QVERIFY(writeFile(dir + "/other.bin"));
+    QVERIFY(!platformFileHeldOpen(dir + "/other.bin"));
+
+    stopHolder(&holder);
+    QVERIFY(!platformFileHeldOpen(path));
+}
+
+void TestFileInUse::ownDescriptorsAndLocksDoNotCount()
+{
+    const QString path = TestEnv::instance().makeScratchDir("own") + "/mine.txt";
+    QVERIFY(writeFile(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.map(0, 1));
+    QCOMPARE(::flock(file.handle(), LOCK_EX), 0);
+    QVERIFY(!platformFileHeldOpen(path));
+    QVERIFY(!platformFileHeldOpen(path + ".missing"));
+    QVERIFY(!platformFileHeldOpen(QString()));
+}
+
+void TestFileInUse::firstHeldOfList()
+{
+    const QString dir = TestEnv::instance().makeScratchDir("list");
+    const QStringList paths{dir + "/missing", dir + "/a", dir + "/b", dir + "/c"};
+    for (const QString& path : paths.mid(1)) {
+        QVERIFY(writeFile(path));
+    }
+    QVERIFY(platformFirstFileHeldOpen(paths).isEmpty());
+
+    QProcess holdC;
+    QProcess holdB;
+    QVERIFY(startHolder(&holdC, "fd", paths[3], false));
+    QCOMPARE(platformFirstFileHeldOpen(paths), paths[3]);
+    QVERIFY(startHolder(&holdB, "mmap", paths[2], false));
+    // The list's order decides, not the order of the processes.
+    QCOMPARE(platformFirstFileHeldOpen(paths), paths[2]);
+    // A hard link is the same file under another name.
+    QCOMPARE(::link(QFile::encodeName(paths[3]).constData(),
+                    QFile::encodeName(dir + "/hard-c").constData()),
+             0);
+    QVERIFY(platformFileHeldOpen(dir + "/hard-c"));
+    stopHolder(&holdB);
+    stopHolder(&holdC);
+    QVERIFY(platformFirstFileHeldOpen(paths).isEmpty());
+}
+
+FENROT_TEST_GUILESS_MAIN(TestFileInUse)
+#include "tst_fileinuse.moc"
