@@ -2,6 +2,7 @@
 
 #include "log/xlogitem.h"
 #include "log/xlogthreadengine.h"
+#include "platform/crashhandler.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -55,10 +56,12 @@ XLogManager::XLogManager()
     // opened in text mode (which would translate them on some systems only).
     // Unbuffered: every line is handed to the system as soon as it is written.
     m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    platformCrashLogOpened(m_pLogFile->handle());
 }
 
 XLogManager::~XLogManager()
 {
+    platformCrashLogClosed();
     m_pLogFile->close();
     delete m_pLogFile;
 }

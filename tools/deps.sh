@@ -4,7 +4,7 @@ FENROT_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev libqt5svg5
     qt5-image-formats-plugins libkf5windowsystem-dev
-    libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-xcb-dev
+    libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-xcb-dev libsm-dev
     xvfb xauth x11-utils xdotool
     fonts-wqy-microhei oxygen-icon-theme
     clang libclang-rt-14-dev
