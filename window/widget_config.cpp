@@ -1,4 +1,6 @@
 #include "window/widget.h"
 
-// Placeholder until the config.json reader and writer are built.
+// Placeholders until the config.json reader and writer are built.
+void Widget::initConfig() {}
+
 void Widget::xsaveConfig() {}
