@@ -8,3 +8,16 @@ fenrot_install_deps
 fenrot_build "$FENROT_ROOT/build"
 cd "$FENROT_ROOT/build"
 ctest --output-on-failure -j "$(nproc)" "$@"
+
+# The config.json reader under libFuzzer for a bounded time, built with clang
+# in a folder of its own. New inputs go to the scratch corpus, never to the
+# committed seeds; a crash, leak or hang fails the script.
+FUZZ_DIR="$FENROT_ROOT/build-fuzz"
+cmake -S "$FENROT_ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFENROT_FUZZ=ON \
+    >/dev/null
+cmake --build "$FUZZ_DIR" -j "$(nproc)" --target fuzz_config
+mkdir -p "$FUZZ_DIR/corpus"
+LSAN_OPTIONS="suppressions=$FENROT_ROOT/tests/fuzz/lsan.supp" "$FUZZ_DIR/bin/fuzz_config" \
+    -max_total_time=60 -timeout=10 -print_final_stats=1 \
+    -dict="$FENROT_ROOT/tests/fuzz/config.dict" -artifact_prefix="$FUZZ_DIR/" \
+    "$FUZZ_DIR/corpus" "$FENROT_ROOT/tests/fuzz/corpus"

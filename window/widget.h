@@ -152,4 +152,7 @@ public:
     XFileSystemWatcher* m_pFileWatcher = nullptr;
     QString m_strCutFilePath;
     XThirdStatusWidget* m_pThirdStatusWidget = nullptr;
+    // Why config.json did not load whole; a copy of it is kept before the
+    // first save replaces it. Empty when it loaded whole or has been kept.
+    QString m_strConfigLoadFailure;
 };

@@ -1,6 +1,478 @@
+// config.json: loading the cells once at start-up, writing them after every
+// change, and the two cell factories that loading and the cell commands share.
+
 #include "window/widget.h"
 
-// Placeholders until the config.json reader and writer are built.
-void Widget::initConfig() {}
+#include "app/appglobals.h"
+#include "cells/nodekeymaps.h"
+#include "cells/pathhelpers.h"
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "engine/xfilethreaditem.h"
+#include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
+#include "window/xconfigdocument.h"
 
-void Widget::xsaveConfig() {}
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QReadLocker>
+#include <QSet>
+#include <QTextStream>
+
+#include <set>
+#include <utility>
+
+namespace {
+
+const qreal kRadius = 37;
+
+QString configFolder()
+{
+    return g_userFilePath + "/" + g_configDirName;
+}
+
+QString configFilePath()
+{
+    return configFolder() + "/" + g_configFileName;
+}
+
+// A named root's folder is made only where a cell folder belongs: directly in
+// the config folder. Any other stored path is left alone.
+bool isCellFolderPath(QString path)
+{
+    path = collapseSlashes(path);
+    while (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    return slash >= 0 && !name.isEmpty() && name != QLatin1String(".") &&
+           name != QLatin1String("..") && path.left(slash) == collapseSlashes(configFolder());
+}
+
+// Folder names that a cell's name can never be: renaming the root would
+// strip these characters, and the cell would name another folder.
+bool isUsableCellName(const QString& name)
+{
+    for (const QChar c : QStringLiteral("\\/:*?\"<>|")) {
+        if (name.contains(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Builds one cell from its records: creates the nodes, links them by their
+// stored neighbour keys and places every member that no key reaches.
+class CellLoader
+{
+public:
+    CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys);
+    // The cell; never null. Nodes that found no place are deleted.
+    XHexagonTree* load();
+    // A member had to be left out.
+    bool lostMembers() const { return m_bLostMembers; }
+
+private:
+    void createRoot();
+    void createMember(int index);
+    void giveKey(XHexagon* node, int index);
+    void setIcon(XHexagon* node, const QString& path, bool logNullBigIcon);
+    // From start, attaches every node that an attached node names, each at
+    // the side under which it is named.
+    void link(int start);
+    void placeStrays();
+
+    Widget* m_pWindow;
+    const XConfigDocument::Cell& m_cell;
+    QSet<QString>* m_pUsedKeys;
+    // Index 0 is the root entry, then the members in file order.
+    QVector<const XNodeConfig*> m_records;
+    QVector<XHexagon*> m_nodes;
+    QVector<bool> m_attached;
+    QVector<bool> m_visited;
+    // Stored key -> record; a later record with the same key wins.
+    QHash<QString, int> m_nodeMap;
+    XHexagonTree* m_pTree = nullptr;
+    bool m_bLostMembers = false;
+};
+
+CellLoader::CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys)
+    : m_pWindow(window), m_cell(cell), m_pUsedKeys(usedKeys)
+{
+    m_records.reserve(cell.members.size() + 1);
+    m_records.append(&cell.root);
+    for (const XNodeConfig& member : cell.members) {
+        m_records.append(&member);
+    }
+    for (int i = 0; i < m_records.size(); ++i) {
+        m_nodeMap.insert(m_records.at(i)->nodeKey, i);
+    }
+    m_nodes.fill(nullptr, m_records.size());
+    m_attached.fill(false, m_records.size());
+    m_visited.fill(false, m_records.size());
+}
+
+XHexagonTree* CellLoader::load()
+{
+    createRoot();
+    for (int i = 1; i < m_records.size(); ++i) {
+        createMember(i);
+    }
+    m_attached[0] = true;
+    link(0);
+    placeStrays();
+    // Attaching a member reads its icon from its file in the cell folder; the
+    // stored path is read only where that found none, so an icon is read
+    // once per node, not twice.
+    for (int i = 1; i < m_records.size(); ++i) {
+        if (m_nodes.at(i) && m_nodes.at(i)->getIcon().isNull()) {
+            setIcon(m_nodes.at(i), m_records.at(i)->configFullPath, false);
+        }
+    }
+    return m_pTree;
+}
+
+// Key maps are keyed by node key: two live nodes sharing one would share one
+// file path, and an operation on one would act on the other's file. A node
+// keeps its stored key unless that key is empty, belongs to a later record
+// of the cell, or was taken by an earlier cell; then it keeps the fresh key
+// it was made with.
+void CellLoader::giveKey(XHexagon* node, int index)
+{
+    const QString stored = m_records.at(index)->nodeKey;
+    if (!stored.isEmpty() && m_nodeMap.value(stored) == index && !m_pUsedKeys->contains(stored)) {
+        node->setNodeKey(stored);
+    } else {
+        int salt = 0;
+        while (m_pUsedKeys->contains(node->getNodeKey())) {
+            node->setNodeKey(XHexagon::makeObjectKey(node) + QString::number(++salt));
+        }
+        writeLog("initConfig node key \"" + stored +
+                     "\" is empty or taken, new key: " + node->getNodeKey(),
+                 LogLevel_Warning);
+    }
+    m_pUsedKeys->insert(node->getNodeKey());
+}
+
+void CellLoader::setIcon(XHexagon* node, const QString& path, bool logNullBigIcon)
+{
+    if (path.isEmpty()) {
+        return;
+    }
+    XNodeFileInfo info;
+    if (!m_pWindow->getFileInfo(path, &info)) {
+        writeLog("realPath getFileInfo Error! realPath: " + path, LogLevel_Warning);
+        return;
+    }
+    if (info.bigIcon.isNull()) {
+        if (logNullBigIcon) {
+            writeLog("bigIcon is Null! path:" + path, LogLevel_Warning);
+        }
+        node->setIcon(info.smallIcon);
+    } else {
+        node->setIcon(info.bigIcon);
+    }
+}
+
+void CellLoader::createRoot()
+{
+    const XNodeConfig& record = m_cell.root;
+    writeLog("rootNode fullPath: " + record.fullPath + " realPath: " + record.configFullPath +
+                 " realName: " + record.realName,
+             LogLevel_Normal);
+    const QPointF centre(record.x, record.y);
+    XHexagon* root = nullptr;
+    if (record.isRootNode) {
+        m_pTree = new XHexagonTree(record.viewText, m_pWindow, centre, kRadius, false);
+        root = m_pTree->getRootNode();
+        giveKey(root, 0);
+        root->setRootNode(true);
+        root->setText(record.viewText);
+        root->setFullPath(record.fullPath);
+        root->setBackgroundOpacity(record.opacity);
+        if (!record.fullPath.isEmpty() && !QDir(record.fullPath).exists()) {
+            if (isCellFolderPath(record.fullPath) && QDir().mkdir(record.fullPath)) {
+                writeLog("initConfig rootNode Dir is not exists, mkdir success! path: " +
+                             record.fullPath,
+                         LogLevel_Normal);
+            } else {
+                writeLog("initConfig rootNode Dir is not exists, mkdir error! path: " +
+                             record.fullPath,
+                         LogLevel_Normal);
+            }
+        }
+        setNodeRealName(root->getNodeKey(), record.realName);
+    } else {
+        root = XHexagon::createHexagon(m_pWindow, nullptr, centre, kRadius);
+        giveKey(root, 0);
+        root->setRootNode(false);
+        root->setText(record.viewText);
+        root->setFullPath(record.fullPath);
+        root->setBackgroundOpacity(record.opacity);
+        setIcon(root, record.configFullPath, true);
+        setNodeRealName(root->getNodeKey(), record.realName);
+        m_pTree = new XHexagonTree(m_pWindow, root);
+    }
+    m_nodes[0] = root;
+}
+
+void CellLoader::createMember(int index)
+{
+    const XNodeConfig& record = *m_records.at(index);
+    writeLog("subNode" + QString::number(m_cell.memberIndex.at(index - 1)) +
+                 " fullPath: " + record.fullPath + " realPath: " + record.configFullPath +
+                 " realName: " + record.realName,
+             LogLevel_Normal);
+    XHexagon* node =
+        XHexagon::createHexagon(m_pWindow, nullptr, QPointF(record.x, record.y), kRadius);
+    giveKey(node, index);
+    // Every attach refuses a root, so a member marked as one would vanish
+    // with its file; it loads as the member it is stored as.
+    if (record.isRootNode) {
+        writeLog("initConfig member marked as a root node, loaded as a member: " +
+                     node->getNodeKey(),
+                 LogLevel_Warning);
+    }
+    node->setRootNode(false);
+    node->setText(record.viewText);
+    node->setFullPath(record.fullPath);
+    node->setBackgroundOpacity(record.opacity);
+    setNodeRealName(node->getNodeKey(), record.realName);
+    m_nodes[index] = node;
+}
+
+void CellLoader::link(int start)
+{
+    // Ordered by stored key, so that the walk goes on with the pending node
+    // that has the smallest key.
+    std::set<std::pair<QString, int>> pending;
+    QVector<bool> isPending(m_records.size(), false);
+    pending.insert({m_records.at(start)->nodeKey, start});
+    isPending[start] = true;
+
+    int current = start;
+    while (!pending.empty() && current >= 0) {
+        int next = -1;
+        const XNodeConfig& record = *m_records.at(current);
+        for (int side = 1; side <= 6; ++side) {
+            const QString key = record.borderKey(side);
+            if (key.isEmpty()) {
+                continue;
+            }
+            const auto found = m_nodeMap.constFind(key);
+            if (found == m_nodeMap.constEnd()) {
+                continue;
+            }
+            const int n = found.value();
+            if (m_visited.at(n)) {
+                continue;
+            }
+            if (!isPending.at(n)) {
+                // Only a node that joined the cell is walked on from: one
+                // whose attach failed stays for a later key or for a free
+                // place at the end.
+                if (m_attached.at(n) ||
+                    !m_pWindow->addNodeToNode(m_pTree, m_nodes.at(current), m_nodes.at(n), side)) {
+                    continue;
+                }
+                m_attached[n] = true;
+                isPending[n] = true;
+                pending.insert({m_records.at(n)->nodeKey, n});
+            }
+            next = n;
+        }
+        m_visited[current] = true;
+        isPending[current] = false;
+        pending.erase({m_records.at(current)->nodeKey, current});
+        if (next < 0 || m_visited.at(next)) {
+            next = pending.empty() ? -1 : pending.begin()->second;
+        }
+        current = next;
+    }
+}
+
+// A member that no linked node names still has its file in the cell's folder:
+// it takes the first free place around the root, as a dropped file does, and
+// the members it names follow it.
+void CellLoader::placeStrays()
+{
+    XHexagon* root = m_nodes.at(0);
+    for (int i = 1; i < m_records.size(); ++i) {
+        if (m_attached.at(i)) {
+            continue;
+        }
+        XHexagon* node = m_nodes.at(i);
+        if (root && m_pWindow->attachNode(root, node)) {
+            writeLog("initConfig member reached by no neighbour key, placed at a free place: " +
+                         node->getFullPath(),
+                     LogLevel_Warning);
+            m_attached[i] = true;
+            link(i);
+            continue;
+        }
+        writeLog("initConfig member found no place in its cell, left out: " + node->getFullPath(),
+                 LogLevel_Critical);
+        m_bLostMembers = true;
+    }
+    for (int i = 1; i < m_records.size(); ++i) {
+        if (!m_attached.at(i)) {
+            // Lone: an attach that fails leaves the node unlinked.
+            const QString key = m_nodes.at(i)->getNodeKey();
+            delete m_nodes.at(i);
+            m_nodes[i] = nullptr;
+            removeNodeFullPath(key);
+            removeNodeRealName(key);
+        }
+    }
+}
+
+// A copy of a config.json that did not load whole, kept beside the backups in
+// the logs folder before a save replaces it.
+void keepUnloadedConfig(const QString& reason)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/logs";
+    if (!QDir(dir).exists()) {
+        QDir().mkdir(dir);
+    }
+    const QString target = makeUniqueFilePath(
+        dir + "/config" + QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm") +
+        "_unloaded.json");
+    if (QFile::copy(configFilePath(), target)) {
+        writeLog("configJson did not load whole (" + reason +
+                     "), kept a copy before saving: " + target,
+                 LogLevel_Warning);
+    } else {
+        writeLog("configJson did not load whole (" + reason +
+                     "), its copy failed, it is replaced all the same: " + target,
+                 LogLevel_Critical);
+    }
+}
+
+} // namespace
+
+void Widget::initConfig()
+{
+    const QString path = configFilePath();
+    writeLog("configJsonPath: " + path, LogLevel_Normal);
+    m_xHexagonTreeList.clear();
+    writeLog("configJson loading...", LogLevel_Normal);
+    if (!QFileInfo::exists(path)) {
+        writeLog("configJson lost :(", LogLevel_Normal);
+        writeLog("configJson file is not exists: " + path, LogLevel_Warning);
+        return;
+    }
+
+    QByteArray text;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        m_strConfigLoadFailure = "cannot be opened: " + file.errorString();
+    } else {
+        QTextStream stream(&file);
+        stream.setCodec("UTF-8");
+        text = stream.readAll().toUtf8();
+        file.close();
+    }
+    if (!text.isEmpty()) {
+        const XConfigDocument doc = XConfigDocument::fromJson(text);
+        if (!doc.isArray()) {
+            m_strConfigLoadFailure = doc.errorString();
+        } else if (doc.skippedCount() > 0) {
+            m_strConfigLoadFailure =
+                QString::number(doc.skippedCount()) + " cells without a usable rootNode";
+        }
+        QSet<QString> usedKeys;
+        for (const XConfigDocument::Cell& cell : doc.cells()) {
+            CellLoader loader(this, cell, &usedKeys);
+            XHexagonTree* tree = loader.load();
+            if (loader.lostMembers()) {
+                m_strConfigLoadFailure = "members that found no place";
+            }
+            if (cell.isLockmove) {
+                tree->setLockmove(true);
+            }
+            if (!cell.isExpand) {
+                writeLog("MyLog Widget::initConfig()--->reduceNode:" + tree->getRootNodeName(),
+                         LogLevel_Normal);
+                tree->reduceNode(false);
+            }
+            QReadLocker locker(&m_rwLock);
+            m_xHexagonTreeList.append(tree);
+        }
+    }
+    if (!m_strConfigLoadFailure.isEmpty()) {
+        writeLog("configJson did not load whole (" + m_strConfigLoadFailure +
+                     "), a copy is kept before the next save replaces it",
+                 LogLevel_Warning);
+    }
+
+    // Folders of cells that config.json does not know become empty cells.
+    QSet<QString> names;
+    for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
+        if (tree->hasRootNode()) {
+            names.insert(tree->getRootNodeName());
+        }
+    }
+    const QFileInfoList entries =
+        QDir(configFolder())
+            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
+                           QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.isEmpty() || name == QLatin1String("recycleDir") || names.contains(name)) {
+            continue;
+        }
+        if (!isUsableCellName(name)) {
+            writeLog("initConfig folder name cannot name a cell, left alone: " + name,
+                     LogLevel_Warning);
+            continue;
+        }
+        XHexagonTree* tree = addNullRootNode(false);
+        tree->renameRootNode(name, false);
+        writeLog("initConfig addNullRootNode: " + name, LogLevel_Normal);
+    }
+    writeLog("configJson is loaded!", LogLevel_Normal);
+}
+
+void Widget::saveConfig()
+{
+    if (!m_strConfigLoadFailure.isEmpty()) {
+        keepUnloadedConfig(m_strConfigLoadFailure);
+        m_strConfigLoadFailure.clear();
+    }
+    QReadLocker locker(&m_rwLock);
+    auto* item = new XFileThreadItem(this, OType_SaveConfigJson);
+    item->setConfigJson(XConfigDocument::toJson(m_xHexagonTreeList));
+    XNodeFileManager::appendItem(item);
+}
+
+void Widget::xsaveConfig()
+{
+    writeLog("MyLog Widget::xsaveConfig() saveConfig --->OType_SaveConfigJson ", LogLevel_Normal);
+    saveConfig();
+}
+
+XHexagonTree* Widget::createTree(QString name, QPoint pos, bool makeDir)
+{
+    auto* tree = new XHexagonTree(name, this, QPointF(pos), kRadius,
+                                  QBrush(QColor(0, 0, 0, 50), Qt::SolidPattern),
+                                  QPen(QColor(0, 156, 255, 125)), makeDir);
+    // The worker changes the list only under the write lock, and every other
+    // reader runs on this thread, so the read side keeps the append apart from
+    // the worker. It is also the one side that the new-cell command may take
+    // again while its open menu holds the lock.
+    QReadLocker locker(&m_rwLock);
+    m_xHexagonTreeList.append(tree);
+    return tree;
+}
+
+XHexagonTree* Widget::addNullRootNode(bool makeDir)
+{
+    const QRect screen = getPrimaryScreenLocalRect();
+    const int width = screen.right() - screen.left() + 1;
+    return createTree(QString(), QPoint(screen.left() + width / 2, screen.top() + 100), makeDir);
+}

@@ -1,0 +1,788 @@
+#include "support/testenv.h"
+
+#include "app/appglobals.h"
+#include "cells/nodekeymaps.h"
+#include "cells/pathhelpers.h"
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
+#include "window/widget.h"
+#include "window/xconfigdocument.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QReadLocker>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <memory>
+
+using namespace fenrot::test;
+
+namespace {
+
+QString configPath()
+{
+    return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
+}
+
+QString cellDir(const QString& name)
+{
+    return g_userFilePath + "/" + g_configDirName + "/" + name;
+}
+
+QString logsDir()
+{
+    return QCoreApplication::applicationDirPath() + "/logs";
+}
+
+QByteArray logContent()
+{
+    XLogManager* manager = XLogManager::instance();
+    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
+}
+
+// The main window deletes no cell of its own; the tests do.
+struct WindowDeleter
+{
+    void operator()(Widget* w) const
+    {
+        qDeleteAll(w->m_xHexagonTreeList);
+        w->m_xHexagonTreeList.clear();
+        delete w;
+    }
+};
+using Window = std::unique_ptr<Widget, WindowDeleter>;
+
+// A window that loaded text as its config.json (none when text is null). It
+// is made while no config.json exists, so whatever its constructor loads, only
+// this load counts.
+Window loadWindow(const QByteArray& text)
+{
+    QFile::remove(configPath());
+    Window w(new Widget(false, 0));
+    qDeleteAll(w->m_xHexagonTreeList);
+    w->m_xHexagonTreeList.clear();
+    if (!text.isNull()) {
+        writeFile(configPath(), text);
+    }
+    w->initConfig();
+    return w;
+}
+
+// Saves and waits for the worker to write config.json; returns its text.
+QByteArray saveAndWait(Widget* w)
+{
+    w->saveConfig();
+    if (!QTest::qWaitFor([] { return !XNodeFileManager::isBusy(); }, 10000)) {
+        return QByteArray("save did not finish");
+    }
+    return readFile(configPath());
+}
+
+QString keyOf(const XHexagon* node)
+{
+    return node ? node->getNodeKey() : QString();
+}
+
+QString num(double v)
+{
+    return QString::number(v, 'f', 3);
+}
+
+// Everything config.json carries, cell by cell in list order, nodes in walk
+// order; equal snapshots mean equal cells.
+QStringList snapshot(Widget* w)
+{
+    QStringList out;
+    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        out << QString("cell lock=%1 expand=%2 named=%3")
+                   .arg(tree->isLockmove())
+                   .arg(tree->isExpand())
+                   .arg(tree->hasRootNode());
+        QList<XHexagon*> nodes;
+        tree->getAllNodes(nodes);
+        for (XHexagon* n : qAsConst(nodes)) {
+            QStringList borders;
+            for (int side = 1; side <= 6; ++side) {
+                borders << keyOf(n->getBorderNode(side));
+            }
+            out << QString(
+                       "  %1 root=%2 text=%3 at=%4,%5 shown=%6 opacity=%7 path=%8 real=%9 [%10]")
+                       .arg(n->getNodeKey())
+                       .arg(n->isRootNode())
+                       .arg(n->getText())
+                       .arg(num(n->getHeartpos().x()), num(n->getHeartpos().y()))
+                       .arg(n->getShowType())
+                       .arg(num(n->getBackgroundOpacity()))
+                       .arg(collapseSlashes(n->getFullPath()))
+                       .arg(getNodeRealName(n->getNodeKey()))
+                       .arg(borders.join(','));
+        }
+    }
+    return out;
+}
+
+XHexagon* addFile(Widget* w, XHexagonTree* tree, XHexagon* dest, int side, const QString& path)
+{
+    XHexagon* node = XHexagon::createHexagon(w, nullptr, QPointF(0, 0), 37);
+    node->setText(QFileInfo(path).fileName());
+    node->setFullPath(path);
+    setNodeRealName(node->getNodeKey(), QFileInfo(path).fileName());
+    writeFile(path, "stored");
+    return tree->addNodeToNode(dest, node, side) ? node : nullptr;
+}
+
+// A node object of config.json; sides maps side number to neighbour key.
+QJsonObject jnode(const QString& key, const QMap<int, QString>& sides = {},
+                  const QJsonObject& extra = {})
+{
+    static const char* names[7] = {
+        "",           "pLeftNode",        "pLeftTopNode",   "pRightTopNode",
+        "pRightNode", "pRightBottomNode", "pLeftBottomNode"};
+    QJsonObject borders;
+    for (int side = 1; side <= 6; ++side) {
+        borders.insert(names[side], sides.value(side));
+    }
+    QJsonObject o{{"nodeKey", key}, {"nodeBorderPtr", borders}, {"x", 0}, {"y", 0}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        o.insert(it.key(), it.value());
+    }
+    return o;
+}
+
+QJsonObject jcell(const QJsonObject& root, const QJsonArray& members = {})
+{
+    return QJsonObject{{"rootNode", root}, {"treeMember", members}};
+}
+
+QByteArray jtext(const QJsonArray& cells)
+{
+    return QJsonDocument(cells).toJson();
+}
+
+// The members of a saved cell, by key.
+QStringList savedMemberKeys(const QByteArray& text, int cell)
+{
+    QStringList keys;
+    const QJsonArray members =
+        QJsonDocument::fromJson(text).array().at(cell).toObject().value("treeMember").toArray();
+    for (const QJsonValue m : members) {
+        keys << m.toObject().value("nodeKey").toString();
+    }
+    return keys;
+}
+
+QStringList unloadedCopies()
+{
+    return QDir(logsDir()).entryList({"config*_unloaded*.json"}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void roundTrip();
+    void emptyAndRootlessCellsSave();
+
+    void nodeDefaults_data();
+    void nodeDefaults();
+    void pathsOnReading_data();
+    void pathsOnReading();
+    void elementsWithoutRootAreSkipped();
+
+    void linkingFollowsKeysOnly();
+    void unreachedMembersTakeFreePlaces();
+    void duplicateKeysKeepEveryFile();
+    void collapsedAndPinnedCells();
+    void namedRootFolders();
+
+    void folderScan_data();
+    void folderScan();
+    void missingFileLoadsNothing();
+
+    void unloadedFileIsKeptBeforeFirstSave_data();
+    void unloadedFileIsKeptBeforeFirstSave();
+
+    void badInputNeverCrashes_data();
+    void badInputNeverCrashes();
+    void manyCells();
+
+    void createTreeAndNullRoot();
+    void createTreeInsideReadLock();
+    void saveSignalQueuesOneSave();
+};
+
+void TestConfig::init()
+{
+    TestEnv::instance().applyDataRoot();
+    QDir(TestEnv::instance().configDir()).removeRecursively();
+    QDir().mkpath(TestEnv::instance().configDir());
+    QMutexLocker locker(&g_nodeMapMutex);
+    g_nodeRealNameMap.clear();
+    g_nodeFullPathMap.clear();
+}
+
+void TestConfig::cleanupTestCase()
+{
+    XNodeFileManager::releaseInstance();
+}
+
+void TestConfig::roundTrip()
+{
+    const QString outside = TestEnv::instance().documentsDir() + "/外部 file.txt";
+    Window w1 = loadWindow(QByteArray());
+
+    XHexagonTree* docs = w1->createTree(QString::fromUtf8("文档"), QPoint(500, 300), true);
+    XHexagon* root = docs->getRootNode();
+    XHexagon* a = addFile(w1.get(), docs, root, 1, cellDir("文档") + "/a.txt");
+    XHexagon* b = addFile(w1.get(), docs, root, 4, cellDir("文档") + "/b folder");
+    addFile(w1.get(), docs, a, 5, cellDir("文档") + "/c.txt"); // touches a and the root
+    addFile(w1.get(), docs, b, 3, outside);
+    QList<XHexagon*> docNodes;
+    docs->getAllNodes(docNodes);
+    for (XHexagon* n : qAsConst(docNodes)) {
+        n->setBackgroundOpacity(0.6);
+    }
+
+    XHexagonTree* pinned = w1->createTree("Pinned", QPoint(-900, 800), true);
+    addFile(w1.get(), pinned, pinned->getRootNode(), 2, cellDir("Pinned") + "/p.txt");
+    addFile(w1.get(), pinned, pinned->getRootNode(), 6, cellDir("Pinned") + "/q.txt");
+    pinned->setLockmove(true);
+    pinned->reduceNode(false);
+
+    // A cell around a plain node keeps its files in recycleDir.
+    XHexagon* plain = XHexagon::createHexagon(w1.get(), nullptr, QPointF(1200.5, 640.25), 37);
+    plain->setText("loose.txt");
+    plain->setFullPath(cellDir("recycleDir") + "/loose.txt");
+    setNodeRealName(plain->getNodeKey(), "loose.txt");
+    writeFile(cellDir("recycleDir") + "/loose.txt");
+    auto* rootless = new XHexagonTree(w1.get(), plain);
+    w1->m_xHexagonTreeList.append(rootless);
+    addFile(w1.get(), rootless, plain, 3, cellDir("recycleDir") + "/r.txt");
+
+    const QStringList before = snapshot(w1.get());
+    const QByteArray text = saveAndWait(w1.get());
+    QVERIFY(text.contains("\r\n"));
+    QVERIFY(!text.contains(g_userFilePath.toUtf8())); // stored relative
+    QVERIFY(text.contains(QString("\"/config/文档/a.txt\"").toUtf8()));
+    QVERIFY(text.contains(("\"" + outside + "\"").toUtf8()));
+    // Members of every node object, in ascending order.
+    const QJsonArray saved = QJsonDocument::fromJson(text).array();
+    QCOMPARE(saved.size(), 3);
+    QStringList rootKeys;
+    const QRegularExpression member("^ {12}\"(\\w+)\":", QRegularExpression::MultilineOption);
+    auto it = member.globalMatch(QString::fromUtf8(text));
+    while (it.hasNext() && rootKeys.size() < 12) {
+        rootKeys << it.next().captured(1);
+    }
+    QStringList sorted = rootKeys;
+    sorted.sort();
+    QCOMPARE(rootKeys, sorted);
+    QVERIFY(rootKeys.contains("isExpand") && rootKeys.contains("isLockmove"));
+
+    qDeleteAll(w1->m_xHexagonTreeList);
+    w1->m_xHexagonTreeList.clear();
+    {
+        QMutexLocker locker(&g_nodeMapMutex);
+        g_nodeRealNameMap.clear();
+        g_nodeFullPathMap.clear();
+    }
+    Window w2 = loadWindow(text);
+    QCOMPARE(snapshot(w2.get()), before);
+    QCOMPARE(saveAndWait(w2.get()), text);
+}
+
+void TestConfig::emptyAndRootlessCellsSave()
+{
+    Window w = loadWindow(QByteArray());
+    QByteArray text = saveAndWait(w.get());
+    QVERIFY(QJsonDocument::fromJson(text).isArray());
+    QCOMPARE(QJsonDocument::fromJson(text).array().size(), 0);
+
+    // A cell whose last node has gone is left out.
+    w->m_xHexagonTreeList.append(new XHexagonTree(w.get(), nullptr));
+    w->createTree("kept", QPoint(10, 10), true);
+    text = saveAndWait(w.get());
+    const QJsonArray cells = QJsonDocument::fromJson(text).array();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.at(0).toObject().value("rootNode").toObject().value("viewText").toString(),
+             QString("kept"));
+}
+
+void TestConfig::nodeDefaults_data()
+{
+    QTest::addColumn<QByteArray>("rootJson");
+    QTest::addColumn<QByteArray>("memberJson");
+    // opacity, lock, expand, root flag, x, y, key, text, left neighbour
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("all absent") << QByteArray("{\"a\":1}") << QByteArray("{\"b\":2}")
+                                << QStringList{"1", "0", "1", "0", "0", "0", "", "", ""};
+    QTest::newRow("all mistyped")
+        << QByteArray("{\"nodeopacity\":\"0.5\",\"isLockmove\":1,\"isExpand\":\"no\","
+                      "\"isRootNode\":\"true\",\"x\":\"5\",\"y\":null,\"nodeKey\":7,"
+                      "\"viewText\":[],\"nodeBorderPtr\":[\"k\"]}")
+        << QByteArray("{\"nodeopacity\":0.9}")
+        << QStringList{"0", "0", "1", "0", "0", "0", "", "", ""};
+    QTest::newRow("members take the root entry's opacity")
+        << QByteArray("{\"nodeopacity\":0.4,\"isLockmove\":true,\"isExpand\":false,"
+                      "\"isRootNode\":true,\"x\":-250.5,\"y\":12,\"nodeKey\":\"k\","
+                      "\"viewText\":\"v\",\"nodeBorderPtr\":{\"pLeftNode\":\"m\"}}")
+        << QByteArray("{\"nodeopacity\":0.9}")
+        << QStringList{"0.4", "1", "0", "1", "-250.5", "12", "k", "v", "m"};
+    QTest::newRow("huge and out of range numbers")
+        << QByteArray("{\"nodeopacity\":-3,\"x\":1e300,\"y\":-1e300}") << QByteArray("{\"x\":1}")
+        << QStringList{"0", "0", "1", "0", "1000000", "-1000000", "", "", ""};
+}
+
+void TestConfig::nodeDefaults()
+{
+    QFETCH(QByteArray, rootJson);
+    QFETCH(QByteArray, memberJson);
+    QFETCH(QStringList, expected);
+
+    const XConfigDocument doc = XConfigDocument::fromJson("[{\"rootNode\":" + rootJson +
+                                                          ",\"treeMember\":[" + memberJson + "]}]");
+    QCOMPARE(doc.cells().size(), 1);
+    const XConfigDocument::Cell& cell = doc.cells().at(0);
+    const XNodeConfig& r = cell.root;
+    const QStringList got{QString::number(r.opacity),
+                          QString::number(cell.isLockmove),
+                          QString::number(cell.isExpand),
+                          QString::number(r.isRootNode),
+                          QString::number(r.x, 'g', 10),
+                          QString::number(r.y, 'g', 10),
+                          r.nodeKey,
+                          r.viewText,
+                          r.borderKey(1)};
+    QCOMPARE(got, expected);
+    QCOMPARE(cell.members.size(), 1);
+    QCOMPARE(cell.members.at(0).opacity, r.opacity);
+}
+
+void TestConfig::pathsOnReading_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected"); // %1 stands for the data root
+
+    const QString outside = TestEnv::instance().documentsDir() + "/there.txt";
+    writeFile(outside);
+    QTest::newRow("relative") << "/config/c/a.txt"
+                              << "%1//config/c/a.txt";
+    QTest::newRow("no leading slash") << "config/c/a.txt"
+                                      << "%1/config/c/a.txt";
+    QTest::newRow("drive letter") << "C:/Users/u/a.txt"
+                                  << "C:/Users/u/a.txt";
+    QTest::newRow("absolute, outside the data root") << outside << outside;
+    QTest::newRow("absolute, nothing there") << "/nowhere/x.txt"
+                                             << "%1//nowhere/x.txt";
+    QTest::newRow("empty names no file") << ""
+                                         << "";
+}
+
+void TestConfig::pathsOnReading()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    const QString want = expected.contains("%1") ? expected.arg(g_userFilePath) : expected;
+    QCOMPARE(XNodeConfig::absolutePath(stored), want);
+
+    const QJsonObject root = jnode("r", {}, {{"fullpath", stored}, {"configfullpath", stored}});
+    const XConfigDocument doc = XConfigDocument::fromJson(jtext({jcell(root, {root})}));
+    QCOMPARE(doc.cells().at(0).root.fullPath, want);
+    QCOMPARE(doc.cells().at(0).members.at(0).configFullPath, want);
+}
+
+void TestConfig::elementsWithoutRootAreSkipped()
+{
+    const QByteArray text = "[5, {\"treeMember\":[]}, {\"rootNode\":[1]}, {\"rootNode\":{}},"
+                            " {\"rootNode\":{\"nodeKey\":\"r\",\"isRootNode\":true,"
+                            "\"viewText\":\"good\"}, \"treeMember\":[3, {}, {\"nodeKey\":\"m\"}]}]";
+    const int before = logContent().count("(Critical) | initConfig read json root Node Error!");
+    Window w = loadWindow(text);
+    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
+    QCOMPARE(w->m_xHexagonTreeList.at(0)->getRootNodeName(), QString("good"));
+    QTRY_COMPARE(logContent().count("(Critical) | initConfig read json root Node Error!"),
+                 before + 4);
+    // Index 2 in treeMember: the number and the empty object are passed over.
+    QTRY_VERIFY(logContent().contains("subNode2 fullPath: "));
+}
+
+void TestConfig::linkingFollowsKeysOnly()
+{
+    // a at side 1 of the root, b named by the root (side 2) and by a (side 3):
+    // the root names it first. a names the root back (a cycle) and a key of
+    // the other cell; the root names a key nobody has.
+    const QJsonArray cells{
+        jcell(jnode("r", {{1, "a"}, {2, "b"}, {5, "nobody"}},
+                    {{"isRootNode", true}, {"viewText", "one"}, {"x", 400}, {"y", 300}}),
+              {jnode("b", {{6, "a"}}, {{"x", 9999}, {"y", -9999}}),
+               jnode("a", {{4, "r"}, {3, "b"}, {5, "s"}, {6, "r2"}})}),
+        jcell(jnode("r2", {{1, "a"}, {4, "b"}, {6, "s"}},
+                    {{"isRootNode", true}, {"viewText", "two"}}),
+              {jnode("s")})};
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(w->m_xHexagonTreeList.size(), 2);
+
+    XHexagonTree* one = w->m_xHexagonTreeList.at(0);
+    XHexagon* root = one->getRootNode();
+    QCOMPARE(root->getHeartpos(), QPointF(400, 300)); // only the root keeps its centre
+    QCOMPARE(keyOf(root->getBorderNode(1)), QString("a"));
+    QCOMPARE(keyOf(root->getBorderNode(2)), QString("b"));
+    QCOMPARE(keyOf(root->getBorderNode(5)), QString());
+    XHexagon* b = root->getBorderNode(2);
+    QCOMPARE(b->getHeartpos(), XHexagon::neighbourCenter(400, 300, 2));
+    // a and b stand side by side on the grid, so they are linked both ways.
+    QCOMPARE(keyOf(b->getBorderNode(6)), QString("a"));
+    QList<XHexagon*> nodes;
+    one->getAllNodes(nodes);
+    QCOMPARE(nodes.size(), 3);
+
+    // The other cell's keys do not reach across cells.
+    XHexagonTree* two = w->m_xHexagonTreeList.at(1);
+    QCOMPARE(keyOf(two->getRootNode()->getBorderNode(1)), QString());
+    QCOMPARE(keyOf(two->getRootNode()->getBorderNode(4)), QString());
+    QCOMPARE(keyOf(two->getRootNode()->getBorderNode(6)), QString("s"));
+}
+
+void TestConfig::unreachedMembersTakeFreePlaces()
+{
+    // Stored member files that no linked node names: "lost" lies in the cell
+    // folder, "also" is named by "lost" only.
+    writeFile(cellDir("c") + "/lost.txt");
+    writeFile(cellDir("c") + "/also.txt");
+    const QJsonArray cells{
+        jcell(jnode("r", {{4, "named"}}, {{"isRootNode", true}, {"viewText", "c"}}),
+              {jnode("named"),
+               jnode("lost", {{3, "also"}},
+                     {{"fullpath", "/config/c/lost.txt"},
+                      {"configfullpath", "/config/c/lost.txt"},
+                      {"realName", "lost.txt"}}),
+               jnode("also", {}, {{"fullpath", "/config/c/also.txt"}})})};
+    Window w = loadWindow(jtext(cells));
+    XHexagon* root = w->m_xHexagonTreeList.at(0)->getRootNode();
+    // The first free place around the root is its side 1; "also" follows
+    // "lost" to the side under which "lost" names it.
+    XHexagon* lost = root->getBorderNode(1);
+    QCOMPARE(keyOf(lost), QString("lost"));
+    QCOMPARE(keyOf(lost->getBorderNode(3)), QString("also"));
+    QVERIFY(!lost->getIcon().isNull()); // read from its file in the cell folder
+
+    const QByteArray text = saveAndWait(w.get());
+    QStringList keys = savedMemberKeys(text, 0);
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"also", "lost", "named"}));
+    QVERIFY(text.contains("/config/c/lost.txt"));
+}
+
+void TestConfig::duplicateKeysKeepEveryFile()
+{
+    // Two members share a key, and the next cell reuses both keys: every node
+    // loads, and no two live nodes share a key, so no key-map entry points
+    // one node at another's file.
+    const QJsonArray cells{jcell(jnode("r", {{1, "d"}}, {{"isRootNode", true}, {"viewText", "x"}}),
+                                 {jnode("d", {}, {{"fullpath", "/config/x/first.txt"}}),
+                                  jnode("d", {}, {{"fullpath", "/config/x/second.txt"}})}),
+                           jcell(jnode("d", {{4, "r"}}, {{"isRootNode", true}, {"viewText", "y"}}),
+                                 {jnode("r", {}, {{"fullpath", "/config/y/third.txt"}})})};
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(w->m_xHexagonTreeList.size(), 2);
+
+    QStringList keys;
+    QStringList paths;
+    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        QList<XHexagon*> nodes;
+        tree->getAllNodes(nodes);
+        for (XHexagon* n : qAsConst(nodes)) {
+            keys << n->getNodeKey();
+            if (!n->isRootNode()) {
+                paths << getFileNameOfPath(getNodeFullPath(n->getNodeKey()));
+            }
+        }
+    }
+    QCOMPARE(keys.size(), 5);
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 5);
+    paths.sort();
+    QCOMPARE(paths, (QStringList{"first.txt", "second.txt", "third.txt"}));
+    // The later record wins the key: it is the one at the named side.
+    XHexagon* root = w->m_xHexagonTreeList.at(0)->getRootNode();
+    QCOMPARE(getFileNameOfPath(root->getBorderNode(1)->getFullPath()), QString("second.txt"));
+    // Keys stay unique through the next save and load.
+    const QByteArray text = saveAndWait(w.get());
+    Window again = loadWindow(text);
+    QCOMPARE(snapshot(again.get()), snapshot(w.get()));
+}
+
+void TestConfig::collapsedAndPinnedCells()
+{
+    const QJsonArray cells{jcell(jnode("r", {{1, "m"}, {4, "n"}},
+                                       {{"isRootNode", true},
+                                        {"viewText", "folded"},
+                                        {"isExpand", false},
+                                        {"isLockmove", true}}),
+                                 {jnode("m"), jnode("n")})};
+    Window w = loadWindow(jtext(cells));
+    XHexagonTree* tree = w->m_xHexagonTreeList.at(0);
+    QVERIFY(!tree->isExpand());
+    QVERIFY(tree->isLockmove());
+    // Hidden at once, not flying in: no animation has moved them.
+    for (int side : {1, 4}) {
+        XHexagon* member = tree->getRootNode()->getBorderNode(side);
+        QCOMPARE(member->getShowType(), int(XHexagon::ShowType_GONE));
+        QCOMPARE(member->getOpacity(), 1.0);
+        QCOMPARE(member->getHeartpos(), member->getAnchorPos());
+    }
+    QTRY_VERIFY(logContent().contains("MyLog Widget::initConfig()--->reduceNode:folded"));
+}
+
+void TestConfig::namedRootFolders()
+{
+    // Contains ":", so it is taken as it stands.
+    const QString elsewhere = TestEnv::instance().makeScratchDir("elsewhere") + "/ma:de";
+    const QJsonArray cells{
+        jcell(jnode("a", {},
+                    {{"isRootNode", true}, {"viewText", "gone"}, {"fullpath", "/config/gone"}})),
+        jcell(
+            jnode("b", {}, {{"isRootNode", true}, {"viewText", "made"}, {"fullpath", elsewhere}})),
+        jcell(jnode("c", {},
+                    {{"isRootNode", true}, {"viewText", "up"}, {"fullpath", "/config/../up"}}))};
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(w->m_xHexagonTreeList.size(), 3);
+    // A missing cell folder is made again; a stored path that is no cell
+    // folder is not made anywhere.
+    QVERIFY(QFileInfo(cellDir("gone")).isDir());
+    QVERIFY(!QFileInfo(elsewhere).exists());
+    QVERIFY(!QFileInfo(g_userFilePath + "/up").exists());
+    QTRY_VERIFY(
+        logContent().contains("mkdir success! path: " + g_userFilePath.toUtf8() + "//config/gone"));
+}
+
+void TestConfig::folderScan_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("newCells");
+
+    QTest::newRow("unknown folders") << QStringList{"Other", "二"} << QStringList{"Other", "二"};
+    QTest::newRow("recycleDir never, its other cases do")
+        << QStringList{"recycleDir", "RecycleDir", "recycledir"}
+        << QStringList{"RecycleDir", "recycledir"};
+    QTest::newRow("loaded names exactly, not up to case")
+        << QStringList{"Photos", "photos", "PHOTOS"} << QStringList{"PHOTOS", "photos"};
+    QTest::newRow("names no cell can have") << QStringList{"a:b", "q?"} << QStringList{};
+}
+
+void TestConfig::folderScan()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, newCells);
+    for (const QString& f : folders) {
+        writeFile(cellDir(f) + "/inside.txt");
+    }
+    writeFile(cellDir("a file"), "not a folder");
+    QFile::link(TestEnv::instance().documentsDir(), cellDir("linked"));
+
+    const QJsonArray cells{
+        jcell(jnode("p", {}, {{"isRootNode", true}, {"viewText", "Photos"}, {"x", 5}})),
+        jcell(jnode("q", {}, {{"isRootNode", false}, {"viewText", "Other"}}))};
+    Window w = loadWindow(jtext(cells));
+
+    QStringList made;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint topCentre =
+        w->mapFromGlobal(QPoint(screen.left() + screen.width() / 2, screen.top() + 100));
+    for (int i = 2; i < w->m_xHexagonTreeList.size(); ++i) {
+        XHexagonTree* tree = w->m_xHexagonTreeList.at(i);
+        made << tree->getRootNodeName();
+        QCOMPARE(tree->getRootNode()->getHeartpos(), QPointF(topCentre));
+        QList<XHexagon*> nodes;
+        tree->getAllNodes(nodes);
+        QCOMPARE(nodes.size(), 1); // the folder's files are not turned into nodes
+    }
+    made.sort();
+    QCOMPARE(made, newCells);
+    for (const QString& f : folders) {
+        QVERIFY(QFileInfo(cellDir(f) + "/inside.txt").exists());
+    }
+
+    // The next save writes them.
+    const QJsonArray saved = QJsonDocument::fromJson(saveAndWait(w.get())).array();
+    QCOMPARE(saved.size(), 2 + newCells.size());
+}
+
+void TestConfig::missingFileLoadsNothing()
+{
+    QDir().mkpath(cellDir("orphan"));
+    Window w = loadWindow(QByteArray());
+    QVERIFY(w->m_xHexagonTreeList.isEmpty()); // not even the folder scan runs
+    QTRY_VERIFY(logContent().contains("(Warning) | configJson file is not exists: " +
+                                      configPath().toUtf8()));
+}
+
+void TestConfig::unloadedFileIsKeptBeforeFirstSave_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("kept");
+
+    const QByteArray good = "[{\"rootNode\":{\"nodeKey\":\"r\",\"isRootNode\":true,"
+                            "\"viewText\":\"good\"}}]";
+    QTest::newRow("truncated") << good.left(good.size() - 9) << true;
+    QTest::newRow("not an array") << QByteArray("{\"rootNode\":{}}") << true;
+    QTest::newRow("a cell skipped") << QByteArray("[7," + good.mid(1)) << true;
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[{", 5) << true;
+    QTest::newRow("loads whole") << good << false;
+    QTest::newRow("empty file holds nothing") << QByteArray("") << false;
+}
+
+void TestConfig::unloadedFileIsKeptBeforeFirstSave()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, kept);
+    QDir().mkpath(cellDir("good"));
+    const QStringList before = unloadedCopies();
+    Window w = loadWindow(text);
+    QCOMPARE(unloadedCopies(), before); // loading alone writes nothing
+
+    const QByteArray saved = saveAndWait(w.get());
+    QVERIFY(QJsonDocument::fromJson(saved).isArray());
+    QStringList copies = unloadedCopies();
+    for (const QString& c : before) {
+        copies.removeOne(c);
+    }
+    if (!kept) {
+        QVERIFY(copies.isEmpty());
+        return;
+    }
+    QCOMPARE(copies.size(), 1);
+    const QString copy = logsDir() + "/" + copies.first();
+    QCOMPARE(readFile(copy), text);
+    QTRY_VERIFY(logContent().contains("kept a copy before saving: " + copy.toUtf8()));
+    // Only the first save keeps one.
+    saveAndWait(w.get());
+    QCOMPARE(unloadedCopies().size(), before.size() + 1);
+}
+
+void TestConfig::badInputNeverCrashes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("wrong types everywhere")
+        << QByteArray("[{\"rootNode\":{\"nodeKey\":[],\"nodeBorderPtr\":\"x\",\"x\":{}},"
+                      "\"treeMember\":{\"a\":1}},{\"rootNode\":true},[],null,\"s\"]");
+    QTest::newRow("duplicate members and keys")
+        << QByteArray("[{\"rootNode\":{\"nodeKey\":\"r\",\"nodeKey\":\"s\",\"isRootNode\":true,"
+                      "\"viewText\":\"d\",\"nodeBorderPtr\":{\"pLeftNode\":\"m\",\"pLeftNode\":"
+                      "\"m\"}},\"treeMember\":[{\"nodeKey\":\"m\"},{\"nodeKey\":\"m\"}],"
+                      "\"rootNode\":{\"nodeKey\":\"t\"}}]");
+    QTest::newRow("huge and negative numbers")
+        << QByteArray("[{\"rootNode\":{\"x\":-1e308,\"y\":1e999,\"nodeopacity\":-1e308,"
+                      "\"isRootNode\":false},\"treeMember\":[{\"x\":1e308,\"y\":-0.0}]}]");
+    QTest::newRow("deep nesting") << QByteArray(100000, '[');
+    // Every member names every side of every other: a thicket of cycles, and
+    // the root names itself.
+    QJsonArray members;
+    for (int i = 0; i < 40; ++i) {
+        QMap<int, QString> sides;
+        for (int s = 1; s <= 6; ++s) {
+            sides.insert(s, QString::number((i + s * 7) % 40));
+        }
+        members.append(jnode(QString::number(i), sides));
+    }
+    QTest::newRow("cycles") << jtext(
+        {jcell(jnode("r", {{1, "0"}, {2, "r"}, {3, "39"}}, {{"isRootNode", true}}), members)});
+    QJsonArray chain;
+    for (int i = 0; i < 300; ++i) {
+        chain.append(jnode(QString::number(i), {{1, QString::number(i + 1)}}));
+    }
+    QTest::newRow("a long chain leftwards")
+        << jtext({jcell(jnode("r", {{1, "0"}}, {{"x", 0}}), chain)});
+}
+
+void TestConfig::badInputNeverCrashes()
+{
+    QFETCH(QByteArray, text);
+    Window w = loadWindow(text);
+    // Whatever loaded saves as valid JSON, and that text loads into the same
+    // cells again.
+    const QByteArray saved = saveAndWait(w.get());
+    QVERIFY(QJsonDocument::fromJson(saved).isArray());
+    const QStringList first = snapshot(w.get());
+    Window again = loadWindow(saved);
+    QCOMPARE(snapshot(again.get()), first);
+}
+
+void TestConfig::manyCells()
+{
+    QJsonArray cells;
+    for (int i = 0; i < 30000; ++i) {
+        cells.append(jcell(jnode("k" + QString::number(i), {{1, "k0"}}, {{"x", i}})));
+    }
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(w->m_xHexagonTreeList.size(), 30000);
+    const QJsonArray saved = QJsonDocument::fromJson(saveAndWait(w.get())).array();
+    QCOMPARE(saved.size(), 30000);
+    QCOMPARE(saved.at(29999).toObject().value("rootNode").toObject().value("x").toDouble(),
+             29999.0);
+}
+
+void TestConfig::createTreeAndNullRoot()
+{
+    Window w = loadWindow(QByteArray());
+    XHexagonTree* first = w->createTree("", QPoint(10, 20), true);
+    XHexagonTree* second = w->createTree("", QPoint(30, 40), true);
+    XHexagonTree* bare = w->createTree("bare", QPoint(50, 60), false);
+    QCOMPARE(w->m_xHexagonTreeList, (QList<XHexagonTree*>{first, second, bare}));
+    QCOMPARE(first->getRootNodeName(), QString::fromUtf8("新分类"));
+    QCOMPARE(second->getRootNodeName(), QString::fromUtf8("新分类(1)"));
+    QVERIFY(QFileInfo(cellDir("新分类(1)")).isDir());
+    QCOMPARE(bare->getRootNodeName(), QString());
+    QVERIFY(!QFileInfo(cellDir("bare")).exists());
+    QCOMPARE(second->getRootNode()->getHeartpos(), QPointF(30, 40));
+
+    XHexagonTree* null = w->addNullRootNode(false);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(
+        null->getRootNode()->getHeartpos(),
+        QPointF(w->mapFromGlobal(QPoint(screen.left() + screen.width() / 2, screen.top() + 100))));
+    QCOMPARE(w->m_xHexagonTreeList.last(), null);
+}
+
+void TestConfig::createTreeInsideReadLock()
+{
+    // The menu's new-cell command runs while the open menu holds the lock for
+    // reading; a write lock here would never be granted.
+    Window w = loadWindow(QByteArray());
+    QReadLocker menu(&w->m_rwLock);
+    XHexagonTree* tree = w->createTree("from menu", QPoint(0, 0), true);
+    QCOMPARE(w->m_xHexagonTreeList.last(), tree);
+}
+
+void TestConfig::saveSignalQueuesOneSave()
+{
+    Window w = loadWindow(QByteArray());
+    w->createTree("signalled", QPoint(1, 2), true);
+    QFile::remove(configPath());
+    const int before = logContent().count("xsaveConfig() saveConfig --->OType_SaveConfigJson");
+    emit w->sigSaveConfig(); // queued: nothing is written yet
+    QVERIFY(!QFileInfo::exists(configPath()));
+    QTRY_VERIFY(QFileInfo::exists(configPath()));
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+    QVERIFY(readFile(configPath()).contains("signalled"));
+    QTRY_COMPARE(logContent().count("xsaveConfig() saveConfig --->OType_SaveConfigJson"),
+                 before + 1);
+}
+
+FENROT_TEST_MAIN(TestConfig)
+#include "tst_config.moc"
