@@ -228,10 +228,9 @@ bool XHexagon::isBorderFree(int side) const
 int XHexagon::getBorderNodeCount() const
 {
     int count = 0;
-    for (int side = 1; side <= 6; ++side) {
-        if (getBorderNode(side)) {
-            ++count;
-        }
+    for (const XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
+                                 m_pRightBottomNode, m_pLeftBottomNode}) {
+        count += node != nullptr;
     }
     return count;
 }
@@ -410,8 +409,8 @@ void XHexagon::setMarkFlag(int bits, bool wholeCluster)
     if (!wholeCluster) {
         return;
     }
-    for (int side = 1; side <= 6; ++side) {
-        XHexagon* node = getBorderNode(side);
+    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
+                           m_pRightBottomNode, m_pLeftBottomNode}) {
         if (node && (node->m_markFlags & bits) != bits) {
             node->setMarkFlag(bits, true);
         }
@@ -428,8 +427,8 @@ void XHexagon::visitNodes(QList<XHexagon*>& list)
 {
     m_markFlags &= ~MarkFlag_Visit;
     list.append(this);
-    for (int side = 1; side <= 6; ++side) {
-        XHexagon* node = getBorderNode(side);
+    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
+                           m_pRightBottomNode, m_pLeftBottomNode}) {
         if (node && (node->m_markFlags & MarkFlag_Visit)) {
             node->visitNodes(list);
         }
@@ -447,8 +446,10 @@ void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
     if (!withMarked) {
         return;
     }
+    XHexagon* const links[6] = {m_pLeftNode,  m_pLeftTopNode,     m_pRightTopNode,
+                                m_pRightNode, m_pRightBottomNode, m_pLeftBottomNode};
     for (int side = 1; side <= 6; ++side) {
-        XHexagon* node = getBorderNode(side);
+        XHexagon* node = links[side - 1];
         if (node && (node->m_markFlags & MarkFlag_Move)) {
             node->moveToPos(neighbourCenter(m_anchorPos.x(), m_anchorPos.y(), side), true,
                             resetAnchor);
@@ -670,8 +671,8 @@ void XHexagon::draw(QPainter* painter)
     }
 
     painter->setOpacity(1);
-    for (int side = 1; side <= 6; ++side) {
-        XHexagon* node = getBorderNode(side);
+    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
+                           m_pRightBottomNode, m_pLeftBottomNode}) {
         if (node && (node->m_markFlags & MarkFlag_Paint)) {
             node->draw(painter);
         }

@@ -92,7 +92,6 @@ public:
     void setRadius(double radius);
     XHexagonTree* getNodeTree() const { return m_pNodeTree; }
     void setNodeTree(XHexagonTree* tree) { m_pNodeTree = tree; }
-    Widget* getOwner() const { return m_pOwner; }
     QPolygonF getPolygon() const { return m_polygon; }
     void updateGeometry();
     static QPointF neighbourCenter(double x, double y, int side);
@@ -113,7 +112,6 @@ public:
     // Cluster walks.
     int getMarkFlags() const { return m_markFlags; }
     void setMarkFlag(int bits, bool wholeCluster);
-    void clearMarkFlag(int bits) { m_markFlags &= ~bits; }
     void getNodeList(QList<XHexagon*>& list);
 
     void moveToPos(QPointF pos, bool withMarked, bool resetAnchor);

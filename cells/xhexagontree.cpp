@@ -1,8 +1,131 @@
 #include "cells/xhexagontree.h"
 
+#include "app/appglobals.h"
 #include "cells/xhexagon.h"
+#include "log/xlogmanager.h"
 
+#include <QDir>
+#include <QFile>
 #include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+
+#include <cmath>
+
+namespace {
+
+const int kAnimationMs = 300;
+
+const QRectF kImgRectNormal(0, 16, 44, 44);
+const QRectF kImgRectShown(0, 13, 32, 32);
+const QRectF kTxtRectNormal(37, 50, 47.1, 32);
+const QRectF kTxtRectShown(37, 30, 47.1, 32);
+
+enum Side
+{
+    L = 1,
+    UL,
+    UR,
+    R,
+    LR,
+    LL
+};
+
+// The two neighbours of dest that flank side d, and the side at which each
+// takes the node attached there.
+struct Flank
+{
+    int destSide;
+    int takesAt;
+};
+const Flank kFlanks[7][2] = {{{0, 0}, {0, 0}},   {{UL, LL}, {LL, UL}}, {{L, UR}, {UR, L}},
+                             {{UL, R}, {R, UL}}, {{UR, LR}, {LR, UR}}, {{R, LL}, {LL, R}},
+                             {{L, LR}, {LR, L}}};
+
+// Re-joining after a detach: the slot's orphan piece goes to side `slot` of
+// the first candidate whose piece has the root. After a move by the second
+// or third candidate two slots are re-pointed, so each again names the node
+// standing at that place around the old one. viaSide 0 means the moved node
+// itself, otherwise the moved node's neighbour at that side.
+struct Repoint
+{
+    int slot;
+    int viaSide;
+};
+struct RejoinStep
+{
+    int slot;
+    int candidates[3];
+    Repoint afterSecond[2];
+    Repoint afterThird[2];
+};
+const RejoinStep kRejoin[6] = {
+    {L, {R, UR, LR}, {{UL, 0}, {L, 6}}, {{LL, 0}, {L, 2}}},
+    {UL, {LR, R, LL}, {{UR, 0}, {UL, 1}}, {{L, 0}, {UL, 3}}},
+    {UR, {LL, L, LR}, {{UL, 0}, {UR, 4}}, {{R, 0}, {UR, 2}}},
+    {R, {L, UL, LL}, {{UR, 0}, {R, 5}}, {{LR, 0}, {R, 3}}},
+    {LR, {UL, UR, L}, {{R, 0}, {0, 0}}, {{LL, 0}, {0, 0}}},
+    {LL, {UR, UL, R}, {{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}},
+};
+
+// The side rule of the attach operations: 0 picks the first free side.
+int chooseSide(const XHexagon* dest, int side)
+{
+    if (side == 0) {
+        for (int s = 1; s <= 6; ++s) {
+            if (dest->isBorderFree(s)) {
+                return s;
+            }
+        }
+        return 0;
+    }
+    return dest->isBorderFree(side) ? side : 0;
+}
+
+// The member of node's cluster that stands on the grid place `place`. Found
+// by anchor, not by the painted hexagon, so that collapsed (hidden) members
+// and members still flying to their places are found too.
+XHexagon* memberAt(XHexagon* node, QPointF place)
+{
+    QList<XHexagon*> cluster;
+    node->getNodeList(cluster);
+    for (XHexagon* member : qAsConst(cluster)) {
+        const QPointF delta = member->getAnchorPos() - place;
+        if (std::hypot(delta.x(), delta.y()) < XHexagon::GridHalfPitch) {
+            return member;
+        }
+    }
+    return nullptr;
+}
+
+QPropertyAnimation* addAnimation(QParallelAnimationGroup* group, XHexagon* target,
+                                 const char* property, const QVariant& from, const QVariant& to)
+{
+    auto* animation = new QPropertyAnimation(target, property);
+    animation->setDuration(kAnimationMs);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    group->addAnimation(animation);
+    return animation;
+}
+
+// Deletes the group in slot (stopping it when it runs) and puts a new one there.
+QParallelAnimationGroup* renewGroup(QParallelAnimationGroup*& slot)
+{
+    delete slot;
+    slot = new QParallelAnimationGroup();
+    return slot;
+}
+
+void stopGroup(QParallelAnimationGroup* group)
+{
+    if (group) {
+        group->stop();
+    }
+}
+
+} // namespace
+
+// ---- construction --------------------------------------------------------
 
 XHexagonTree::XHexagonTree(Widget* owner, XHexagon* root)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this)), m_pRootNode(root)
@@ -10,6 +133,58 @@ XHexagonTree::XHexagonTree(Widget* owner, XHexagon* root)
     if (m_pRootNode) {
         m_pRootNode->setNodeTree(this);
     }
+}
+
+XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre)
+    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
+{
+    initRoot(name,
+             XHexagon::createHexagon(owner, this, centre, 37,
+                                     QBrush(QColor(0, 0, 0, 50), Qt::SolidPattern),
+                                     QPen(QColor(0, 156, 255, 125))),
+             true, false);
+}
+
+XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, QBrush brush,
+                           QPen pen, bool makeDir)
+    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
+{
+    initRoot(name, XHexagon::createHexagon(owner, this, centre, radius, brush, pen), makeDir, true);
+}
+
+XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, bool makeDir)
+    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
+{
+    initRoot(name, XHexagon::createHexagon(owner, this, centre, radius), makeDir, true);
+}
+
+void XHexagonTree::initRoot(QString name, XHexagon* root, bool makeDir, bool numbered)
+{
+    m_pRootNode = root;
+    root->setRootNode(true);
+    root->setBorderGradient(
+        XGradientStyle(QColor(0, 250, 255, 128), QColor(0, 156, 255, 179), 1, 0, 0, 1, 0));
+    if (!makeDir) {
+        return;
+    }
+    const QString base = g_userFilePath + "/" + g_configDirName + "/";
+    if (name.isEmpty()) {
+        name = QStringLiteral("新分类");
+    }
+    // A plain file of a candidate's name counts as taken too.
+    if (numbered && QDir(base + name).exists()) {
+        for (qint64 n = 1;; ++n) {
+            const QString candidate = name + "(" + QString::number(n) + ")";
+            if (!QFile::exists(base + candidate)) {
+                name = candidate;
+                break;
+            }
+        }
+    }
+    if (!QDir(base + name).exists()) {
+        QDir().mkdir(base + name);
+    }
+    root->setText(name);
 }
 
 XHexagonTree::~XHexagonTree()
@@ -21,6 +196,8 @@ XHexagonTree::~XHexagonTree()
     delete m_pReduceAnimationGroup;
 }
 
+// ---- queries -------------------------------------------------------------
+
 QString XHexagonTree::getRootNodeName() const
 {
     return hasRootNode() ? m_pRootNode->getText() : QString();
@@ -29,4 +206,378 @@ QString XHexagonTree::getRootNodeName() const
 bool XHexagonTree::hasRootNode() const
 {
     return m_pRootNode && m_pRootNode->isRootNode();
+}
+
+void XHexagonTree::getAllNodes(QList<XHexagon*>& list) const
+{
+    if (m_pRootNode) {
+        m_pRootNode->getNodeList(list);
+    }
+}
+
+bool XHexagonTree::hasNode(XHexagon* node) const
+{
+    if (!node || !m_pRootNode) {
+        return false;
+    }
+    QList<XHexagon*> members;
+    getAllNodes(members);
+    return members.contains(node);
+}
+
+XHexagon* XHexagonTree::hitNode(QPointF point) const
+{
+    return m_pRootNode ? m_pRootNode->hitNode(point) : nullptr;
+}
+
+bool XHexagonTree::checkNearReducedRoot(XHexagon* node) const
+{
+    if (!m_pRootNode || m_bIsExpand) {
+        return false;
+    }
+    return m_pRootNode->isNearRoot(node);
+}
+
+QList<XHexagon*> XHexagonTree::plainMembers() const
+{
+    QList<XHexagon*> members;
+    getAllNodes(members);
+    QList<XHexagon*> plain;
+    for (XHexagon* node : qAsConst(members)) {
+        if (!node->isRootNode()) {
+            plain.append(node);
+        }
+    }
+    return plain;
+}
+
+// ---- layout --------------------------------------------------------------
+
+void XHexagonTree::linkAtSide(XHexagon* dest, XHexagon* src, int side)
+{
+    dest->setBorderNode(side, src);
+    src->setBorderNode(XHexagon::oppositeSide(side), dest);
+    // Fails quietly where that neighbour already holds src or is missing.
+    for (const Flank& flank : kFlanks[side]) {
+        attachNode(dest->getBorderNode(flank.destSide), src, flank.takesAt);
+    }
+}
+
+void XHexagonTree::closeLinks(XHexagon* dest, XHexagon* node)
+{
+    for (int side = 1; side <= 6; ++side) {
+        if (!node->isBorderFree(side)) {
+            continue;
+        }
+        XHexagon* neighbour = memberAt(dest, node->neighbourCenterOfAnchor(side));
+        if (neighbour) {
+            attachNode(neighbour, node, XHexagon::oppositeSide(side));
+        }
+    }
+}
+
+bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
+{
+    if (dest && src) {
+        writeLog("MyLog XHexagonTree::attachNode---DestNode:" + dest->getText() +
+                     ":SrcNode:" + src->getText(),
+                 LogLevel_Normal);
+    }
+    if (!dest || !src || src == dest || src->isRootNode()) {
+        return false;
+    }
+    const int d = chooseSide(dest, side);
+    // src's facing side must be free too, or its old link there would be
+    // overwritten and left pointing one way only.
+    if (d == 0 || !src->isBorderFree(XHexagon::oppositeSide(d))) {
+        return false;
+    }
+    linkAtSide(dest, src, d);
+    src->moveToPos(dest->neighbourCenterOfAnchor(d), true, true);
+    closeLinks(dest, src);
+    dest->update();
+    src->update();
+    src->setNodeTree(dest->getNodeTree());
+    return true;
+}
+
+bool XHexagonTree::moveClusterNextTo(XHexagon* dest, XHexagon* src, int side)
+{
+    if (!dest || !src || src == dest || src->clusterHasRoot() ||
+        dest->hitNode(src->getAnchorPos())) {
+        return false;
+    }
+    const int d = chooseSide(dest, side);
+    if (d == 0 || !src->isBorderFree(XHexagon::oppositeSide(d))) {
+        return false;
+    }
+    src->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
+    src->moveToPos(dest->neighbourCenterOfAnchor(d), true, true);
+
+    QList<XHexagon*> moved;
+    src->getNodeList(moved);
+    linkAtSide(dest, src, d);
+    for (XHexagon* node : qAsConst(moved)) {
+        node->update();
+        closeLinks(dest, node);
+    }
+    // Nodes inside the piece gained no link of their own; they join the cell too.
+    for (XHexagon* node : qAsConst(moved)) {
+        node->setNodeTree(dest->getNodeTree());
+    }
+    return true;
+}
+
+bool XHexagonTree::addNodeToNode(XHexagon* dest, XHexagon* src, int side)
+{
+    if (dest && src) {
+        writeLog("MyLog XHexagonTree::addNodeToNode---DestNode:" + dest->getText() +
+                     ":SrcNode:" + src->getText(),
+                 LogLevel_Normal);
+    }
+    bool ok = false;
+    if (dest && src && src != dest && !src->isRootNode()) {
+        ok = src->getBorderNodeCount() > 0 ? moveClusterNextTo(dest, src, side)
+                                           : attachNode(dest, src, side);
+        if (ok) {
+            updateLayout(true);
+        }
+    }
+    if (dest) {
+        dest->update();
+    }
+    if (src) {
+        src->update();
+    }
+    return ok;
+}
+
+bool XHexagonTree::detachNode(XHexagon* node)
+{
+    if (!node || !hasNode(node)) {
+        return false;
+    }
+    if (node == m_pRootNode) {
+        XHexagon* next = nullptr;
+        for (int side = 1; side <= 6 && !next; ++side) {
+            next = node->getBorderNode(side);
+        }
+        m_pRootNode = next;
+    }
+
+    XHexagon* slot[7] = {nullptr};
+    for (int side = 1; side <= 6; ++side) {
+        slot[side] = node->getBorderNode(side);
+        if (slot[side]) {
+            slot[side]->setBorderNode(XHexagon::oppositeSide(side), nullptr);
+            node->setBorderNode(side, nullptr);
+        }
+    }
+    node->setNodeTree(nullptr);
+
+    for (const RejoinStep& step : kRejoin) {
+        XHexagon* orphan = slot[step.slot];
+        if (!orphan || orphan->clusterHasRoot()) {
+            continue;
+        }
+        for (int rank = 0; rank < 3; ++rank) {
+            XHexagon* candidate = slot[step.candidates[rank]];
+            if (!candidate || !candidate->clusterHasRoot()) {
+                continue;
+            }
+            if (moveClusterNextTo(candidate, orphan, step.slot) && rank > 0) {
+                const Repoint* repoints = rank == 1 ? step.afterSecond : step.afterThird;
+                for (int i = 0; i < 2; ++i) {
+                    const Repoint& rp = repoints[i];
+                    if (rp.slot != 0) {
+                        slot[rp.slot] =
+                            rp.viaSide == 0 ? orphan : orphan->getBorderNode(rp.viaSide);
+                    }
+                }
+            }
+            break; // only the first rooted candidate is tried
+        }
+    }
+    node->update();
+    return true;
+}
+
+bool XHexagonTree::findFreeBorders(XHexagon* dragged, QList<QPair<XHexagon*, int>>* out)
+{
+    if (!dragged) {
+        return false;
+    }
+    const QPointF point = dragged->getAnchorPos();
+    QList<XHexagon*> members;
+    getAllNodes(members);
+    if (out) {
+        out->clear();
+    }
+    bool offered = false;
+    for (XHexagon* member : qAsConst(members)) {
+        const int side = member->isInAttachRing(point.x(), point.y());
+        if (side != 0) {
+            member->setBorderHighNight(1 << (side - 1));
+            if (out) {
+                out->append(qMakePair(member, side));
+            }
+            offered = true;
+        } else {
+            member->setBorderHighNight(0);
+        }
+    }
+    return offered;
+}
+
+void XHexagonTree::updateLayout(bool relayout)
+{
+    if (!m_pRootNode) {
+        return;
+    }
+    if (relayout) {
+        m_pRootNode->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
+        m_pRootNode->moveToPos(m_pRootNode->getHeartpos(), true, true);
+    } else {
+        m_pRootNode->setMarkFlag(XHexagon::MarkFlag_Paint, true);
+        m_pRootNode->update();
+    }
+}
+
+// ---- painting and animations ---------------------------------------------
+
+void XHexagonTree::draw(QPainter* painter)
+{
+    if (!m_pRootNode) {
+        return;
+    }
+    m_pRootNode->setMarkFlag(XHexagon::MarkFlag_Paint, true);
+    m_pRootNode->draw(painter);
+    // The root once more, above the members next to it.
+    m_pRootNode->setMarkFlag(XHexagon::MarkFlag_Paint, false);
+    m_pRootNode->draw(painter);
+}
+
+void XHexagonTree::expandNode()
+{
+    QList<XHexagon*> members;
+    getAllNodes(members);
+    if (!members.isEmpty() && !m_pRootNode->clusterHasRoot()) {
+        return;
+    }
+    m_bIsExpand = true;
+    const QList<XHexagon*> plain = plainMembers();
+    for (XHexagon* node : plain) {
+        node->setShowType(XHexagon::ShowType_VISIBLE);
+    }
+    if (!m_pRootNode) {
+        return;
+    }
+    const QPointF start = m_pRootNode->getHeartpos();
+    stopGroup(m_pReduceAnimationGroup);
+    QParallelAnimationGroup* group = renewGroup(m_pExpandAnimationGroup);
+    for (XHexagon* node : plain) {
+        addAnimation(group, node, "heartpos", start, node->getAnchorPos());
+        addAnimation(group, node, "opacity", node->getOpacity(), 1.0);
+    }
+    m_pRootNode->startExpandArrowGroup();
+    group->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+void XHexagonTree::reduceNode(bool animate)
+{
+    QList<XHexagon*> members;
+    getAllNodes(members);
+    if (!members.isEmpty() && !m_pRootNode->clusterHasRoot()) {
+        return;
+    }
+    m_bIsExpand = false;
+    const QList<XHexagon*> plain = plainMembers();
+    if (!animate) {
+        for (XHexagon* node : plain) {
+            node->setShowType(XHexagon::ShowType_GONE);
+            writeLog("MyLog XHexagonTree::reduceNode()---XHexagon::ShowType_GONE" + node->getText(),
+                     LogLevel_Normal);
+        }
+        return;
+    }
+    if (!m_pRootNode) {
+        return;
+    }
+    // The members stay visible while they fly in; each hides itself when its
+    // opacity reaches 0 in the collapsed cell.
+    const QPointF end = m_pRootNode->getHeartpos();
+    stopGroup(m_pExpandAnimationGroup);
+    QParallelAnimationGroup* group = renewGroup(m_pReduceAnimationGroup);
+    for (XHexagon* node : plain) {
+        addAnimation(group, node, "heartpos", node->getHeartpos(), end);
+        addAnimation(group, node, "opacity", node->getOpacity(), 0.0);
+    }
+    m_pRootNode->startReduceArrowGroup();
+    group->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+void XHexagonTree::startShowAnimation()
+{
+    stopGroup(m_pLeaveAnimationGroup);
+    QParallelAnimationGroup* group = renewGroup(m_pShowAnimationGroup);
+    for (XHexagon* node : plainMembers()) {
+        addAnimation(group, node, "imgRect", kImgRectNormal, kImgRectShown);
+        addAnimation(group, node, "txtRect", kTxtRectNormal, kTxtRectShown);
+    }
+    group->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+void XHexagonTree::startLeaveAnimation()
+{
+    stopGroup(m_pShowAnimationGroup);
+    QParallelAnimationGroup* group = renewGroup(m_pLeaveAnimationGroup);
+    for (XHexagon* node : plainMembers()) {
+        addAnimation(group, node, "imgRect", kImgRectShown, kImgRectNormal);
+        addAnimation(group, node, "txtRect", kTxtRectShown, kTxtRectNormal);
+    }
+    group->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+void XHexagonTree::startNodeShowAnimation(XHexagon* node)
+{
+    if (!m_bIsHovered || !node) {
+        return;
+    }
+    auto* group = new QParallelAnimationGroup();
+    addAnimation(group, node, "imgRect", kImgRectNormal, kImgRectShown);
+    addAnimation(group, node, "txtRect", kTxtRectNormal, kTxtRectShown);
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void XHexagonTree::releaseAnimations()
+{
+    for (QParallelAnimationGroup** slot : {&m_pShowAnimationGroup, &m_pLeaveAnimationGroup,
+                                           &m_pExpandAnimationGroup, &m_pReduceAnimationGroup}) {
+        if (*slot) {
+            (*slot)->stop();
+            delete *slot;
+            *slot = nullptr;
+        }
+    }
+}
+
+bool XHexagonTree::renameRootNode(QString name, bool checkDir)
+{
+    if (!hasRootNode()) {
+        return false;
+    }
+    for (const QChar c : QStringLiteral("\\/:*?\"<>|")) {
+        name.remove(c, Qt::CaseSensitive);
+    }
+    if (name.isEmpty()) {
+        writeLog("renameRootName: node name cann't be empty!", LogLevel_Warning);
+        return false;
+    }
+    // Tested with the cleaned name: that is the folder the cell would use.
+    if (checkDir && QDir(g_userFilePath + "/" + g_configDirName + "/" + name + "/").exists()) {
+        writeLog("renameRootNode: rename nodeName idr is exists!", LogLevel_Warning);
+        return false;
+    }
+    m_pRootNode->setText(name);
+    return true;
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QBrush>
+#include <QList>
+#include <QPair>
+#include <QPen>
+#include <QPointF>
 #include <QString>
 
+class QPainter;
 class QParallelAnimationGroup;
 class Widget;
 class XHexagon;
@@ -9,10 +15,20 @@ class XHexagon;
 // One storage cell: the nodes linked to its root. The cell keeps no member
 // list; its members are the nodes reachable from the root over the links.
 // Deleting the cell deletes the root and with it every node still linked.
+//
+// The layout operations run with the main window's lock held for writing,
+// the queries with it held for reading; the cell has no lock of its own.
 class XHexagonTree
 {
 public:
     XHexagonTree(Widget* owner, XHexagon* root);
+    // A named root at centre; its folder is made when missing, name as given.
+    XHexagonTree(QString name, Widget* owner, QPointF centre);
+    // With makeDir the name is numbered on a clash and the folder made;
+    // without it no folder is touched and the root stays unnamed.
+    XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, QBrush brush, QPen pen,
+                 bool makeDir);
+    XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, bool makeDir);
     ~XHexagonTree();
 
     XHexagonTree(const XHexagonTree&) = delete;
@@ -26,11 +42,40 @@ public:
     bool isExpand() const { return m_bIsExpand; }
     bool isLockmove() const { return m_bIsLockmove; }
     bool isHovered() const { return m_bIsHovered; }
+    void getAllNodes(QList<XHexagon*>& list) const;
+    bool hasNode(XHexagon* node) const;
+    XHexagon* hitNode(QPointF point) const;
+    bool checkNearReducedRoot(XHexagon* node) const;
 
     void setLockmove(bool lock) { m_bIsLockmove = lock; }
     void setHovered(bool hovered) { m_bIsHovered = hovered; }
 
+    // Side 0 takes the first free side of dest; 1 to 6 must be free.
+    bool addNodeToNode(XHexagon* dest, XHexagon* src, int side);
+    bool attachNode(XHexagon* dest, XHexagon* src, int side);
+    bool moveClusterNextTo(XHexagon* dest, XHexagon* src, int side);
+    bool detachNode(XHexagon* node);
+    bool findFreeBorders(XHexagon* dragged, QList<QPair<XHexagon*, int>>* out);
+    void updateLayout(bool relayout);
+
+    void draw(QPainter* painter);
+    void expandNode();
+    void reduceNode(bool animate);
+    void startShowAnimation();
+    void startLeaveAnimation();
+    void startNodeShowAnimation(XHexagon* node);
+    void releaseAnimations();
+    bool renameRootNode(QString name, bool checkDir);
+
 private:
+    void initRoot(QString name, XHexagon* root, bool makeDir, bool numbered);
+    QList<XHexagon*> plainMembers() const;
+    // Links src at side d of dest, and to the two neighbours of dest that
+    // flank that side.
+    void linkAtSide(XHexagon* dest, XHexagon* src, int side);
+    // Links node to every member of dest's cluster standing next to it.
+    void closeLinks(XHexagon* dest, XHexagon* node);
+
     Widget* m_pOwnerWnd = nullptr;
     QString m_strTreeKey;
     XHexagon* m_pRootNode = nullptr;

@@ -1,8 +1,30 @@
 #pragma once
 
+#include "window/xnodefileinfo.h"
+
 #include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointF>
+#include <QReadWriteLock>
 #include <QRect>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
+
+class QClipboard;
+class QTimer;
+class XFileSystemWatcher;
+class XHexagon;
+class XHexagonTree;
+class XLineEdit;
+class XQMenu;
+class XThirdStatusWidget;
+
+namespace Ui {
+class Widget;
+}
 
 // Images every node draws, loaded once by the main window.
 extern QImage g_rootNodeImage;
@@ -27,12 +49,107 @@ public:
     // Asks for rc to be repainted; callable from any thread.
     void postUpdate(QRect rc);
 
+    // Construction, painting, closing and the host exchange (widget.cpp).
+    QRect getDesktopRect();
+    QRect getPrimaryScreenLocalRect();
+    XHexagon* hitNode(QPointF pos);
+    bool showConfirmBox(QString text);
+    void showNodeEdit(QRect rect, QString text);
+    bool sendRemote(WId recvWnd, int command, QString text);
+
+    // config.json (widget_config.cpp).
+    void initConfig();
+    void saveConfig();
+    XHexagonTree* createTree(QString name, QPoint pos, bool makeDir);
+    XHexagonTree* addNullRootNode(bool makeDir);
+
+    // Dropping files onto cells (widget_drop.cpp). addNode runs on the file
+    // engine's worker; attachNode and addNodeToNode on either thread.
+    bool checkFileUsable(QString path, QString message);
+    bool checkNodeFilesUsable(XHexagon* node, QString message);
+    void getFileList(QString path);
+    bool fileIsOpen(QStringList paths);
+    bool getFileInfo(QString path, XNodeFileInfo* info);
+    bool addNode(XHexagon* desNode, QString path);
+    bool addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath);
+    bool attachNode(XHexagon* desNode, XHexagon* srcNode);
+    bool addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcNode, int side);
+
+    // File operations on the file or folder behind a node (widget_fileops.cpp).
+    // Each reports through its result and the log and shows nothing; nothing is
+    // ever replaced. The three moves and the swap keep the node key maps on the
+    // file's current name and path after every step.
+    bool moveToDir(QString nodeKey, QString fullPath, QString strRootNodeName);
+    bool moveToDesktop(QString nodeKey, QString fullPath, QString strRootNodeName);
+    bool moveToMoveAppDir(QString nodeKey, QString fullPath, QString strRootNodeName,
+                          QString strNewRootNodeName);
+    bool xSwitchFile(QString nodeKey1, QString nodeKey2, QString strFile1, QString strFile2);
+    // Moves strFrom into the existing folder strTo under its own name.
+    bool xMoveFile(QString strTo, QString strFrom);
+    // Gives strFrom the full path strTo in its own folder; the maps are the caller's.
+    bool xRenameFile(QString nodeKey, QString strTo, QString strFrom);
+    // Sends strPath to the trash and drops the key's map entries.
+    bool xDeleteFile(QString nodeKey, QString strPath);
+
 signals:
+    void sigDropEvent();
+    void sigSaveConfig();
     void sigUpdate(QRect rc);
+    void sigMsgBox(QString strMsg);
+    void sigAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    void sigDeleteNode(XHexagon* pNode);
+
+public slots:
+    void xsaveConfig();
+    void xMsgBox(QString strMsg);
+    void xShowRootNode(bool bShow);
 
 private slots:
     void xupdate(QRect rc);
+    void xdropEvent();
+    void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
 
-private:
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+public:
+    // The members, in the order the window's parts know them by. Every pointer
+    // starts null, every list empty, every flag false.
+    QList<XHexagonTree*> m_xHexagonTreeList; // front = topmost cell
+    bool m_bNodeTreeMoved = false;
+    XHexagon* m_pLBPressedHitNode = nullptr;
+    XHexagonTree* m_pLBPressedHitTree = nullptr;
+    bool m_bLBPressed = false;
+    QPointF m_pressOffset;
+    QList<QPair<XHexagon*, int>> m_freeBorderList;
+    XHexagonTree* m_pDropTargetTree = nullptr;
+    int m_nDropBorder = 0;
+    QMap<XHexagon*, XHexagon*> m_hoverNodeMap; // at most one entry, painted last
+    Ui::Widget* ui = nullptr;
     int m_nMainHandle = 0;
+    QRect m_screenRect;
+    XLineEdit* m_pNodeEdit = nullptr;
+    XHexagon* m_pEditNode = nullptr;
+    XQMenu* m_pMenu = nullptr;
+    XHexagonTree* m_pMenuHitTree = nullptr;
+    XHexagon* m_pMenuHitNode = nullptr;
+    int m_nClickCount = 0;
+    QTimer* m_pClickTimer = nullptr;
+    QPointF m_pressPos;
+    XHexagon* m_pClickNode = nullptr;
+    XHexagonTree* m_pClickTree = nullptr;
+    QList<QUrl> m_dropUrls;
+    bool m_bIsBusyFileMgrMEvent = false;
+    // Guards m_xHexagonTreeList and the node links; recursive, so a reader may
+    // read again (painting while the context menu holds it).
+    QReadWriteLock m_rwLock{QReadWriteLock::Recursive};
+    QStringList m_fileList;
+    QClipboard* m_pClipboard = nullptr;
+    XFileSystemWatcher* m_pFileWatcher = nullptr;
+    QString m_strCutFilePath;
+    XThirdStatusWidget* m_pThirdStatusWidget = nullptr;
 };

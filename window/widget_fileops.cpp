@@ -1,0 +1,425 @@
+// The main window's operations on the files behind nodes: moving a dropped
+// desktop file into a cell folder, releasing a stored file to the desktop,
+// moving it between cell folders, swapping two stored files, renaming and
+// trashing. A clash of names is always solved by first renaming the file
+// inside its own folder to a name free in both folders; only then it moves.
+
+#include "window/widget.h"
+
+#include "app/appglobals.h"
+#include "cells/nodekeymaps.h"
+#include "cells/pathhelpers.h"
+#include "engine/xshfileops.h"
+#include "log/xlogmanager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+bool pathExists(const QString& path)
+{
+    return QFileInfo::exists(path) || isPathExists(path);
+}
+
+// The folder that holds config.json and every cell folder.
+QString configFolder()
+{
+    return g_userFilePath + "/" + g_configDirName;
+}
+
+// A cell without a named root keeps its files in "recycleDir".
+QString cellFolderName(const QString& name)
+{
+    return name.isEmpty() ? QStringLiteral("recycleDir") : name;
+}
+
+// Records a finished in-place rename and gives the file system a moment
+// before the move that follows.
+void recordRename(const QString& nodeKey, const QString& name, const QString& path)
+{
+    setNodeRealName(nodeKey, name);
+    setNodeFullPath(nodeKey, path);
+    QThread::msleep(10);
+}
+
+// makeValidFullPath gives up by returning a name that is taken in the
+// destination; moving then would have to replace something.
+bool destinationTaken(const QString& validPath, const QString& operation)
+{
+    if (!pathExists(validPath)) {
+        return false;
+    }
+    writeLog(operation + " destination name is taken, nothing moved! to:" + validPath,
+             LogLevel_Warning);
+    return true;
+}
+
+} // namespace
+
+bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeName)
+{
+    writeLog("MyLog Widget::moveToDir fullPath: " + fullPath +
+                 ":strRootNodeName:" + strRootNodeName,
+             LogLevel_Normal);
+    if (!pathExists(fullPath)) {
+        writeLog("moveToDir file is not exists! return false break!", LogLevel_Warning);
+        return false;
+    }
+
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    const QString dir = getDirOfPath(fullPath);
+    QString lastDesktop;
+    bool onDesktop = false;
+    for (int i = 0; i < desktops.size(); ++i) {
+        const QString& desktop = desktops.at(i);
+        writeLog("moveToDir strDesktop [" + QString::number(i) + "] : " + desktop, LogLevel_Normal);
+        lastDesktop = desktop;
+        if (dir.size() > desktop.size() &&
+            dir.left(desktop.size()).toUpper() == desktop.toUpper()) {
+            onDesktop = true;
+            break;
+        }
+    }
+    if (!onDesktop && fullPath.toUpper().contains(QStringLiteral("/Public/Desktop").toUpper())) {
+        onDesktop = true;
+    }
+    if (!onDesktop) {
+        writeLog("moveToDir notDesktopFile, return true for continue! desktop:" + lastDesktop +
+                     " | filepath:" + fullPath,
+                 LogLevel_Normal);
+        return true;
+    }
+
+    strRootNodeName = cellFolderName(strRootNodeName);
+    const QString cellDir = configFolder() + "/" + strRootNodeName + "/";
+    if (!pathExists(cellDir)) {
+        if (QDir().mkdir(cellDir)) {
+            writeLog("moveToDir file is not exists, mkdir success! :" + cellDir, LogLevel_Normal);
+        } else {
+            writeLog("moveToDir dir make error! : " + cellDir, LogLevel_Warning);
+        }
+    }
+
+    // The folder ends with "/": collapse the joint, so the maps hold a clean path.
+    const QString validPath = collapseSlashes(makeValidFullPath(fullPath, cellDir));
+    const QString newName = getFileNameOfPath(validPath);
+    const QString stagedPath = getDirOfPath(fullPath) + newName;
+    const QString presentName = QFileInfo(fullPath).fileName();
+    if (presentName != newName) {
+        writeLog("moveToDir srcFileName need rename! to:" + newName + " | from:" + presentName,
+                 LogLevel_Normal);
+        if (!xRenameFile(nodeKey, stagedPath, fullPath)) {
+            writeLog("moveToDir renameFile Error!", LogLevel_Normal);
+            return false;
+        }
+        recordRename(nodeKey, newName, stagedPath);
+    }
+    if (destinationTaken(validPath, QStringLiteral("moveToDir"))) {
+        return false;
+    }
+
+    const QString destDir = getDirOfPath(validPath);
+    if (!xMoveFile(destDir, stagedPath)) {
+        writeLog("moveToDir xMoveFile error! to:" + destDir + " | from:" + stagedPath,
+                 LogLevel_Normal);
+        return false;
+    }
+    setNodeRealName(nodeKey, newName);
+    setNodeFullPath(nodeKey, validPath);
+    return true;
+}
+
+bool Widget::moveToDesktop(QString nodeKey, QString fullPath, QString strRootNodeName)
+{
+    writeLog("Widget::moveToDesktop strRootNodeName: " + strRootNodeName + ":FullPath:" + fullPath,
+             LogLevel_Warning);
+    const QString realName = getNodeRealName(nodeKey);
+    if (realName.isEmpty()) {
+        writeLog("moveToDesktop realFileName is Empty! rootNodeName: " + strRootNodeName +
+                     ":FullPath:" + fullPath,
+                 LogLevel_Warning);
+        return true;
+    }
+
+    strRootNodeName = cellFolderName(strRootNodeName);
+    const QString source = configFolder() + "/" + strRootNodeName + "/" + realName;
+    if (!pathExists(source)) {
+        writeLog("movetoDesktop srcFile is not exists! return true for continue!" + source,
+                 LogLevel_Warning);
+        return true;
+    }
+
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    if (desktops.isEmpty()) {
+        // Nowhere to go: the file stays in its cell and the caller keeps the node.
+        writeLog("moveToDesktop no desktop folder! file stays:" + source, LogLevel_Warning);
+        return false;
+    }
+    const QString desktop = desktops.first();
+
+    const QString validPath = makeValidFullPath(source, desktop);
+    const QString newName = getFileNameOfPath(validPath);
+    const QString stagedPath = getDirOfPath(source) + newName;
+    if (realName != newName) {
+        writeLog("moveToDesktop srcFileName need rename! to:" + newName + " | from:" + realName,
+                 LogLevel_Normal);
+        if (!xRenameFile(nodeKey, stagedPath, source)) {
+            writeLog("moveToDesktop renameFile error!", LogLevel_Warning);
+            return false;
+        }
+        recordRename(nodeKey, newName, stagedPath);
+    }
+    if (destinationTaken(validPath, QStringLiteral("moveToDesktop"))) {
+        return false;
+    }
+
+    if (!xMoveFile(desktop, stagedPath)) {
+        writeLog("movetoDesktop xMoveFile error! to:" + validPath + " | from:" + source,
+                 LogLevel_Warning);
+        return false;
+    }
+    removeNodeRealName(nodeKey);
+    removeNodeFullPath(nodeKey);
+    return true;
+}
+
+bool Widget::moveToMoveAppDir(QString nodeKey, QString fullPath, QString strRootNodeName,
+                              QString strNewRootNodeName)
+{
+    writeLog(QStringLiteral("MyLog Widget::moveToMoveAppDir: ") +
+                 QStringLiteral("将文件从配置文件中的一个文件夹移动到另一个文件夹"),
+             LogLevel_Normal);
+    writeLog("MyLog Widget::moveToMoveAppDir fullPath: " + fullPath + ":strRootNodeName:" +
+                 strRootNodeName + ":strNewRootNodeName:" + strNewRootNodeName,
+             LogLevel_Normal);
+
+    strRootNodeName = cellFolderName(strRootNodeName);
+    strNewRootNodeName = cellFolderName(strNewRootNodeName);
+    if (strRootNodeName == strNewRootNodeName) {
+        writeLog("MyLog Widget::moveToMoveAppDir oldRootNodeName and newRootNodeName is same!" +
+                     strRootNodeName,
+                 LogLevel_Warning);
+        return true;
+    }
+
+    const QString realName = getNodeRealName(nodeKey);
+    if (realName.isEmpty()) {
+        writeLog("moveToMoveAppDir realFileName is Empty!", LogLevel_Warning);
+        return true;
+    }
+
+    const QString oldPath = configFolder() + "/" + strRootNodeName + "/" + realName;
+    writeLog("MyLog moveToMoveAppDir oldFilePath:" + oldPath, LogLevel_Normal);
+    if (!pathExists(oldPath)) {
+        writeLog("moveToMoveAppDir oldFilePath not exists! return true continue!" + oldPath,
+                 LogLevel_Warning);
+        return true;
+    }
+
+    const QString newDir = configFolder() + "/" + strNewRootNodeName + "/";
+    if (!pathExists(newDir)) {
+        if (QDir().mkdir(newDir)) {
+            writeLog("moveToMoveAppDir dir is not exists, mkdir success! :" + newDir,
+                     LogLevel_Normal);
+        } else {
+            writeLog("moveToMoveAppDir dir make error!", LogLevel_Normal);
+        }
+    }
+    writeLog("MyLog moveToMoveAppDir strDir:" + newDir, LogLevel_Normal);
+
+    const QString validPath = collapseSlashes(makeValidFullPath(oldPath, newDir));
+    const QString newName = getFileNameOfPath(validPath);
+    const QString stagedPath = getDirOfPath(oldPath) + newName;
+    writeLog("MyLog Widget::moveToMoveAppDir  newFilePath :" + validPath +
+                 " | srcNewFileName :" + newName,
+             LogLevel_Normal);
+    writeLog("MyLog Widget::moveToMoveAppDir  srcNewFilePath :" + getDirOfPath(oldPath) +
+                 " | srcNewFullPath :" + stagedPath,
+             LogLevel_Normal);
+    if (realName != newName) {
+        writeLog("MyLog Widget::moveToMoveAppDir  srcNewFullPath to:" + stagedPath +
+                     " | oldFilePath from:" + oldPath,
+                 LogLevel_Normal);
+        if (!xRenameFile(nodeKey, stagedPath, oldPath)) {
+            writeLog("moveToMoveAppDir renameFile error!", LogLevel_Normal);
+            return false;
+        }
+        recordRename(nodeKey, newName, stagedPath);
+    }
+    if (destinationTaken(validPath, QStringLiteral("moveToMoveAppDir"))) {
+        return false;
+    }
+
+    writeLog("MyLog moveToMoveAppDir xMoveFile strDir:" + newDir +
+                 " | srcNewFullPath:" + stagedPath,
+             LogLevel_Normal);
+    if (!xMoveFile(newDir, stagedPath)) {
+        writeLog("moveToMoveAppDir xMoveFile error! to:" + newDir + " | from:" + stagedPath,
+                 LogLevel_Warning);
+        return false;
+    }
+    setNodeRealName(nodeKey, newName);
+    setNodeFullPath(nodeKey, validPath);
+    return true;
+}
+
+bool Widget::xSwitchFile(QString nodeKey1, QString nodeKey2, QString strFile1, QString strFile2)
+{
+    writeLog("MyLog Widget::xSwitchFile strFile1: " + strFile1 + ":strFile2:" + strFile2,
+             LogLevel_Normal);
+    bool bothExist = QFileInfo::exists(strFile1) && QFileInfo::exists(strFile2);
+    if (!bothExist) {
+        bothExist = isPathExists(strFile1) && isPathExists(strFile2);
+    }
+    if (!bothExist) {
+        writeLog("xSwitchFile file1 or file2 is not exists!", LogLevel_Warning);
+        return false;
+    }
+
+    const QString dir1 = getDirOfPath(strFile1);
+    const QString dir2 = getDirOfPath(strFile2);
+    writeLog("MyLog xSwitchFile  strFile1:" + strFile1 + " | strFile2: " + strFile2,
+             LogLevel_Normal);
+    writeLog("MyLog xSwitchFile  strFilePath1:" + dir1 + " | fromstrFilePath2: " + dir2,
+             LogLevel_Normal);
+
+    QString valid1 = makeValidFullPath(strFile1, dir2);
+    QString name1 = getFileNameOfPath(valid1);
+    QString staged1 = dir1 + name1;
+    const QString present1 = QFileInfo(strFile1).fileName();
+    writeLog("MyLog xSwitchFile  destFullPath1:" + valid1 + " | srcNewFileName1: " + name1,
+             LogLevel_Normal);
+    writeLog("MyLog xSwitchFile compare filename:" + present1 + " | srcNewFileName1:" + name1,
+             LogLevel_Normal);
+    if (present1 != name1) {
+        if (!xRenameFile(nodeKey1, staged1, strFile1)) {
+            writeLog("xSwitchFile renameFile1 error!", LogLevel_Normal);
+            return false;
+        }
+        recordRename(nodeKey1, name1, staged1);
+    }
+
+    // Only now: file 1's new name in dir1 must count as taken for file 2.
+    QString valid2 = makeValidFullPath(strFile2, dir1);
+    QString name2 = getFileNameOfPath(valid2);
+    QString staged2 = dir2 + name2;
+    const QString present2 = QFileInfo(strFile2).fileName();
+    writeLog("MyLog xSwitchFile  destFullPath2:" + valid2 + " | srcNewFileName2: " + name2,
+             LogLevel_Normal);
+    writeLog("MyLog xSwitchFile  srcNewFullPath1:" + staged1 + " | srcNewFileName2: " + name2,
+             LogLevel_Normal);
+    if (present2 != name2) {
+        writeLog(" xSwitchFile srcFileName2 need rename! to:" + staged2 + " | from:" + strFile2,
+                 LogLevel_Normal);
+        if (!xRenameFile(nodeKey2, staged2, strFile2)) {
+            writeLog("xSwitchFile renameFile2 error!", LogLevel_Normal);
+            return false;
+        }
+        recordRename(nodeKey2, name2, staged2);
+    }
+
+    valid1 = collapseSlashes(valid1);
+    name1 = collapseSlashes(name1);
+    valid2 = collapseSlashes(valid2);
+    name2 = collapseSlashes(name2);
+    staged1 = collapseSlashes(staged1);
+    staged2 = collapseSlashes(staged2);
+    writeLog("MyLog xSwitchFile  xMoveFile strFilePath2:" + dir2 + " | srcNewFullPath1: " + staged1,
+             LogLevel_Normal);
+    writeLog("MyLog xSwitchFile  xMoveFile strFilePath1:" + dir1 + " | srcNewFullPath2: " + staged2,
+             LogLevel_Normal);
+
+    if (destinationTaken(valid1, QStringLiteral("xSwitchFile")) ||
+        destinationTaken(valid2, QStringLiteral("xSwitchFile"))) {
+        return false;
+    }
+    if (!xMoveFile(dir2, staged1)) {
+        writeLog("xSwitchFile failed! move file1 operate failed!", LogLevel_Warning);
+        return false;
+    }
+    if (xMoveFile(dir1, staged2)) {
+        setNodeRealName(nodeKey1, name1);
+        setNodeFullPath(nodeKey1, valid1);
+        setNodeRealName(nodeKey2, name2);
+        setNodeFullPath(nodeKey2, valid2);
+        return true;
+    }
+
+    // File 2 could not leave its folder: bring file 1 home, so that each
+    // file again lies where its node's map entries say.
+    const bool recovered = xMoveFile(dir1, valid1);
+    writeLog(QStringLiteral("xSwitchFile failed! recover file1 operate! ") +
+                 (recovered ? QStringLiteral("true") : QStringLiteral("false")),
+             LogLevel_Warning);
+    return false;
+}
+
+bool Widget::xMoveFile(QString strTo, QString strFrom)
+{
+    writeLog("MyLog Widget::xMoveFile strTo: " + strTo + ":strFrom:" + strFrom, LogLevel_Normal);
+    if (!pathExists(strFrom)) {
+        writeLog("xMoveFile failed, srcFile is not exists!", LogLevel_Normal);
+        return false;
+    }
+    if (!QFileInfo::exists(strTo)) {
+        writeLog("===MyLog Widget::xMoveFile failed,toDir is not exists!", LogLevel_Normal);
+        return false;
+    }
+    // A backslash is an ordinary name character here: the paths keep "/".
+    strTo = collapseSlashes(strTo);
+    strFrom = collapseSlashes(strFrom);
+    writeLog("xMoveFile pre to:" + strTo + " | from:" + strFrom, LogLevel_Normal);
+    if (!XSHMoveFileW(strTo, strFrom)) {
+        writeLog("xMoveFile error! to: " + strTo + " | from:" + strFrom, LogLevel_Normal);
+        return false;
+    }
+    writeLog("MyLog Widget::xMoveFile  success", LogLevel_Normal);
+    return true;
+}
+
+bool Widget::xRenameFile(QString nodeKey, QString strTo, QString strFrom)
+{
+    Q_UNUSED(nodeKey);
+    writeLog("MyLog Widget::xRenameFile strTo: " + strTo + ":strFrom:" + strFrom, LogLevel_Normal);
+    if (!pathExists(strFrom)) {
+        writeLog("xRenameFile failed, srcFile is not exists!", LogLevel_Normal);
+        return false;
+    }
+    strTo = collapseSlashes(strTo);
+    strFrom = collapseSlashes(strFrom);
+    if (!XSHRenameFileW(strTo, strFrom)) {
+        writeLog("renameFile error! to: " + strTo + ":error:" + "0", LogLevel_Normal);
+        return false;
+    }
+    return true;
+}
+
+bool Widget::xDeleteFile(QString nodeKey, QString strPath)
+{
+    writeLog("MyLog Widget::xDeleteFile strPath: " + strPath, LogLevel_Normal);
+    if (!pathExists(strPath)) {
+        writeLog("xDeleteFile failed, file is not exisit!", LogLevel_Normal);
+        return false;
+    }
+    if (QFileInfo(strPath).isDir()) {
+        const QStringList entries = QDir(strPath).entryList();
+        for (const QString& entry : entries) {
+            writeLog("===MyLog Widget::xDeleteFile----: " + QFileInfo(entry).absoluteFilePath(),
+                     LogLevel_Normal);
+        }
+    }
+    writeLog("xDeleteFile file----strPath: " + strPath, LogLevel_Normal);
+    writeLog("===xDeleteFile file----strLen: " + QStringLiteral("len:") +
+                 QString::number(strPath.size()),
+             LogLevel_Normal);
+    if (!XSHDeleteFileW(strPath)) {
+        writeLog("deleteFile error! file: " + strPath, LogLevel_Normal);
+        return false;
+    }
+    removeNodeRealName(nodeKey);
+    removeNodeFullPath(nodeKey);
+    return true;
+}
