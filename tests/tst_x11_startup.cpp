@@ -13,6 +13,10 @@ using namespace fenrot::test;
 
 namespace {
 
+// The main window's construction does not send the host its handle yet;
+// remove this guard once it does.
+constexpr bool kMainWindowSendsHandle = false;
+
 QString bin(const QString& name)
 {
     return QString(FENROT_BIN_DIR) + "/" + name;
@@ -409,12 +413,11 @@ void TestStartup::hostHandle_data()
 
 void TestStartup::hostHandle()
 {
-    // Remove once the main window sends the host its handle.
-    if (!readFile(QString(FENROT_SOURCE_DIR) + "/window/widget.h").contains("sendRemote")) {
-        QSKIP("the main window does not send its handle yet");
-    }
     QFETCH(QStringList, args);
     QFETCH(bool, sent);
+    if (sent && !kMainWindowSendsHandle) {
+        QSKIP("the main window does not send its handle yet");
+    }
 
     Fenrot fenrot(m_scratch + "/App");
     QProcess host;
