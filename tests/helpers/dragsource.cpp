@@ -1,0 +1,92 @@
+// Another program's window that items are dragged out of:
+//   dragsource X,Y,W,H urls URL...   (a list of URLs, files or web links)
+//   dragsource X,Y,W,H text TEXT     (plain text only)
+// Shows a window at that geometry and prints "ready" once it is on screen. A
+// press of the left button in it starts the drag ("dragging"); when the drag
+// ends it prints "result N" (the Qt::DropAction the target answered with)
+// and quits.
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QByteArray& line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+class Source : public QWidget
+{
+public:
+    Source(QString kind, QStringList items) : m_kind(std::move(kind)), m_items(std::move(items)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || m_started) {
+            return;
+        }
+        m_started = true;
+        auto* mime = new QMimeData;
+        if (m_kind == QLatin1String("text")) {
+            mime->setText(m_items.join(QLatin1Char(' ')));
+        } else {
+            QList<QUrl> urls;
+            for (const QString& item : qAsConst(m_items)) {
+                urls << (item.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(item)
+                                                           : QUrl(item));
+            }
+            mime->setUrls(urls);
+        }
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        say("dragging");
+        const Qt::DropAction result =
+            drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        say("result " + QByteArray::number(int(result)));
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+
+private:
+    QString m_kind;
+    QStringList m_items;
+    bool m_started = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: dragsource X,Y,W,H urls|text ITEM...\n");
+        return 2;
+    }
+    const QStringList box = args.at(1).split(QLatin1Char(','));
+    if (box.size() != 4) {
+        return 2;
+    }
+    Source source(args.at(2), args.mid(3));
+    source.setWindowFlags(Qt::FramelessWindowHint);
+    source.setGeometry(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
+    source.show();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (source.windowHandle() && source.windowHandle()->isExposed()) {
+            poll.stop();
+            say("ready");
+        }
+    });
+    poll.start(10);
+    return app.exec();
+}
