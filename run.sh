@@ -17,7 +17,18 @@ export QT_QPA_PLATFORM=xcb
 "$FENROT_ROOT/tests/xvfb-run.sh" bash -c '
     "$1/fenrot" "${@:3}" &
     pid=$!
-    sleep 4
+    # Wait for its window rather than a fixed time; a program that ends
+    # first (another instance running, no data root) is reported.
+    for _ in $(seq 120); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            echo "run.sh: fenrot ended before showing its window (exit code $?)" >&2
+            exit 1
+        fi
+        xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
+        sleep 0.25
+    done
+    sleep 1 # the first frames
     "$1/fenrotshot" "$2"
     rc=$?
     kill "$pid" 2>/dev/null

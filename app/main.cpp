@@ -1,7 +1,68 @@
+#include "app/dataroot.h"
+#include "app/desktopattachment.h"
+#include "app/firstpaintprobe.h"
+#include "app/hosthandle.h"
+#include "app/singleinstance.h"
+#include "app/stylesheet.h"
+#include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
+#include "platform/crashhandler.h"
+#include "platform/fontsubstitution.h"
+#include "platform/platformsessionwatcher.h"
+#include "window/widget.h"
+
 #include <QApplication>
+#include <QTextCodec>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Destroyed last: every return below detaches the segment first.
     QApplication app(argc, argv);
-    return 0;
+    const QStringList arguments = QCoreApplication::arguments();
+    installFontSubstitutions();
+    SingleInstance instance;
+
+    if (!initDataRoot(QCoreApplication::applicationDirPath())) {
+        return 0;
+    }
+    if (!instance.claim()) {
+        return 0;
+    }
+    instance.fillSegment();
+
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    platformInstallCrashHandler();
+    applyStyleSheet(":/qss/app.qss");
+
+    // FIRST RUN (not built yet): while firstStart is true or missing, the
+    // guide runs here and may clear createDefNode; after the window exists,
+    // the starting cells it chose are made. Until then every start is a
+    // later start.
+    const bool createDefNode = true;
+
+    const int hostHandle = parseHostHandle(arguments);
+    auto window = std::make_unique<Widget>(createDefNode, hostHandle, nullptr);
+    // FIRST RUN: the guide's starting cells go here.
+
+    PlatformSessionWatcher watcher;
+    QObject::connect(&watcher, &PlatformSessionWatcher::sigEndRequested, window.get(),
+                     &QWidget::close);
+    FirstPaintProbe::installIfRequested(window.get());
+    window->show();
+    attachToDesktop(window.get(), &watcher);
+
+    const int result = app.exec();
+
+    instance.releaseName();
+    // The window's close stops both already; an event loop left by the file
+    // engine's exit job has not. The worker must be idle before the window it
+    // calls into goes.
+    XNodeFileManager::releaseInstance();
+    XLogManager::releaseInstance();
+    window.reset();
+    instance.releaseSegment();
+    return result;
 }

@@ -22,14 +22,6 @@
 
 namespace {
 
-FileOpStatus makeStatus(int code, int error)
-{
-    FileOpStatus status;
-    status.code = code;
-    status.error = error;
-    return status;
-}
-
 // A descriptor closed when it goes out of scope; close() keeps errno intact.
 class ScopedFd
 {
@@ -224,8 +216,8 @@ FileOpStatus renameStatus(int error)
     if (error == 0) {
         return FileOpStatus();
     }
-    return makeStatus(
-        error == EEXIST || error == ENOTEMPTY ? FileOp_TargetExists : FileOp_RenameFailed, error);
+    return FileOpStatus{
+        error == EEXIST || error == ENOTEMPTY ? FileOp_TargetExists : FileOp_RenameFailed, error};
 }
 
 // Makes dir and its missing parents; the folders made are appended to
@@ -307,7 +299,7 @@ bool writeFull(int fd, const char* data, size_t size)
 
 FileOpStatus copyFailed()
 {
-    return makeStatus(FileOp_CopyFailed, errno);
+    return FileOpStatus{FileOp_CopyFailed, errno};
 }
 
 FileOpStatus copyEntry(int srcDir, const char* name, int dstDir, const char* newName,
@@ -389,12 +381,12 @@ FileOpStatus copyEntry(int srcDir, const char* name, int dstDir, const char* new
         }
         return FileOpStatus();
     }
-    return makeStatus(FileOp_Unsupported, EOPNOTSUPP);
+    return FileOpStatus{FileOp_Unsupported, EOPNOTSUPP};
 }
 
 FileOpStatus verifyFailed(int error)
 {
-    return makeStatus(FileOp_VerifyFailed, error);
+    return FileOpStatus{FileOp_VerifyFailed, error};
 }
 
 // Compares the copy b with its original a, tree and content.
@@ -476,19 +468,19 @@ FileOpStatus removeEntry(int dirFd, const char* name, bool ownCopy, int failCode
 {
     struct stat st;
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return makeStatus(failCode, errno);
+        return FileOpStatus{failCode, errno};
     }
     if (S_ISDIR(st.st_mode)) {
         ScopedFd fd(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid()) {
-            return makeStatus(failCode, errno);
+            return FileOpStatus{failCode, errno};
         }
         if (ownCopy) {
             ::fchmod(fd.get(), 0700);
         }
         std::vector<std::string> names;
         if (!listNames(fd.get(), &names)) {
-            return makeStatus(failCode, errno);
+            return FileOpStatus{failCode, errno};
         }
         for (const std::string& child : names) {
             const FileOpStatus status = removeEntry(fd.get(), child.c_str(), ownCopy, failCode);
@@ -498,7 +490,7 @@ FileOpStatus removeEntry(int dirFd, const char* name, bool ownCopy, int failCode
         }
     }
     if (::unlinkat(dirFd, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) {
-        return makeStatus(failCode, errno);
+        return FileOpStatus{failCode, errno};
     }
     return FileOpStatus();
 }
@@ -509,22 +501,22 @@ FileOpStatus checkRemovable(int parentFd, const struct stat& parent, const char*
 {
     struct stat st;
     if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return makeStatus(FileOp_SourceNotRemovable, errno);
+        return FileOpStatus{FileOp_SourceNotRemovable, errno};
     }
     const uid_t me = ::geteuid();
     if ((parent.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && parent.st_uid != me) {
-        return makeStatus(FileOp_SourceNotRemovable, EPERM);
+        return FileOpStatus{FileOp_SourceNotRemovable, EPERM};
     }
     if (!S_ISDIR(st.st_mode)) {
         return FileOpStatus();
     }
     if (::faccessat(parentFd, name, R_OK | W_OK | X_OK, 0) != 0) {
-        return makeStatus(FileOp_SourceNotRemovable, errno);
+        return FileOpStatus{FileOp_SourceNotRemovable, errno};
     }
     ScopedFd fd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<std::string> names;
     if (!fd.valid() || !listNames(fd.get(), &names)) {
-        return makeStatus(FileOp_SourceNotRemovable, errno);
+        return FileOpStatus{FileOp_SourceNotRemovable, errno};
     }
     for (const std::string& child : names) {
         const FileOpStatus status = checkRemovable(fd.get(), st, child.c_str());
@@ -555,7 +547,7 @@ FileOpStatus moveAcrossDevices(const QString& from, const QString& destDir)
     struct stat parentSt;
     if (!srcFd.valid() || ::fstat(srcFd.get(), &parentSt) != 0 ||
         ::access(srcParent.constData(), W_OK | X_OK) != 0) {
-        return makeStatus(FileOp_SourceNotRemovable, errno);
+        return FileOpStatus{FileOp_SourceNotRemovable, errno};
     }
     const FileOpStatus removable = checkRemovable(srcFd.get(), parentSt, srcName.constData());
     if (!removable.ok()) {
@@ -563,7 +555,7 @@ FileOpStatus moveAcrossDevices(const QString& from, const QString& destDir)
     }
     ScopedFd dstFd(::open(encoded(destDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dstFd.valid()) {
-        return makeStatus(FileOp_CopyFailed, errno);
+        return FileOpStatus{FileOp_CopyFailed, errno};
     }
 
     // The copy grows under a hidden name so no half copy ever carries the
@@ -623,24 +615,24 @@ FileOpStatus platformMoveInto(const QString& destDir, const QString& src)
     const QString from = withoutTrailingSlashes(src);
     const QString dir = withoutTrailingSlashes(destDir);
     if (from.isEmpty() || dir.isEmpty() || !isUsableName(nameOf(from))) {
-        return makeStatus(FileOp_BadPath, EINVAL);
+        return FileOpStatus{FileOp_BadPath, EINVAL};
     }
     struct stat st;
     if (::lstat(encoded(from).constData(), &st) != 0) {
-        return makeStatus(FileOp_SourceMissing, errno);
+        return FileOpStatus{FileOp_SourceMissing, errno};
     }
     if (S_ISDIR(st.st_mode) && isInside(resolvedPath(dir), resolvedPath(from))) {
-        return makeStatus(FileOp_IntoItself, EINVAL);
+        return FileOpStatus{FileOp_IntoItself, EINVAL};
     }
     const QString to = childPath(dir, nameOf(from));
     struct stat existing;
     if (::lstat(encoded(to).constData(), &existing) == 0) {
-        return makeStatus(FileOp_TargetExists, EEXIST);
+        return FileOpStatus{FileOp_TargetExists, EEXIST};
     }
     QStringList created;
     if (const int error = makeFolders(dir, &created)) {
         removeFolders(created);
-        return makeStatus(FileOp_MakeFolderFailed, error);
+        return FileOpStatus{FileOp_MakeFolderFailed, error};
     }
     const int error =
         renameNoReplaceAt(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData());
@@ -658,14 +650,14 @@ FileOpStatus platformRenameTo(const QString& dest, const QString& src)
     const QString from = withoutTrailingSlashes(src);
     const QString to = withoutTrailingSlashes(dest);
     if (!isUsableName(nameOf(from)) || !isUsableName(nameOf(to))) {
-        return makeStatus(FileOp_BadPath, EINVAL);
+        return FileOpStatus{FileOp_BadPath, EINVAL};
     }
     struct stat st;
     if (::lstat(encoded(from).constData(), &st) != 0) {
-        return makeStatus(FileOp_SourceMissing, errno);
+        return FileOpStatus{FileOp_SourceMissing, errno};
     }
     if (::lstat(encoded(to).constData(), &st) == 0) {
-        return makeStatus(FileOp_TargetExists, EEXIST);
+        return FileOpStatus{FileOp_TargetExists, EEXIST};
     }
     return platformRenameNoReplace(from, to);
 }

@@ -18,14 +18,6 @@
 
 namespace {
 
-FileOpStatus makeStatus(int code, int error)
-{
-    FileOpStatus status;
-    status.code = code;
-    status.error = error;
-    return status;
-}
-
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
@@ -182,11 +174,11 @@ FileOpStatus platformMoveToTrash(const QString& rawPath)
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        return makeStatus(FileOp_BadPath, EINVAL);
+        return FileOpStatus{FileOp_BadPath, EINVAL};
     }
     struct stat item;
     if (::lstat(encoded(path).constData(), &item) != 0) {
-        return makeStatus(FileOp_SourceMissing, errno);
+        return FileOpStatus{FileOp_SourceMissing, errno};
     }
     // The folder is resolved, the item itself is not: a link goes to the
     // trash as a link.
@@ -206,7 +198,7 @@ FileOpStatus platformMoveToTrash(const QString& rawPath)
         writeLog(QStringLiteral("trash: no trash folder can take ") + original + " (" +
                      errorText(error ? error : ENOENT) + "); it stays where it is",
                  LogLevel_Warning);
-        return makeStatus(FileOp_NoTrash, error ? error : ENOENT);
+        return FileOpStatus{FileOp_NoTrash, error ? error : ENOENT};
     }
 
     // Paths in a file system's own trash are relative to its top folder.
@@ -231,14 +223,14 @@ FileOpStatus platformMoveToTrash(const QString& rawPath)
             if (errno == EEXIST) {
                 continue;
             }
-            return makeStatus(FileOp_TrashFailed, errno);
+            return FileOpStatus{FileOp_TrashFailed, errno};
         }
         const bool written = writeAll(fd, record) && ::fsync(fd) == 0;
         const int writeError = errno;
         if (::close(fd) != 0 || !written) {
             const int saved = written ? errno : writeError;
             ::unlink(encoded(infoPath).constData());
-            return makeStatus(FileOp_TrashFailed, saved);
+            return FileOpStatus{FileOp_TrashFailed, saved};
         }
         const FileOpStatus moved = platformRenameNoReplace(path, filesPath);
         if (moved.ok()) {
@@ -246,8 +238,8 @@ FileOpStatus platformMoveToTrash(const QString& rawPath)
         }
         ::unlink(encoded(infoPath).constData());
         if (moved.code != FileOp_TargetExists) {
-            return makeStatus(FileOp_TrashFailed, moved.error);
+            return FileOpStatus{FileOp_TrashFailed, moved.error};
         }
     }
-    return makeStatus(FileOp_TrashFailed, EEXIST);
+    return FileOpStatus{FileOp_TrashFailed, EEXIST};
 }

@@ -1,0 +1,115 @@
+#include "support/testenv.h"
+
+#include "app/singleinstance.h"
+#include "dialogs/xmsgbox.h"
+#include "log/xlogmanager.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSharedMemory>
+#include <QTimer>
+
+#include <memory>
+
+using namespace fenrot::test;
+
+namespace {
+
+struct BoxSeen
+{
+    QString text;
+    QStringList buttons;
+};
+
+// Closes the first modal box with its OK button, noting what it showed.
+void answerBox(BoxSeen* seen)
+{
+    QTimer::singleShot(0, [seen] {
+        QWidget* modal = nullptr;
+        (void)QTest::qWaitFor(
+            [&modal] {
+                modal = QApplication::activeModalWidget();
+                return modal && modal->isVisible();
+            },
+            5000);
+        auto* box = qobject_cast<XMsgBox*>(modal);
+        if (!box) {
+            if (modal) {
+                modal->close();
+            }
+            return;
+        }
+        seen->text = box->findChild<QLabel*>()->text();
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            if (button->isVisibleTo(box)) {
+                seen->buttons << button->text();
+            }
+        }
+        box->okBtnPressed(false);
+    });
+}
+
+QByteArray segmentContent()
+{
+    QSharedMemory reader("shareMem");
+    if (!reader.attach(QSharedMemory::ReadOnly)) {
+        return "(none)";
+    }
+    reader.lock();
+    const QByteArray content(static_cast<const char*>(reader.constData()), reader.size());
+    reader.unlock();
+    return content.left(6);
+}
+
+} // namespace
+
+class TestInstanceClaim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void secondClaimRefusedWithBox();
+};
+
+void TestInstanceClaim::initTestCase()
+{
+    // The segment's key file lies in the temporary folder: keep it private.
+    qputenv("TMPDIR", TestEnv::instance().makeScratchDir("tmp").toUtf8());
+}
+
+void TestInstanceClaim::secondClaimRefusedWithBox()
+{
+    auto first = std::make_unique<SingleInstance>();
+    QVERIFY(first->claim());
+    QVERIFY(first->fillSegment());
+    QCOMPARE(segmentContent(), QByteArray("abcdef"));
+
+    BoxSeen seen;
+    answerBox(&seen);
+    {
+        SingleInstance second;
+        QVERIFY(!second.claim());
+        // Only the first instance makes the segment.
+        QVERIFY(!second.fillSegment());
+    }
+    QCOMPARE(seen.text, QString::fromUtf8("进程已存在!"));
+    QCOMPARE(seen.buttons.size(), 1);
+    const QString logPath = XLogManager::instance()->getFile()->fileName();
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(readFile(logPath))
+                                 .contains("(Warning) | tavnQX process already exists!\r\n"),
+                             5000);
+    // The refused instance let its attachment go, not the first's segment.
+    QCOMPARE(segmentContent(), QByteArray("abcdef"));
+
+    // Once the first lets the name go, a new instance may start.
+    first->releaseName();
+    SingleInstance third;
+    QVERIFY(third.claim());
+    first.reset();
+    third.releaseSegment();
+    QCOMPARE(segmentContent(), QByteArray("(none)"));
+}
+
+FENROT_TEST_MAIN(TestInstanceClaim)
+#include "tst_instanceclaim.moc"

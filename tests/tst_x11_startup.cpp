@@ -1,0 +1,463 @@
+#include "support/testenv.h"
+
+#include <KWindowInfo>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+
+#include <csignal>
+#include <memory>
+
+using namespace fenrot::test;
+
+namespace {
+
+// The main window's construction does not send the host its handle yet;
+// remove this guard once it does.
+constexpr bool kMainWindowSendsHandle = false;
+
+QString bin(const QString& name)
+{
+    return QString(FENROT_BIN_DIR) + "/" + name;
+}
+
+QString settingsFile()
+{
+    return TestEnv::instance().configHome() + "/ZELNOR.ini";
+}
+
+QString storedRoot()
+{
+    return QSettings(settingsFile(), QSettings::IniFormat).value("zelnorFenrotDir").toString();
+}
+
+// The visible top-level windows of a process, found by their _NET_WM_PID.
+QList<WId> visibleWindows(qint64 pid)
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(10000);
+    QList<WId> windows;
+    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            windows << WId(line.trimmed().toULongLong());
+        }
+    }
+    return windows;
+}
+
+// Gone, or a zombie that nobody has reaped yet.
+bool processGone(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0) {
+        return true;
+    }
+    const QByteArray stat = readFile(QString("/proc/%1/stat").arg(pid));
+    const int end = stat.lastIndexOf(')');
+    return end < 0 || stat.mid(end + 2, 1) == "Z";
+}
+
+WId transientFor(WId window)
+{
+    return KWindowInfo(window, NET::Properties(), NET::WM2TransientFor).transientFor();
+}
+
+// Reads whole lines of a helper's output, waiting for the one asked for.
+class Lines
+{
+public:
+    explicit Lines(QProcess& process) : m_process(process) {}
+    QString waitFor(const QString& prefix, int timeoutMs = 15000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                m_seen << line;
+                if (line.startsWith(prefix)) {
+                    return line;
+                }
+            }
+            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) {
+                return QString();
+            }
+            m_process.waitForReadyRead(100);
+        }
+    }
+    QStringList rest()
+    {
+        while (m_process.canReadLine()) {
+            m_seen << QString::fromUtf8(m_process.readLine()).trimmed();
+        }
+        return m_seen;
+    }
+
+private:
+    QProcess& m_process;
+    QStringList m_seen;
+};
+
+// One copy of the program in a folder of its own, so that its log and its
+// application folder belong to the test case.
+class Fenrot
+{
+public:
+    explicit Fenrot(const QString& programDir) : m_dir(programDir)
+    {
+        QDir().mkpath(m_dir);
+        for (const QString& program : {QString("fenrot"), QString("fenrotnotice")}) {
+            QFile::remove(m_dir + "/" + program);
+            QFile::copy(bin(program), m_dir + "/" + program);
+        }
+        m_env = QProcessEnvironment::systemEnvironment();
+        // The segment's key file lies in the temporary folder: keep it private.
+        m_env.insert("TMPDIR", TestEnv::instance().root() + "/tmp");
+        QDir().mkpath(TestEnv::instance().root() + "/tmp");
+    }
+    ~Fenrot() { stop(); }
+
+    QString program() const { return m_dir + "/fenrot"; }
+    QProcess& process() { return m_process; }
+    qint64 pid() const { return m_process.processId(); }
+    void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+
+    bool start(const QStringList& args = {}, const QString& workDir = QString())
+    {
+        m_process.setProcessEnvironment(m_env);
+        m_process.setWorkingDirectory(workDir.isEmpty() ? m_dir : workDir);
+        m_process.start(program(), args);
+        return m_process.waitForStarted(10000);
+    }
+    // The one visible window the process shows, 0 when none came.
+    WId waitForWindow()
+    {
+        QList<WId> windows;
+        (void)QTest::qWaitFor(
+            [&] {
+                windows = visibleWindows(pid());
+                return !windows.isEmpty() || m_process.state() == QProcess::NotRunning;
+            },
+            20000);
+        return windows.size() == 1 ? windows.first() : 0;
+    }
+    // Sends the signal and waits for the end; true for a normal exit with 0.
+    bool endWith(int signal)
+    {
+        ::kill(pid_t(pid()), signal);
+        return waitForEnd() && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+    bool waitForEnd() { return m_process.waitForFinished(20000); }
+    QString errorOutput()
+    {
+        m_stderr += QString::fromUtf8(m_process.readAllStandardError());
+        return m_stderr;
+    }
+    QString log() const
+    {
+        const QStringList logs = QDir(m_dir + "/logs").entryList({"*.log"}, QDir::Files);
+        return logs.size() == 1 ? QString::fromUtf8(readFile(m_dir + "/logs/" + logs.first()))
+                                : QString("(%1 log files)").arg(logs.size());
+    }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+private:
+    QString m_dir;
+    QProcessEnvironment m_env;
+    QProcess m_process;
+    QString m_stderr;
+};
+
+// Another program's window: "desktop" or "normal".
+class StandIn
+{
+public:
+    explicit StandIn(const QString& kind)
+    {
+        m_process.start(bin("standindesktop"), {kind});
+        m_process.waitForStarted(10000);
+        m_id = WId(Lines(m_process).waitFor("").toULongLong());
+    }
+    ~StandIn()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    WId id() const { return m_id; }
+    void destroyWindow()
+    {
+        m_process.write("destroy\n");
+        m_process.waitForBytesWritten(10000);
+        Lines(m_process).waitFor("destroyed");
+    }
+
+private:
+    QProcess m_process;
+    WId m_id = 0;
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void dataRoot_data();
+    void dataRoot();
+    void endedFromOutside_data();
+    void endedFromOutside();
+    void secondStartRefused();
+    void crashLeavesDumpAndLog();
+    void desktopOwner_data();
+    void desktopOwner();
+    void hostHandle_data();
+    void hostHandle();
+
+private:
+    QString m_scratch;
+};
+
+void TestStartup::init()
+{
+    // Every case starts as on a new machine.
+    QFile::remove(settingsFile());
+    QDir(TestEnv::instance().documentsDir() + "/ZELNOR").removeRecursively();
+    m_scratch = TestEnv::instance().makeScratchDir(QTest::currentTestFunction() + QString("-") +
+                                                   QTest::currentDataTag());
+}
+
+void TestStartup::dataRoot_data()
+{
+    // %S is the case's scratch folder, %D the documents folder.
+    QTest::addColumn<bool>("stored");  // zelnorFenrotDir holds %S\Data\Cells
+    QTest::addColumn<bool>("appData"); // an "AppData" folder beside the program's
+    QTest::addColumn<QString>("root");
+
+    QTest::newRow("stored value") << true << true << "%S/Data/Cells";
+    QTest::newRow("AppData beside the program") << false << true << "%S/Tools/AppData/Fenrot";
+    QTest::newRow("documents") << false << false << "%D/ZELNOR/Fenrot";
+}
+
+void TestStartup::dataRoot()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, appData);
+    QFETCH(QString, root);
+    root.replace("%S", m_scratch).replace("%D", TestEnv::instance().documentsDir());
+    const QString storedValue = QString(m_scratch + "/Data/Cells").replace('/', '\\');
+    if (stored) {
+        QVERIFY(QDir().mkpath(m_scratch + "/Data"));
+        QSettings(settingsFile(), QSettings::IniFormat).setValue("zelnorFenrotDir", storedValue);
+    }
+    if (appData) {
+        QVERIFY(QDir().mkpath(m_scratch + "/Tools/AppData"));
+    }
+
+    Fenrot fenrot(m_scratch + "/Tools/App");
+    QVERIFY(fenrot.start());
+    QVERIFY2(fenrot.waitForWindow(), qPrintable(fenrot.errorOutput()));
+    QVERIFY(QDir(root).exists());
+    QVERIFY(QDir(root + "/config").exists());
+    QCOMPARE(storedRoot(), stored ? storedValue : QString(root).replace('/', '\\'));
+    QVERIFY(fenrot.endWith(SIGTERM));
+    QVERIFY2(fenrot.errorOutput().contains("config path----- " + root + "\n"),
+             qPrintable(fenrot.errorOutput()));
+}
+
+void TestStartup::endedFromOutside_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestStartup::endedFromOutside()
+{
+    QFETCH(int, signal);
+    Fenrot fenrot(m_scratch + "/App");
+    QVERIFY(fenrot.start());
+    QVERIFY(fenrot.waitForWindow());
+    QVERIFY(fenrot.endWith(signal));
+}
+
+void TestStartup::secondStartRefused()
+{
+    Fenrot first(m_scratch + "/first");
+    QVERIFY(first.start());
+    const WId firstWindow = first.waitForWindow();
+    QVERIFY(firstWindow);
+
+    // Another copy, so that the two logs do not share a folder.
+    Fenrot second(m_scratch + "/second");
+    QVERIFY(second.start());
+    const WId box = second.waitForWindow();
+    QVERIFY2(box, qPrintable(second.errorOutput()));
+    QVERIFY(KWindowInfo(box, NET::WMWindowType).windowType(NET::AllTypesMask) == NET::Dialog);
+    // The box comes after the data root has been settled.
+    QVERIFY(second.errorOutput().contains("config path-----"));
+    QCOMPARE(second.process().state(), QProcess::Running);
+
+    QProcess key;
+    key.start("xdotool", {"key", "--window", QString::number(box), "Escape"});
+    QVERIFY(key.waitForFinished(10000));
+    QVERIFY(second.waitForEnd());
+    QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY2(second.log().contains("(Warning) | tavnQX process already exists!\r\n"),
+             qPrintable(second.log()));
+
+    QCOMPARE(first.process().state(), QProcess::Running);
+    QCOMPARE(visibleWindows(first.pid()), QList<WId>{firstWindow});
+    QVERIFY(!first.log().contains("already exists"));
+    QVERIFY(first.endWith(SIGTERM));
+}
+
+void TestStartup::crashLeavesDumpAndLog()
+{
+    const QString work = m_scratch + "/work";
+    QDir().mkpath(work);
+    const QString notice = m_scratch + "/notice.txt";
+    Fenrot fenrot(m_scratch + "/App");
+    fenrot.setEnv("FENROT_NOTICE_OUTPUT", notice);
+    const QDate before = QDate::currentDate();
+    QVERIFY(fenrot.start({}, work));
+    QVERIFY(fenrot.waitForWindow());
+
+    ::kill(pid_t(fenrot.pid()), SIGSEGV);
+    QVERIFY(fenrot.waitForEnd());
+    QCOMPARE(fenrot.process().exitStatus(), QProcess::CrashExit);
+    QCOMPARE(fenrot.process().exitCode(), int(SIGSEGV));
+
+    const QStringList dumps = QDir(work).entryList({"*.dmp"}, QDir::Files);
+    QCOMPARE(dumps.size(), 1);
+    QVERIFY2(dumps.first() == before.toString("yyyy_MM_dd") + ".dmp" ||
+                 dumps.first() == QDate::currentDate().toString("yyyy_MM_dd") + ".dmp",
+             qPrintable(dumps.first()));
+    QVERIFY(QFileInfo(work + "/" + dumps.first()).size() > 0);
+    const QString log = fenrot.log();
+    QVERIFY2(
+        log.contains(QRegularExpression("\\(Fatal\\) \\| Exception Code: b\r\n"
+                                        "\\[[^\\]]+\\] \\(Fatal\\) \\| Exception addr: 0\r\n$")),
+        qPrintable(log));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(notice)),
+                              QString::fromUtf8("程序遇到异常退出,需要手动重新启动本程序\n"),
+                              10000);
+
+    // The crashed instance left nothing behind that refuses the next start.
+    Fenrot again(m_scratch + "/again");
+    QVERIFY(again.start());
+    const WId window = again.waitForWindow();
+    QVERIFY(window);
+    QVERIFY(KWindowInfo(window, NET::WMWindowType).windowType(NET::AllTypesMask) != NET::Dialog);
+    QVERIFY(again.endWith(SIGTERM));
+}
+
+void TestStartup::desktopOwner_data()
+{
+    QTest::addColumn<QString>("other"); // the other program's window
+    QTest::newRow("a desktop window") << "desktop";
+    QTest::newRow("no desktop window") << "normal";
+}
+
+void TestStartup::desktopOwner()
+{
+    QFETCH(QString, other);
+    StandIn standIn(other);
+    QVERIFY(standIn.id());
+
+    Fenrot fenrot(m_scratch + "/App");
+    QVERIFY(fenrot.start());
+    const WId window = fenrot.waitForWindow();
+    QVERIFY(window);
+    if (other == "desktop") {
+        QTRY_COMPARE_WITH_TIMEOUT(transientFor(window), standIn.id(), 10000);
+        // The owner's end is the program's end.
+        standIn.destroyWindow();
+        QVERIFY(fenrot.waitForEnd());
+        QCOMPARE(fenrot.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(fenrot.process().exitCode(), 0);
+    } else {
+        QVERIFY(transientFor(window) != standIn.id());
+        QVERIFY(fenrot.endWith(SIGTERM));
+    }
+}
+
+void TestStartup::hostHandle_data()
+{
+    // %1 is the host's window id.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("started by the host") << QStringList{"--start"} << true;
+    QTest::newRow("mainhandle:HOST;x:1") << QStringList{"mainhandle:%1;x:1"} << true;
+    QTest::newRow("x:1;mainhandle:HOST") << QStringList{"x:1;mainhandle:%1"} << true;
+    QTest::newRow("mainhandle alone") << QStringList{"mainhandle"} << false;
+    QTest::newRow("a:mainhandle stops the search")
+        << QStringList{"a:mainhandle;mainhandle:%1"} << false;
+    QTest::newRow("no argument") << QStringList() << false;
+}
+
+void TestStartup::hostHandle()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, sent);
+    if (sent && !kMainWindowSendsHandle) {
+        QSKIP("the main window does not send its handle yet");
+    }
+
+    Fenrot fenrot(m_scratch + "/App");
+    QProcess host;
+    Lines hostLines(host);
+    const bool byHost = args == QStringList{"--start"};
+    host.setWorkingDirectory(m_scratch);
+    host.start(bin("fenrothost"),
+               byHost ? QStringList{"--start", fenrot.program()} : QStringList());
+    const QString hostWindow = hostLines.waitFor("window ").mid(7);
+    QVERIFY(!hostWindow.isEmpty());
+
+    qint64 pid = 0;
+    if (byHost) {
+        pid = hostLines.waitFor("started pid=").mid(12).toLongLong();
+    } else {
+        for (QString& arg : args) {
+            arg = arg.arg(hostWindow);
+        }
+        QVERIFY(fenrot.start(args));
+        pid = fenrot.pid();
+    }
+    QVERIFY(pid > 0);
+    QList<WId> windows;
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindows(pid)).isEmpty(), 20000);
+    QCOMPARE(windows.size(), 1);
+
+    // The handle goes out before the window is shown.
+    ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 20000);
+    host.write("quit\n");
+    QVERIFY(host.waitForFinished(10000));
+    const QStringList received = hostLines.rest().filter("received ");
+    if (sent) {
+        QCOMPARE(received.size(), 1);
+        QVERIFY2(received.first().endsWith(" text=fenrot:" + QString::number(windows.first())),
+                 qPrintable(received.first()));
+    } else {
+        QCOMPARE(received, QStringList());
+    }
+}
+
+FENROT_TEST_MAIN(TestStartup)
+#include "tst_x11_startup.moc"
