@@ -3,18 +3,27 @@
 //   dragsource X,Y,W,H text TEXT     (plain text only)
 // Shows a window at that geometry and prints "ready" once it is on screen. A
 // press of the left button in it starts the drag ("dragging"); when the drag
-// ends it prints "result N" (the Qt::DropAction the target answered with)
-// and quits.
+// ends it prints "result N" (the Qt::DropAction of the drag). The target's
+// own answer to the drop comes later, as "finished accepted 0|1". The items
+// stay on offer until standard input closes: the target reads them after the
+// drag has ended.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
+#include <QX11Info>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -23,6 +32,40 @@ void say(const QByteArray& line)
     std::printf("%s\n", line.constData());
     std::fflush(stdout);
 }
+
+// Reports the target's XdndFinished: whether it accepted the drop.
+class FinishedWatch : public QAbstractNativeEventFilter
+{
+public:
+    FinishedWatch()
+    {
+        const char name[] = "XdndFinished";
+        xcb_connection_t* connection = QX11Info::connection();
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+        m_atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
+    {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
+            return false;
+        }
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->type == m_atom) {
+            say("finished accepted " + QByteArray::number(client->data.data32[1] & 1));
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+};
 
 class Source : public QWidget
 {
@@ -53,7 +96,6 @@ protected:
         const Qt::DropAction result =
             drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
         say("result " + QByteArray::number(int(result)));
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
 
 private:
@@ -76,6 +118,16 @@ int main(int argc, char** argv)
     if (box.size() != 4) {
         return 2;
     }
+    FinishedWatch finished;
+    app.installNativeEventFilter(&finished);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            app.quit();
+        }
+    });
     Source source(args.at(2), args.mid(3));
     source.setWindowFlags(Qt::FramelessWindowHint);
     source.setGeometry(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
