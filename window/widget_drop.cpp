@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QReadLocker>
-#include <QRegularExpression>
 #include <QWriteLocker>
 
 namespace {
@@ -232,7 +231,7 @@ bool Widget::getFileInfo(QString path, XNodeFileInfo* info)
     if (!info) {
         return false;
     }
-    path.replace(QRegularExpression(QStringLiteral("/+")), QStringLiteral("/"));
+    path = collapseSlashes(path);
     const QFileInfo fileInfo(path);
     if (!fileInfo.exists()) {
         writeLog(QStringLiteral("getFileInfo fileinfo is not exists!"), LogLevel_Warning);
