@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 
 #include "cells/nodekeymaps.h"
+#include "dialogs/xmsgbox.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 
@@ -13,10 +14,13 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(XHexagonTree*)
@@ -108,14 +112,49 @@ public:
         return m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000) &&
                m_process.readAll().contains("held");
     }
-    ~Holder()
+    void release()
     {
         m_process.closeWriteChannel();
         m_process.waitForFinished(10000);
     }
+    ~Holder() { release(); }
 
 private:
     QProcess m_process;
+};
+
+// Answers every in-use box with a click on the button of that caption;
+// before runs first (the other program lets go of its file).
+class BoxClicker : public QObject
+{
+public:
+    BoxClicker(QString caption, std::function<void()> before = {})
+        : m_caption(std::move(caption)), m_before(std::move(before))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<XMsgBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->text() == m_caption) {
+                    ++count;
+                    if (m_before) {
+                        m_before();
+                    }
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+    int count = 0;
+
+private:
+    QString m_caption;
+    std::function<void()> m_before;
+    QTimer m_timer;
 };
 
 } // namespace
@@ -143,6 +182,8 @@ private slots:
     void addNodeMovesOnlyDesktopFiles_data();
     void addNodeMovesOnlyDesktopFiles();
     void dropJobsAddNodesOnTheWorker();
+    void nodeFilesHeldRefuseOnCancel_data();
+    void nodeFilesHeldRefuseOnCancel();
     void dragEnterTakesOnlyUriLists_data();
     void dragEnterTakesOnlyUriLists();
     void dragEnterRefusedWhileBusy();
@@ -159,7 +200,8 @@ void TestDrop::initTestCase()
     static QtMessageHandler previous = nullptr;
     previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.contains(QLatin1String("does not support raise()"))) {
+            if (!message.contains(QLatin1String("does not support raise()")) &&
+                !message.contains(QLatin1String("does not support propagateSizeHints()"))) {
                 previous(type, context, message);
             }
         });
@@ -546,6 +588,51 @@ void TestDrop::dropJobsAddNodesOnTheWorker()
     QVERIFY(log.contains(logLine("Warning", "dropEvent addNode failed!:" + gone)));
     QVERIFY(log.contains(logLine("Warning", "dropAddNode srcFullPath is empty!")));
     QVERIFY(log.contains(logLine("Critical", "dropAddNode parentWnd or hitNode is null!")));
+}
+
+void TestDrop::nodeFilesHeldRefuseOnCancel_data()
+{
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("member, free") << false << false << "取消" << false << 0;
+    QTest::newRow("member, held, Cancel") << false << true << "取消" << true << 1;
+    QTest::newRow("member, held, Retry once free") << false << true << "重试" << false << 1;
+    // The root stands for its whole cell: a held file in the cell folder.
+    QTest::newRow("root, member held, Cancel") << true << true << "取消" << true << 1;
+    QTest::newRow("root, all free") << true << false << "取消" << false << 0;
+}
+
+void TestDrop::nodeFilesHeldRefuseOnCancel()
+{
+    QFETCH(bool, root);
+    QFETCH(bool, held);
+    QFETCH(QString, answer);
+    QFETCH(bool, refused);
+    QFETCH(int, boxes);
+
+    const QString name = "cell-inuse";
+    QDir(cellDir(name)).removeRecursively();
+    auto tree = std::make_unique<XHexagonTree>(name, m_window.get(), QPointF(300, 300));
+    const QString file = desktop() + "/inuse.txt";
+    QVERIFY(writeFile(file));
+    QVERIFY(m_window->addNode(tree->getRootNode(), file));
+    XHexagon* member = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(member);
+
+    Holder holder;
+    if (held) {
+        QVERIFY(holder.start(member->getFullPath()));
+    }
+    BoxClicker clicker(answer, [&holder] { holder.release(); });
+    const bool result = m_window->checkNodeFilesUsable(root ? tree->getRootNode() : member,
+                                                       QStringLiteral("文件正在使用中"));
+    QCOMPARE(result, refused);
+    QCOMPARE(clicker.count, boxes);
+    removeNodeRealName(member->getNodeKey());
+    removeNodeFullPath(member->getNodeKey());
 }
 
 void TestDrop::dragEnterTakesOnlyUriLists_data()
