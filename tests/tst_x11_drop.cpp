@@ -228,13 +228,22 @@ private slots:
     void heldFileCancelSkipsOnlyThatFile();
     void heldFileRetryAddsItOnceFree();
     void dropOnEmptySpaceAddsNothing();
+    void textOnlyDragIsRefused();
     void collapsedCellExpands();
 
 private:
+    // How far the drag must be seen to get before the button is let go: to
+    // pos, into the window anywhere, or not at all (the window may let the
+    // pointer through there).
+    enum class Reach
+    {
+        At,
+        Anywhere,
+        Maybe
+    };
     // Drags the source's items onto the window at pos (window coordinates)
     // and lets go; returns once the source has seen the end of the drag.
-    // Unless mustReach, the window need not get the drag at all.
-    void dragOnto(DragSource& source, QPoint pos, bool mustReach = true);
+    void dragOnto(DragSource& source, QPoint pos, Reach reach = Reach::At);
     QList<XHexagon*> members() const;
 
     std::unique_ptr<DropWidget> m_window;
@@ -291,32 +300,51 @@ QList<XHexagon*> TestX11Drop::members() const
     return nodes;
 }
 
-void TestX11Drop::dragOnto(DragSource& source, QPoint pos, bool mustReach)
+void TestX11Drop::dragOnto(DragSource& source, QPoint pos, Reach reach)
 {
+    // A failed check must not leave the button held for the next test.
+    struct Button
+    {
+        bool down = false;
+        ~Button()
+        {
+            if (down) {
+                QProcess::execute(QStringLiteral("xdotool"), {"mouseup", "1"});
+            }
+        }
+    } button;
     const QPoint start = kSourceBox.center();
     const QPoint target = m_window->mapToGlobal(pos);
+    m_watch.lastPos = QPoint(-1, -1);
     movePointer(start);
     xdo({"mousedown", "1"});
+    button.down = true;
     QTRY_VERIFY_WITH_TIMEOUT(source.said("dragging"), 10000);
     // A few steps, then wait until the window has the drag where it should:
-    // the move that the source took before its pointer grab may be lost, so
-    // the pointer is nudged until the drag arrives.
+    // a move that comes before the source's pointer grab is lost, so the
+    // pointer is nudged until the drag arrives.
     for (int step = 1; step <= 4; ++step) {
         movePointer(start + (target - start) * step / 4);
     }
-    for (int nudge = 0; nudge < (mustReach ? 10 : 2) && m_watch.lastPos != pos; ++nudge) {
+    const auto arrived = [&] {
+        return reach == Reach::At ? m_watch.lastPos == pos : m_watch.lastPos != QPoint(-1, -1);
+    };
+    for (int nudge = 0; nudge < 10 && !arrived(); ++nudge) {
         movePointer(target + QPoint(1, 1));
         movePointer(target);
-        if (mustReach) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_watch.lastPos, pos, 1000);
+        if (reach == Reach::Maybe && nudge == 1) {
+            break;
+        }
+        if (QTest::qWaitFor(arrived, 1000)) {
+            break;
         }
     }
-    if (mustReach) {
-        QCOMPARE(m_watch.lastPos, pos);
+    if (reach != Reach::Maybe) {
+        QVERIFY2(arrived(), "the drag did not reach the window");
     }
     xdo({"mouseup", "1"});
+    button.down = false;
     QTRY_VERIFY_WITH_TIMEOUT(source.result() >= 0, 10000);
-    m_watch.lastPos = QPoint(-1, -1);
 }
 
 void TestX11Drop::desktopFilesMoveOthersStayLinksIgnored()
@@ -436,7 +464,7 @@ void TestX11Drop::dropOnEmptySpaceAddsNothing()
     // Where the window lets clicks through its empty space the drop goes
     // to whatever lies below; either way nothing may be added.
     const QByteArray log = logDuring([&] {
-        dragOnto(source, QPoint(900, 600), false);
+        dragOnto(source, QPoint(900, 600), Reach::Maybe);
         if (m_drops > drops) {
             QTRY_VERIFY_WITH_TIMEOUT(logContent().contains("MyLog Widget::xdropEvent-----"), 10000);
         }
@@ -446,6 +474,19 @@ void TestX11Drop::dropOnEmptySpaceAddsNothing()
     QVERIFY(!XNodeFileManager::isBusy());
     QCOMPARE(members().size(), before);
     QVERIFY(QFileInfo::exists(file));
+}
+
+void TestX11Drop::textOnlyDragIsRefused()
+{
+    const int drops = m_drops;
+    DragSource source;
+    source.start("text", {"just", "words"});
+    const QByteArray log = logDuring(
+        [&] { dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint(), Reach::Anywhere); });
+    QVERIFY(log.contains(logLine("Warning", "dragFormat failed: text/plain")));
+    QCOMPARE(source.result(), int(Qt::IgnoreAction));
+    QCOMPARE(m_drops, drops);
+    QVERIFY(!XNodeFileManager::isBusy());
 }
 
 void TestX11Drop::collapsedCellExpands()
