@@ -2,10 +2,12 @@
 
 #include "app/appglobals.h"
 #include "log/xlogmanager.h"
+#include "window/widget.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 
@@ -95,12 +97,9 @@ void XFileThreadItem::postExitProcess()
 }
 
 // ---------------------------------------------------------------------------
-// Jobs that run on the main window. The main window is not part of the code
-// base yet, so these two are where its calls get connected: the drop job's
-// widget and path checks, Widget::addNode and the 10 ms pause after a
-// successful add; the delete job's widget check, its log line and
-// Widget::safeDeleteNode. Until then such a job has no window to run on: it
-// says so in the log and does nothing.
+// Jobs that run on the main window. The delete job is connected to the main
+// window once removing nodes is built: its widget check, its log line and
+// Widget::safeDeleteNode. Until then it says so in the log and does nothing.
 
 void XFileThreadItem::dropAddNode()
 {
@@ -108,8 +107,21 @@ void XFileThreadItem::dropAddNode()
         writeLog("dropAddNode parentWnd or hitNode is null!", LogLevel_Critical);
         return;
     }
-    writeLog("dropAddNode has no main window to run on, nothing added:" + srcFullPath,
-             LogLevel_Critical);
+    if (!parentWnd->isWidgetType()) {
+        writeLog("dropAddNode parentWnd is not WidgetType!", LogLevel_Critical);
+        return;
+    }
+    if (srcFullPath.isEmpty()) {
+        writeLog("dropAddNode srcFullPath is empty!", LogLevel_Warning);
+        return;
+    }
+    writeLog("dropAddNode srcFullPath!" + srcFullPath, LogLevel_Normal);
+    if (parentWnd->addNode(hitNode, srcFullPath)) {
+        // Gives the shell and the GUI thread a moment between two adds.
+        QThread::msleep(10);
+    } else {
+        writeLog("dropEvent addNode failed!:" + srcFullPath, LogLevel_Warning);
+    }
 }
 
 void XFileThreadItem::safeDeleteNode()

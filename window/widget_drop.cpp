@@ -1,19 +1,418 @@
+// Dropping files onto cells: taking the drag, testing the dropped files for
+// use by other programs, queuing one file job per path, and, on the file
+// engine's worker, making the node, moving its file into the cell folder and
+// attaching it at the first free place around the node it was dropped on.
+
 #include "window/widget.h"
 
+#include "cells/nodekeymaps.h"
+#include "cells/pathhelpers.h"
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "engine/bigicon.h"
+#include "engine/xfilethreaditem.h"
+#include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
+#include "platform/fileinuse.h"
+
+#include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QReadLocker>
+#include <QWriteLocker>
 
-// Placeholders until dropping files onto cells is built.
+namespace {
+
+// sigAddNodeSuccess reaches the GUI thread queued: its argument types must
+// be known by name however the connection is made.
+const int kTreeType = qRegisterMetaType<XHexagonTree*>("XHexagonTree*");
+const int kNodeType = qRegisterMetaType<XHexagon*>("XHexagon*");
+
+// Rings walked around the destination before a drop gives up.
+const int kMaxRings = 40;
+
+// The side along which each segment of a ring runs, from corner k (side k of
+// the ring's centre) to corner k + 1.
+const int kRingWalk[6] = {3, 4, 5, 6, 1, 2};
+
+// A dropped file that moveToDir has already taken into the cell folder, but
+// that no node can show: it goes back to its folder under the name it had.
+void putBackUnplacedFile(Widget* window, const QString& key, const QString& original,
+                         const QString& moved)
+{
+    const QString dir = getDirOfPath(original);
+    if (!window->xMoveFile(dir, moved)) {
+        writeLog("attachNode no place, moving the file back failed! it stays in the cell folder:" +
+                     moved,
+                 LogLevel_Critical);
+        return;
+    }
+    QString back = collapseSlashes(dir + getFileNameOfPath(moved));
+    // Renamed for the cell folder: the old name is taken back while it is
+    // free; nothing is ever replaced.
+    if (back != original && !isPathExists(original) && window->xRenameFile(key, original, back)) {
+        back = original;
+    }
+    writeLog("attachNode no place, file moved back:" + back, LogLevel_Warning);
+}
+
+// A node that never joined a cell goes, and with it the key map entries made
+// for it: a later node made at the same address in the same second gets the
+// same key and must not find them.
+void discardNode(XHexagon* node)
+{
+    removeNodeRealName(node->getNodeKey());
+    removeNodeFullPath(node->getNodeKey());
+    delete node;
+}
+
+} // namespace
+
 void Widget::dragEnterEvent(QDragEnterEvent* event)
 {
-    QWidget::dragEnterEvent(event);
+    if (XNodeFileManager::isBusy()) {
+        event->ignore();
+        return;
+    }
+    const QMimeData* mime = event->mimeData();
+    if (mime && mime->hasFormat(QStringLiteral("text/uri-list"))) {
+        event->acceptProposedAction();
+        return;
+    }
+    event->ignore();
+    if (mime) {
+        const QStringList formats = mime->formats();
+        for (const QString& format : formats) {
+            writeLog("dragFormat failed: " + format, LogLevel_Warning);
+        }
+    }
 }
 
 void Widget::dropEvent(QDropEvent* event)
 {
-    QWidget::dropEvent(event);
+    m_dropUrls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
+    if (!m_dropUrls.isEmpty()) {
+        emit sigDropEvent();
+    }
+    // Never accepted: the program the items came from must see no drop
+    // effect and leave them alone; moving them is this program's own work.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
 }
 
-void Widget::xdropEvent() {}
+void Widget::xdropEvent()
+{
+    writeLog(QStringLiteral("MyLog Widget::xdropEvent-----"), LogLevel_Normal);
+    XHexagon* node = nullptr;
+    {
+        const QPoint pos = mapFromGlobal(QCursor::pos());
+        QReadLocker locker(&m_rwLock);
+        node = hitNode(pos);
+    }
+    if (!node) {
+        return;
+    }
+    // A copy: the in-use box runs an event loop of its own.
+    const QList<QUrl> urls = m_dropUrls;
+    for (const QUrl& url : urls) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty()) {
+            continue;
+        }
+        if (!checkFileUsable(path, QStringLiteral("拖入文件失败，有文件正在使用中"))) {
+            continue;
+        }
+        auto* item = new XFileThreadItem(this, OType_DropAddNode);
+        item->srcFullPath = path;
+        item->hitNode = node;
+        XNodeFileManager::appendItem(item);
+    }
+    m_dropUrls.clear();
+}
 
-void Widget::xAddNodeSuccess(XHexagonTree*, XHexagon*) {}
+bool Widget::checkFileUsable(QString path, QString message)
+{
+    m_fileList.clear();
+    getFileList(path);
+    // Retry tests the same list again; it is not rebuilt.
+    while (fileIsOpen(m_fileList)) {
+        if (!showConfirmBox(message)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Widget::checkNodeFilesUsable(XHexagon* node, QString message)
+{
+    if (!node) {
+        return false;
+    }
+    if (!node->isRootNode()) {
+        return !checkFileUsable(node->getFullPath(), message);
+    }
+    // The paths are read under the lock, the tests run without it: the box of
+    // a held file must not keep the worker from linking.
+    QStringList paths;
+    {
+        QReadLocker locker(&m_rwLock);
+        QList<XHexagon*> nodes;
+        if (XHexagonTree* tree = node->getNodeTree()) {
+            tree->getAllNodes(nodes);
+        }
+        for (XHexagon* member : qAsConst(nodes)) {
+            paths << member->getFullPath();
+        }
+    }
+    for (const QString& path : qAsConst(paths)) {
+        if (!checkFileUsable(path, message)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Widget::getFileList(QString path)
+{
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        m_fileList.append(path);
+        return;
+    }
+    if (!info.isDir()) {
+        return;
+    }
+    const QFileInfoList entries = QDir(path).entryInfoList();
+    for (const QFileInfo& entry : entries) {
+        if (entry.isFile()) {
+            const QString file = entry.absoluteFilePath();
+            m_fileList.append(file);
+            writeLog("MyLog Widget::getFileList---:" + file, LogLevel_Normal);
+        } else if (entry.fileName() != QLatin1String(".") &&
+                   entry.fileName() != QLatin1String("..")) {
+            // A link to a folder moves as the link; what it points to stays
+            // where it is, and a link back up would never end the walk.
+            if (entry.isSymLink()) {
+                continue;
+            }
+            getFileList(entry.absoluteFilePath());
+        }
+    }
+}
+
+bool Widget::fileIsOpen(QStringList paths)
+{
+    // A path that no longer exists ends the test: only the paths before it
+    // are looked at, all of them in one scan of the processes.
+    int count = 0;
+    for (; count < paths.size(); ++count) {
+        const QFileInfo info(paths.at(count));
+        if (!info.isDir() && !info.isFile() && !info.isExecutable() && !info.isSymLink()) {
+            break;
+        }
+    }
+    if (count == 0) {
+        return false;
+    }
+    const QString held = platformFirstFileHeldOpen(paths.mid(0, count));
+    if (held.isEmpty()) {
+        return false;
+    }
+    writeLog("MyLog Widget::fileIsOpen---file is opened:" + held, LogLevel_Normal);
+    return true;
+}
+
+bool Widget::getFileInfo(QString path, XNodeFileInfo* info)
+{
+    if (!info) {
+        return false;
+    }
+    path = collapseSlashes(path);
+    const QFileInfo fileInfo(path);
+    if (!fileInfo.exists()) {
+        writeLog(QStringLiteral("getFileInfo fileinfo is not exists!"), LogLevel_Warning);
+        if (!isPathExists(path)) {
+            writeLog("getFileInfo file is not exists: " + path, LogLevel_Warning);
+            return false;
+        }
+    }
+    const QFileIconProvider provider;
+    info->smallIcon =
+        fileInfo.isDir() ? provider.icon(QFileIconProvider::Folder) : provider.icon(fileInfo);
+    writeLog("getFileInfo getBigIcon path: " + fileInfo.filePath(), LogLevel_Normal);
+    info->bigIcon = QIcon(getBigIcon(fileInfo.filePath()));
+    info->fileName = fileInfo.fileName();
+    info->filePath = fileInfo.filePath();
+    info->fileSize = fileInfo.size();
+    return true;
+}
+
+bool Widget::addNode(XHexagon* desNode, QString path)
+{
+    if (!desNode) {
+        return false;
+    }
+    writeLog("MyLog Widget::addNode pDesNode Name:" + desNode->getText() + ":fullpath:" + path,
+             LogLevel_Normal);
+    XNodeFileInfo info;
+    if (!getFileInfo(path, &info)) {
+        return false;
+    }
+    const QIcon icon = info.bigIcon.isNull() ? info.smallIcon : info.bigIcon;
+    const bool added = addNode(desNode, icon, info.fileName, info.filePath);
+    if (added) {
+        emit sigSaveConfig();
+    }
+    return added;
+}
+
+bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath)
+{
+    if (!desNode) {
+        return false;
+    }
+    writeLog("MyLog Widget::addNode pDesNode Name:" + desNode->getText() +
+                 ":filefullpath:" + fullPath,
+             LogLevel_Normal);
+    XHexagon* node = XHexagon::createHexagon(this, nullptr, QPointF(0, 0), 37);
+    // Made on the worker, the node is the GUI thread's from the start: it is
+    // painted and animated there, and its animations are made there on first
+    // use.
+    node->moveToThread(thread());
+    node->leaveHover();
+    node->setIcon(icon);
+    node->setText(name);
+    node->setFullPath(fullPath);
+    // Set while the node is still the worker's alone; painting reads it.
+    node->setBackgroundOpacity(desNode->getBackgroundOpacity());
+
+    const QString key = node->getNodeKey();
+    if (!moveToDir(key, fullPath, desNode->getRootDirName())) {
+        writeLog(QStringLiteral("attachNode new node file op error! attachNode is not Run!"),
+                 LogLevel_Critical);
+        discardNode(node);
+        return false;
+    }
+    if (!attachNode(desNode, node)) {
+        const QString moved = getNodeFullPath(key);
+        if (!moved.isEmpty() && moved != fullPath) {
+            putBackUnplacedFile(this, key, fullPath, moved);
+        }
+        discardNode(node);
+        return false;
+    }
+    // Repaints are asked for before the GUI thread hears of the node: from
+    // then on only it touches the node.
+    node->update();
+    desNode->update();
+    emit sigAddNodeSuccess(node->getNodeTree(), node);
+    return true;
+}
+
+bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode)
+{
+    if (!desNode || !srcNode || desNode == srcNode || srcNode->getBorderNodeCount() > 0 ||
+        !desNode->getNodeTree()) {
+        return false;
+    }
+    writeLog("MyLogWidget::attachNode---DestNode:" + desNode->getText() +
+                 ":SrcNode:" + srcNode->getText(),
+             LogLevel_Normal);
+
+    // The six corners of the ring, at sides 1 to 6 of its centre; each ring
+    // step moves every corner one place further out along its own side.
+    XHexagon* centre = desNode;
+    XHexagon* corner[7] = {nullptr};
+    for (int side = 1; side <= 6; ++side) {
+        corner[side] = desNode->getBorderNode(side);
+    }
+    for (int ring = 0;;) {
+        XHexagon* gap = nullptr;
+        int gapSide = 0;
+        if (!corner[1]) {
+            gap = centre;
+            gapSide = 1;
+        }
+        for (int segment = 0; segment < 6 && !gap; ++segment) {
+            const int side = kRingWalk[segment];
+            XHexagon* const next = corner[segment == 5 ? 1 : segment + 2];
+            XHexagon* at = corner[segment + 1];
+            // A ring of radius r has r steps per segment; the bound only
+            // guards against links that do not form a grid.
+            for (int step = 0; at && step <= ring + 1; ++step) {
+                XHexagon* const along = at->getBorderNode(side);
+                if (!along) {
+                    gap = at;
+                    gapSide = side;
+                    break;
+                }
+                if (along == next) {
+                    break;
+                }
+                at = along;
+            }
+        }
+        if (gap) {
+            return addNodeToNode(desNode->getNodeTree(), gap, srcNode, gapSide);
+        }
+        centre = corner[1];
+        for (int side = 1; side <= 6; ++side) {
+            corner[side] = corner[side] ? corner[side]->getBorderNode(side) : nullptr;
+        }
+        ++ring;
+        if (ring >= kMaxRings) {
+            writeLog("over max layout!" + QString::number(ring), LogLevel_Warning);
+            return false;
+        }
+    }
+}
+
+bool Widget::addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcNode, int side)
+{
+    if (!tree) {
+        return false;
+    }
+    writeLog(
+        "MyLog Widget::addNodeToNode---DestNode:" + (desNode ? desNode->getText() : QString()) +
+            ":SrcNode:" + (srcNode ? srcNode->getText() : QString()),
+        LogLevel_Normal);
+    QWriteLocker locker(&m_rwLock);
+    const bool added = tree->addNodeToNode(desNode, srcNode, side);
+    if (added && !srcNode->isRootNode()) {
+        const QString path = srcNode->getConfigFullPath();
+        XNodeFileInfo info;
+        if (getFileInfo(path, &info)) {
+            QIcon icon = info.bigIcon;
+            if (icon.isNull()) {
+                writeLog("bigIcon is Null! path:" + path, LogLevel_Warning);
+                icon = info.smallIcon;
+            }
+            srcNode->setIcon(icon);
+        }
+    }
+    return added;
+}
+
+void Widget::xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode)
+{
+    if (!pNodeTree) {
+        return;
+    }
+    // Read: the worker may already be linking the next dropped file.
+    QReadLocker locker(&m_rwLock);
+    // The cell may have been dissolved since the worker sent this.
+    if (!m_xHexagonTreeList.contains(pNodeTree)) {
+        return;
+    }
+    if (!pNodeTree->isExpand()) {
+        pNodeTree->expandNode();
+    }
+    pNodeTree->updateLayout(false);
+    if (pNode && pNodeTree->hasNode(pNode)) {
+        pNodeTree->startNodeShowAnimation(pNode);
+    }
+}

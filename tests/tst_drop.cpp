@@ -1,0 +1,729 @@
+#include "dropsupport.h"
+#include "hexagongrid.h"
+#include "support/animationclock.h"
+#include "support/testenv.h"
+
+#include "cells/nodekeymaps.h"
+#include "dialogs/xmsgbox.h"
+#include "engine/xfilethreaditem.h"
+#include "engine/xnodefilemanager.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(XHexagonTree*)
+
+using namespace fenrot::test;
+
+namespace {
+
+QString desktop()
+{
+    return TestEnv::instance().desktopDir();
+}
+
+QString cellDir(const QString& name)
+{
+    return TestEnv::instance().configDir() + "/" + name;
+}
+
+QStringList namesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Every full path the key map holds.
+QStringList mappedPaths()
+{
+    QMutexLocker locker(&g_nodeMapMutex);
+    return g_nodeFullPathMap.values();
+}
+
+int realNameCount()
+{
+    QMutexLocker locker(&g_nodeMapMutex);
+    return g_nodeRealNameMap.size();
+}
+
+// Takes a node that joined a fixture cell out of it again and deletes it
+// alone, leaving the fixture's own nodes to the fixture.
+void unlinkAndDelete(XHexagon* node)
+{
+    for (int side = 1; side <= 6; ++side) {
+        if (XHexagon* other = node->getBorderNode(side)) {
+            other->setBorderNode(XHexagon::oppositeSide(side), nullptr);
+            node->setBorderNode(side, nullptr);
+        }
+    }
+    delete node;
+}
+
+int hexDistance(QPoint axial)
+{
+    return (std::abs(axial.x()) + std::abs(axial.y()) + std::abs(axial.x() + axial.y())) / 2;
+}
+
+// Keeps the worker inside a job until released, so the engine stays busy.
+class GateItem : public XFileThreadItem
+{
+public:
+    GateItem(QSemaphore* started, QSemaphore* gate)
+        : XFileThreadItem(nullptr, OType_None), m_started(started), m_gate(gate)
+    {
+    }
+    void run() override
+    {
+        m_started->release();
+        m_gate->tryAcquire(1, 30000);
+    }
+
+private:
+    QSemaphore* m_started;
+    QSemaphore* m_gate;
+};
+
+XFileThreadItem* dropJob(Widget* window, XHexagon* node, const QString& path)
+{
+    auto* item = new XFileThreadItem(window, OType_DropAddNode);
+    item->hitNode = node;
+    item->srcFullPath = path;
+    return item;
+}
+
+// A process that holds a file open until it is closed.
+class Holder
+{
+public:
+    bool start(const QString& path)
+    {
+        m_process.start(QStringLiteral(FENROT_BIN_DIR "/holdfile"), {"fd", path});
+        return m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000) &&
+               m_process.readAll().contains("held");
+    }
+    void release()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+    ~Holder() { release(); }
+
+private:
+    QProcess m_process;
+};
+
+// Answers every in-use box with a click on the button of that caption;
+// before runs first (the other program lets go of its file).
+class BoxClicker : public QObject
+{
+public:
+    BoxClicker(QString caption, std::function<void()> before = {})
+        : m_caption(std::move(caption)), m_before(std::move(before))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<XMsgBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->text() == m_caption) {
+                    ++count;
+                    if (m_before) {
+                        m_before();
+                    }
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+    int count = 0;
+
+private:
+    QString m_caption;
+    std::function<void()> m_before;
+    QTimer m_timer;
+};
+
+} // namespace
+
+using Places = QList<QPoint>;
+
+class TestDrop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void ringWalkFindsFirstFreePlace_data();
+    void ringWalkFindsFirstFreePlace();
+    void attachRefusesWhatItCannotPlace();
+    void fullFortyRingsPutTheFileBack_data();
+    void fullFortyRingsPutTheFileBack();
+    void fileListLeavesOutHiddenEntries_data();
+    void fileListLeavesOutHiddenEntries();
+    void fileIsOpenFindsHeldFile_data();
+    void fileIsOpenFindsHeldFile();
+    void fileInfoOfPath_data();
+    void fileInfoOfPath();
+    void addNodeMovesOnlyDesktopFiles_data();
+    void addNodeMovesOnlyDesktopFiles();
+    void dropJobsAddNodesOnTheWorker();
+    void nodeFilesHeldRefuseOnCancel_data();
+    void nodeFilesHeldRefuseOnCancel();
+    void dragEnterTakesOnlyUriLists_data();
+    void dragEnterTakesOnlyUriLists();
+    void dragEnterRefusedWhileBusy();
+    void dropStoresUrlsAndNeverAccepts();
+
+private:
+    std::unique_ptr<DropWidget> m_window;
+    std::unique_ptr<AnimationClock> m_clock;
+};
+
+void TestDrop::initTestCase()
+{
+    // The offscreen platform complains at every show of the busy prompt.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QLatin1String("does not support raise()")) &&
+                !message.contains(QLatin1String("does not support propagateSizeHints()"))) {
+                previous(type, context, message);
+            }
+        });
+    m_clock = std::make_unique<AnimationClock>();
+    m_window = std::make_unique<DropWidget>();
+}
+
+void TestDrop::cleanupTestCase()
+{
+    XNodeFileManager::releaseInstance();
+    m_window.reset();
+}
+
+void TestDrop::ringWalkFindsFirstFreePlace_data()
+{
+    QTest::addColumn<Places>("taken");
+    QTest::addColumn<QPoint>("destination");
+    QTest::addColumn<QPoint>("expected");
+
+    // The root stands at (0, 0); sides 1 to 6 of it, in order.
+    const Places ring1{{-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
+    for (int side = 1; side <= 6; ++side) {
+        QTest::addRow("ring 1: side %d after sides before it", side)
+            << ring1.mid(0, side - 1) << QPoint(0, 0) << ring1.at(side - 1);
+    }
+    QTest::newRow("ring 1 full: two places to the left") << ring1 << QPoint(0, 0) << QPoint(-2, 0);
+    QTest::newRow("ring 2: up-right from the left corner")
+        << ring1 + Places{{-2, 0}} << QPoint(0, 0) << QPoint(-1, -1);
+    QTest::newRow("ring 2: along the top")
+        << ring1 + Places{{-2, 0}, {-1, -1}, {0, -2}} << QPoint(0, 0) << QPoint(1, -2);
+
+    Places ring2;
+    for (int q = -2; q <= 2; ++q) {
+        for (int r = -2; r <= 2; ++r) {
+            if (hexDistance(QPoint(q, r)) == 2 && QPoint(q, r) != QPoint(-2, 1)) {
+                ring2 << QPoint(q, r);
+            }
+        }
+    }
+    QTest::newRow("ring 2: last place, up-left into the left corner")
+        << ring1 + ring2 << QPoint(0, 0) << QPoint(-2, 1);
+    // Around the root side 1 is free; around the member at its right the
+    // first free place is the member's upper left.
+    QTest::newRow("around the member dropped on")
+        << Places{{1, 0}} << QPoint(1, 0) << QPoint(1, -1);
+}
+
+void TestDrop::ringWalkFindsFirstFreePlace()
+{
+    QFETCH(Places, taken);
+    QFETCH(QPoint, destination);
+    QFETCH(QPoint, expected);
+
+    GridCell cell;
+    for (const QPoint& place : qAsConst(taken)) {
+        cell.put(place, QString("n%1,%2").arg(place.x()).arg(place.y()));
+    }
+    XHexagon* node = cell.loose("new");
+    QVERIFY(m_window->attachNode(cell.at(destination), node));
+    QVERIFY2(samePlace(node->getAnchorPos(), cell.place(expected)),
+             qPrintable(QString("new node at %1,%2")
+                            .arg(node->getAnchorPos().x())
+                            .arg(node->getAnchorPos().y())));
+    QCOMPARE(node->getNodeTree(), cell.tree);
+    QCOMPARE(cell.gridProblem(), QString());
+}
+
+void TestDrop::attachRefusesWhatItCannotPlace()
+{
+    GridCell cell;
+    XHexagon* member = cell.put(QPoint(-1, 0), "member");
+    XHexagon* lone = cell.loose("lone");
+    XHexagon* outside = cell.loose("outside", QPointF(3000, 3000));
+
+    QVERIFY(!m_window->attachNode(nullptr, lone));
+    QVERIFY(!m_window->attachNode(cell.root, nullptr));
+    QVERIFY(!m_window->attachNode(cell.root, cell.root));
+    // Only a lone node is placed this way.
+    QVERIFY(!m_window->attachNode(cell.root, member));
+    // A destination of no cell.
+    QVERIFY(!m_window->attachNode(outside, lone));
+    QVERIFY(!m_window->addNodeToNode(nullptr, cell.root, lone, 1));
+    QCOMPARE(lone->getBorderNodeCount(), 0);
+    QCOMPARE(cell.gridProblem(), QString());
+}
+
+void TestDrop::fullFortyRingsPutTheFileBack_data()
+{
+    QTest::addColumn<bool>("lastPlaceFree");
+    QTest::newRow("all 40 rings full") << false;
+    QTest::newRow("one place of ring 40 free") << true;
+}
+
+void TestDrop::fullFortyRingsPutTheFileBack()
+{
+    QFETCH(bool, lastPlaceFree);
+
+    // A cell of no name keeps its files in "recycleDir"; a file of the same
+    // name there makes the dropped one be renamed on its way in.
+    const QString cell = cellDir("recycleDir");
+    QDir(cell).removeRecursively();
+    QVERIFY(writeFile(cell + "/ring.txt", "already stored"));
+    const QString source = desktop() + "/ring.txt";
+    QVERIFY(writeFile(source, "dropped"));
+
+    const QPoint freePlace(10, -40);
+    GridCell grid;
+    for (int q = -40; q <= 40; ++q) {
+        for (int r = -40; r <= 40; ++r) {
+            const QPoint place(q, r);
+            const int distance = hexDistance(place);
+            if (distance >= 1 && distance <= 40 && !(lastPlaceFree && place == freePlace)) {
+                grid.put(place, QString());
+            }
+        }
+    }
+    const int realNames = realNameCount();
+    QSignalSpy added(m_window.get(), &Widget::sigAddNodeSuccess);
+    QSignalSpy saves(m_window.get(), &Widget::sigSaveConfig);
+
+    bool result = false;
+    const QByteArray log = logDuring([&] { result = m_window->addNode(grid.root, source); });
+
+    if (!lastPlaceFree) {
+        QVERIFY(!result);
+        QVERIFY(log.contains(logLine("Warning", "over max layout!40")));
+        // The file is back where it was dropped from, under its own name,
+        // and nothing refers to the cell folder.
+        QCOMPARE(readFile(source), QByteArray("dropped"));
+        QCOMPARE(namesIn(cell), QStringList{"ring.txt"});
+        QCOMPARE(readFile(cell + "/ring.txt"), QByteArray("already stored"));
+        for (const QString& path : mappedPaths()) {
+            QVERIFY2(!path.startsWith(cell), qPrintable(path));
+        }
+        QCOMPARE(realNameCount(), realNames);
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(saves.count(), 0);
+        return;
+    }
+    QVERIFY(result);
+    QCOMPARE(added.count(), 1);
+    auto* node = added.at(0).at(1).value<XHexagon*>();
+    QVERIFY(samePlace(node->getAnchorPos(), grid.place(freePlace)));
+    QVERIFY(!QFileInfo::exists(source));
+    QCOMPARE(namesIn(cell).size(), 2);
+    QCOMPARE(readFile(node->getFullPath()), QByteArray("dropped"));
+    unlinkAndDelete(node);
+    QCOMPARE(saves.count(), 1);
+}
+
+void TestDrop::fileListLeavesOutHiddenEntries_data()
+{
+    const QString root = TestEnv::instance().makeScratchDir("filelist");
+    QVERIFY(writeFile(root + "/B1.txt"));
+    QVERIFY(writeFile(root + "/a2.txt"));
+    QVERIFY(writeFile(root + "/.hidden.txt"));
+    QVERIFY(writeFile(root + "/.hdir/inner.txt"));
+    QVERIFY(writeFile(root + "/sub/c.txt"));
+    QVERIFY(writeFile(root + "/sub/deeper/d.txt"));
+    QVERIFY(QDir().mkpath(root + "/empty"));
+    QVERIFY(writeFile(root + "/onlyhidden/.x"));
+    // A link back up: the walk must still end.
+    QVERIFY(QFile::link(root, root + "/sub/loop"));
+
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("folder tree") << root
+                                 << QStringList{root + "/a2.txt", root + "/B1.txt",
+                                                root + "/sub/c.txt", root + "/sub/deeper/d.txt"};
+    QTest::newRow("a file itself") << root + "/B1.txt" << QStringList{root + "/B1.txt"};
+    QTest::newRow("empty folder") << root + "/empty" << QStringList();
+    QTest::newRow("only hidden files") << root + "/onlyhidden" << QStringList();
+    QTest::newRow("nothing there") << root + "/missing" << QStringList();
+}
+
+void TestDrop::fileListLeavesOutHiddenEntries()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, expected);
+    m_window->m_fileList.clear();
+    m_window->getFileList(path);
+    QCOMPARE(m_window->m_fileList, expected);
+}
+
+void TestDrop::fileIsOpenFindsHeldFile_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("open");
+    const QString dir = TestEnv::instance().makeScratchDir("inuse");
+    const QString free = dir + "/free.txt";
+    const QString held = dir + "/held.txt";
+    const QString missing = dir + "/missing.txt";
+    QTest::newRow("none held") << QStringList{free, dir + "/other.txt"} << false;
+    QTest::newRow("held after a free one") << QStringList{free, held} << true;
+    QTest::newRow("held before a missing one") << QStringList{held, missing} << true;
+    QTest::newRow("a missing one ends the test") << QStringList{free, missing, held} << false;
+    QTest::newRow("empty list") << QStringList() << false;
+}
+
+void TestDrop::fileIsOpenFindsHeldFile()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(bool, open);
+    const QString dir = TestEnv::instance().root() + "/scratch/inuse";
+    const QString held = dir + "/held.txt";
+    QVERIFY(writeFile(dir + "/free.txt"));
+    QVERIFY(writeFile(dir + "/other.txt"));
+    QVERIFY(writeFile(held));
+    Holder holder;
+    QVERIFY(holder.start(held));
+
+    bool result = !open;
+    const QByteArray log = logDuring([&] { result = m_window->fileIsOpen(paths); });
+    QCOMPARE(result, open);
+    QCOMPARE(log.contains(logLine("Normal", "MyLog Widget::fileIsOpen---file is opened:" + held)),
+             open);
+}
+
+void TestDrop::fileInfoOfPath_data()
+{
+    const QString dir = TestEnv::instance().makeScratchDir("fileinfo");
+    QVERIFY(writeFile(dir + "/five.txt", "12345"));
+    QVERIFY(QDir().mkpath(dir + "/folder"));
+
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filePath");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("file, doubled slashes")
+        << dir + "//five.txt" << true << "five.txt" << dir + "/five.txt" << qint64(5);
+    QTest::newRow("folder") << dir + "/folder" << true << "folder" << dir + "/folder"
+                            << QFileInfo(dir + "/folder").size();
+    QTest::newRow("nothing there")
+        << dir + "/gone.txt" << false << QString() << QString() << qint64(0);
+}
+
+void TestDrop::fileInfoOfPath()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, exists);
+    QFETCH(QString, name);
+    QFETCH(QString, filePath);
+    QFETCH(qint64, size);
+
+    XNodeFileInfo info;
+    bool result = !exists;
+    const QByteArray log = logDuring([&] { result = m_window->getFileInfo(path, &info); });
+    QCOMPARE(result, exists);
+    QCOMPARE(info.fileName, name);
+    QCOMPARE(info.filePath, filePath);
+    QCOMPARE(info.fileSize, size);
+    QCOMPARE(info.smallIcon.isNull(), !exists);
+    QCOMPARE(info.bigIcon.isNull(), !exists);
+    if (!exists) {
+        QVERIFY(log.contains(logLine("Warning", "getFileInfo fileinfo is not exists!")));
+        QVERIFY(log.contains(logLine("Warning", "getFileInfo file is not exists: " + path)));
+    }
+}
+
+void TestDrop::addNodeMovesOnlyDesktopFiles_data()
+{
+    QTest::addColumn<bool>("onDesktop");
+    QTest::newRow("desktop file, its name taken in the cell") << true;
+    QTest::newRow("file from another folder") << false;
+}
+
+void TestDrop::addNodeMovesOnlyDesktopFiles()
+{
+    QFETCH(bool, onDesktop);
+    const QString name = onDesktop ? "cell-desk" : "cell-other";
+    QDir(cellDir(name)).removeRecursively();
+    auto* tree = new XHexagonTree(name, m_window.get(), QPointF(300, 300));
+    std::unique_ptr<XHexagonTree> owner(tree);
+    XHexagon* root = tree->getRootNode();
+    root->setBackgroundOpacity(0.35);
+
+    const QString source =
+        (onDesktop ? desktop() : TestEnv::instance().makeScratchDir("elsewhere")) + "/note.txt";
+    QVERIFY(writeFile(source, "note"));
+    if (onDesktop) {
+        QVERIFY(writeFile(cellDir(name) + "/note.txt", "older note"));
+    }
+    QSignalSpy added(m_window.get(), &Widget::sigAddNodeSuccess);
+    QSignalSpy saves(m_window.get(), &Widget::sigSaveConfig);
+
+    QVERIFY(m_window->addNode(root, source));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(saves.count(), 1);
+    auto* node = added.at(0).at(1).value<XHexagon*>();
+    QCOMPARE(added.at(0).at(0).value<XHexagonTree*>(), tree);
+    QCOMPARE(root->getBorderNode(1), node);
+    QCOMPARE(node->getText(), QString("note.txt"));
+    QCOMPARE(node->getBackgroundOpacity(), 0.35);
+
+    const QString stored = node->getFullPath();
+    QCOMPARE(readFile(stored), QByteArray("note"));
+    if (onDesktop) {
+        QVERIFY(!QFileInfo::exists(source));
+        QCOMPARE(QFileInfo(stored).absolutePath(), cellDir(name));
+        QVERIFY(stored != cellDir(name) + "/note.txt");
+        QCOMPARE(readFile(cellDir(name) + "/note.txt"), QByteArray("older note"));
+        QCOMPARE(getNodeRealName(node->getNodeKey()), QFileInfo(stored).fileName());
+    } else {
+        QCOMPARE(stored, source);
+        QCOMPARE(getNodeRealName(node->getNodeKey()), QString());
+    }
+    // As removing the node would.
+    removeNodeRealName(node->getNodeKey());
+    removeNodeFullPath(node->getNodeKey());
+}
+
+void TestDrop::dropJobsAddNodesOnTheWorker()
+{
+    const QString name = "cell-worker";
+    QDir(cellDir(name)).removeRecursively();
+    auto* tree = new XHexagonTree(name, m_window.get(), QPointF(300, 300));
+    std::unique_ptr<XHexagonTree> owner(tree);
+    tree->setHovered(true); // the pointer is over the cell after a drop
+    tree->reduceNode(false);
+    m_window->m_xHexagonTreeList.prepend(tree);
+    XHexagon* root = tree->getRootNode();
+
+    const QString one = desktop() + "/worker-one.txt";
+    const QString two = desktop() + "/worker-two.txt";
+    const QString gone = desktop() + "/worker-gone.txt";
+    QVERIFY(writeFile(one));
+    QVERIFY(writeFile(two));
+
+    QThread* const gui = QThread::currentThread();
+    std::atomic<int> handedOver{0};
+    std::atomic<int> emittedOnWorker{0};
+    connect(
+        m_window.get(), &Widget::sigAddNodeSuccess, this,
+        [&](XHexagonTree*, XHexagon* node) {
+            emittedOnWorker += QThread::currentThread() != gui;
+            handedOver += node->thread() == gui;
+        },
+        Qt::DirectConnection);
+    int seenOnGui = 0;
+    QList<XHexagon*> nodes;
+    connect(
+        m_window.get(), &Widget::sigAddNodeSuccess, this,
+        [&](XHexagonTree*, XHexagon* node) {
+            seenOnGui += node->thread() == gui;
+            nodes << node;
+        },
+        Qt::QueuedConnection);
+    QSignalSpy saves(m_window.get(), &Widget::sigSaveConfig);
+
+    const QByteArray log = logDuring([&] {
+        XNodeFileManager::appendItem(dropJob(m_window.get(), root, one));
+        XNodeFileManager::appendItem(dropJob(m_window.get(), root, gone));
+        XNodeFileManager::appendItem(dropJob(m_window.get(), root, QString()));
+        XNodeFileManager::appendItem(dropJob(m_window.get(), nullptr, two));
+        XNodeFileManager::appendItem(dropJob(m_window.get(), root, two));
+        QTRY_COMPARE_WITH_TIMEOUT(nodes.size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+    });
+    disconnect(m_window.get(), &Widget::sigAddNodeSuccess, this, nullptr);
+    m_window->m_xHexagonTreeList.removeAll(tree);
+
+    QCOMPARE(emittedOnWorker.load(), 2);
+    QCOMPARE(handedOver.load(), 2);
+    QCOMPARE(seenOnGui, 2);
+    QCOMPARE(saves.count(), 2);
+    QCOMPARE(nodes.at(0)->getText(), QString("worker-one.txt"));
+    QCOMPARE(nodes.at(1)->getText(), QString("worker-two.txt"));
+    QVERIFY(QFileInfo::exists(cellDir(name) + "/worker-one.txt"));
+    QVERIFY(QFileInfo::exists(cellDir(name) + "/worker-two.txt"));
+
+    // The collapsed cell opened, and the new nodes came in with their
+    // animations, made on the GUI thread.
+    QVERIFY(tree->isExpand());
+    m_clock->finish();
+    for (XHexagon* node : qAsConst(nodes)) {
+        QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
+        QCOMPARE(node->getImgRect(), QRectF(0, 13, 32, 32));
+        QCOMPARE(node->getHeartpos(), node->getAnchorPos());
+    }
+
+    QVERIFY(log.contains(logLine("Normal", "dropAddNode srcFullPath!" + one)));
+    QVERIFY(log.contains(logLine("Warning", "getFileInfo file is not exists: " + gone)));
+    QVERIFY(log.contains(logLine("Warning", "dropEvent addNode failed!:" + gone)));
+    QVERIFY(log.contains(logLine("Warning", "dropAddNode srcFullPath is empty!")));
+    QVERIFY(log.contains(logLine("Critical", "dropAddNode parentWnd or hitNode is null!")));
+}
+
+void TestDrop::nodeFilesHeldRefuseOnCancel_data()
+{
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("member, free") << false << false << "取消" << false << 0;
+    QTest::newRow("member, held, Cancel") << false << true << "取消" << true << 1;
+    QTest::newRow("member, held, Retry once free") << false << true << "重试" << false << 1;
+    // The root stands for its whole cell: a held file in the cell folder.
+    QTest::newRow("root, member held, Cancel") << true << true << "取消" << true << 1;
+    QTest::newRow("root, all free") << true << false << "取消" << false << 0;
+}
+
+void TestDrop::nodeFilesHeldRefuseOnCancel()
+{
+    QFETCH(bool, root);
+    QFETCH(bool, held);
+    QFETCH(QString, answer);
+    QFETCH(bool, refused);
+    QFETCH(int, boxes);
+
+    const QString name = "cell-inuse";
+    QDir(cellDir(name)).removeRecursively();
+    auto tree = std::make_unique<XHexagonTree>(name, m_window.get(), QPointF(300, 300));
+    const QString file = desktop() + "/inuse.txt";
+    QVERIFY(writeFile(file));
+    QVERIFY(m_window->addNode(tree->getRootNode(), file));
+    XHexagon* member = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(member);
+
+    Holder holder;
+    if (held) {
+        QVERIFY(holder.start(member->getFullPath()));
+    }
+    BoxClicker clicker(answer, [&holder] { holder.release(); });
+    const bool result = m_window->checkNodeFilesUsable(root ? tree->getRootNode() : member,
+                                                       QStringLiteral("文件正在使用中"));
+    QCOMPARE(result, refused);
+    QCOMPARE(clicker.count, boxes);
+    removeNodeRealName(member->getNodeKey());
+    removeNodeFullPath(member->getNodeKey());
+}
+
+void TestDrop::dragEnterTakesOnlyUriLists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("file list") << "urls" << true;
+    QTest::newRow("plain text") << "text" << false;
+    QTest::newRow("html and text") << "html" << false;
+}
+
+void TestDrop::dragEnterTakesOnlyUriLists()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, accepted);
+    QMimeData mime;
+    if (kind == "urls") {
+        mime.setUrls({QUrl::fromLocalFile(desktop() + "/x.txt")});
+    } else {
+        mime.setText("some text");
+        if (kind == "html") {
+            mime.setHtml("<b>some</b>");
+        }
+    }
+    QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
+    const QByteArray log = logDuring([&] { QApplication::sendEvent(m_window.get(), &event); });
+    QCOMPARE(event.isAccepted(), accepted);
+
+    // Every offered format is named, in the order the drag offers them.
+    int at = 0;
+    for (const QString& format : mime.formats()) {
+        const int found = log.indexOf(logLine("Warning", "dragFormat failed: " + format), at);
+        QCOMPARE(found >= 0, !accepted);
+        at = qMax(at, found);
+    }
+    QCOMPARE(log.contains("dragFormat failed"), !accepted);
+}
+
+void TestDrop::dragEnterRefusedWhileBusy()
+{
+    QSemaphore started;
+    QSemaphore gate;
+    XNodeFileManager::appendItem(new GateItem(&started, &gate));
+    QVERIFY(started.tryAcquire(1, 10000));
+    QVERIFY(XNodeFileManager::isBusy());
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(desktop() + "/x.txt")});
+    QDragEnterEvent busy(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const QByteArray log = logDuring([&] { QApplication::sendEvent(m_window.get(), &busy); });
+    gate.release();
+    QVERIFY(!busy.isAccepted());
+    QVERIFY(!log.contains("dragFormat failed"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
+    QDragEnterEvent idle(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &idle);
+    QVERIFY(idle.isAccepted());
+}
+
+void TestDrop::dropStoresUrlsAndNeverAccepts()
+{
+    // The toolkit hands a drop only to the widget that the drag entered.
+    const auto dropOnWindow = [this](QMimeData* mime) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        drop.acceptProposedAction();
+        QApplication::sendEvent(m_window.get(), &drop);
+        return std::make_pair(drop.isAccepted(), drop.dropAction());
+    };
+    const QList<QUrl> urls{QUrl::fromLocalFile(desktop() + "/x.txt"),
+                           QUrl("https://example.org/page")};
+    QMimeData mime;
+    mime.setUrls(urls);
+    QSignalSpy dropped(m_window.get(), &Widget::sigDropEvent);
+    const auto result = dropOnWindow(&mime);
+    QCOMPARE(m_window->m_dropUrls, urls);
+    QCOMPARE(dropped.count(), 1);
+    QVERIFY(!result.first);
+    QCOMPARE(result.second, Qt::IgnoreAction);
+
+    QMimeData empty;
+    empty.setUrls({});
+    dropOnWindow(&empty);
+    QCOMPARE(dropped.count(), 1);
+    QVERIFY(m_window->m_dropUrls.isEmpty());
+}
+
+FENROT_TEST_MAIN(TestDrop)
+#include "tst_drop.moc"

@@ -1,0 +1,513 @@
+// Real drags from another process onto a cell, under a real X server: the
+// drag-source program offers the items over XDND, xdotool moves the pointer.
+
+#include "dropsupport.h"
+#include "support/testenv.h"
+
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "dialogs/xmsgbox.h"
+#include "engine/xnodefilemanager.h"
+
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+using namespace fenrot::test;
+
+namespace {
+
+const QRect kSourceBox(1500, 100, 300, 300);
+const QString kInUse = QStringLiteral("拖入文件失败，有文件正在使用中");
+
+QString desktop()
+{
+    return TestEnv::instance().desktopDir();
+}
+
+QString cellDir(const QString& name)
+{
+    return TestEnv::instance().configDir() + "/" + name;
+}
+
+// Runs xdotool to its end while this process goes on answering the X server
+// (the drag target must reply to every position the source sends).
+void xdo(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    QVERIFY2(process.waitForStarted(10000), "xdotool did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void movePointer(QPoint global)
+{
+    xdo({"mousemove", QString::number(global.x()), QString::number(global.y())});
+}
+
+// The other program: a window that offers the given items when pressed.
+class DragSource
+{
+public:
+    // kind "urls" with paths (made file URLs) or web links; kind "text".
+    void start(const QString& kind, const QStringList& items)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
+                         [this] { m_output += m_process.readAllStandardOutput(); });
+        const QString box = QString("%1,%2,%3,%4")
+                                .arg(kSourceBox.x())
+                                .arg(kSourceBox.y())
+                                .arg(kSourceBox.width())
+                                .arg(kSourceBox.height());
+        m_process.start(QStringLiteral(FENROT_BIN_DIR "/dragsource"),
+                        QStringList{box, kind} + items);
+        QVERIFY(m_process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_output.contains("ready\n"), 20000);
+    }
+    ~DragSource()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool said(const QByteArray& line) const { return m_output.contains(line + "\n"); }
+    // The drag's drop action, once the drag has ended.
+    int result() const { return numberAfter("result "); }
+    // The target's answer to the drop: 1 accepted, 0 not; -1 before it came.
+    int accepted() const { return numberAfter("finished accepted "); }
+
+private:
+    int numberAfter(const QByteArray& prefix) const
+    {
+        const int at = m_output.indexOf(prefix);
+        if (at < 0) {
+            return -1;
+        }
+        const int end = m_output.indexOf('\n', at);
+        return m_output.mid(at + prefix.size(), end - at - prefix.size()).toInt();
+    }
+
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// Where the drag reached the main window, as the toolkit reports it.
+class DragWatch : public QObject
+{
+public:
+    QPoint lastPos{-1, -1};
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            lastPos = static_cast<QDragMoveEvent*>(event)->pos();
+        }
+        return false;
+    }
+};
+
+// A process that holds a file open until it is let go.
+class Holder
+{
+public:
+    void start(const QString& path)
+    {
+        m_process.start(QStringLiteral(FENROT_BIN_DIR "/holdfile"), {"fd", path});
+        QVERIFY(m_process.waitForStarted(10000));
+        QVERIFY(m_process.waitForReadyRead(10000));
+        QVERIFY(m_process.readAll().contains("held"));
+    }
+    void release()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+    ~Holder() { release(); }
+
+private:
+    QProcess m_process;
+};
+
+// Answers the in-use box, when it comes up, with a real click on one of its
+// buttons. The box runs its own event loop inside the drop handling, so the
+// answer comes from a timer running in that loop.
+class BoxAnswer : public QObject
+{
+public:
+    BoxAnswer(QString button, std::function<void()> before = {})
+        : m_button(std::move(button)), m_before(std::move(before))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &BoxAnswer::poll);
+        m_timer.start(20);
+    }
+    ~BoxAnswer() override { m_click.waitForFinished(10000); }
+
+    int count = 0;
+    QStringList texts;
+
+private:
+    void poll()
+    {
+        auto* box = qobject_cast<XMsgBox*>(QApplication::activeModalWidget());
+        if (m_answering || !box || !box->isVisible() || !box->windowHandle() ||
+            !box->windowHandle()->isExposed()) {
+            return;
+        }
+        // The box centres itself at its first paint; click only after that.
+        const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+        if ((box->geometry().center() - centre).manhattanLength() > 4) {
+            return;
+        }
+        QPushButton* button = nullptr;
+        for (QPushButton* candidate : box->findChildren<QPushButton*>()) {
+            if (candidate->isVisible() && candidate->text() == m_button) {
+                button = candidate;
+            }
+        }
+        if (!button) {
+            return;
+        }
+        m_answering = true;
+        connect(box, &QDialog::finished, this, [this] { m_answering = false; });
+        ++count;
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        if (m_before) {
+            m_before();
+        }
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        m_click.waitForFinished(10000);
+        m_click.start(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()),
+                                                  QString::number(at.y()), "click", "1"});
+    }
+
+    QString m_button;
+    std::function<void()> m_before;
+    QTimer m_timer;
+    QProcess m_click;
+    bool m_answering = false;
+};
+
+int countOf(const QByteArray& haystack, const QByteArray& needle)
+{
+    int count = 0;
+    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestX11Drop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void desktopFilesMoveOthersStayLinksIgnored();
+    void heldFileCancelSkipsOnlyThatFile();
+    void heldFileRetryAddsItOnceFree();
+    void dropOnEmptySpaceAddsNothing();
+    void textOnlyDragIsRefused();
+    void collapsedCellExpands();
+
+private:
+    // How far the drag must be seen to get before the button is let go: to
+    // pos, into the window anywhere, or not at all (the window may let the
+    // pointer through there).
+    enum class Reach
+    {
+        At,
+        Anywhere,
+        Maybe
+    };
+    // Drags the source's items onto the window at pos (window coordinates)
+    // and lets go; returns once the source has seen the end of the drag.
+    void dragOnto(DragSource& source, QPoint pos, Reach reach = Reach::At);
+    QList<XHexagon*> members() const;
+
+    std::unique_ptr<DropWidget> m_window;
+    DragWatch m_watch;
+    XHexagonTree* m_tree = nullptr;
+    QList<XHexagon*> m_added;
+    int m_drops = 0;
+    bool m_writerBuilt = false;
+};
+
+void TestX11Drop::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
+    m_window = std::make_unique<DropWidget>();
+    m_window->setGeometry(0, 0, 1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->installEventFilter(&m_watch);
+
+    QDir(cellDir("drops")).removeRecursively();
+    m_tree = new XHexagonTree("drops", m_window.get(), QPointF(300, 300));
+    m_window->m_xHexagonTreeList.prepend(m_tree);
+    connect(m_window.get(), &Widget::sigAddNodeSuccess, this,
+            [this](XHexagonTree*, XHexagon* node) { m_added << node; });
+    connect(m_window.get(), &Widget::sigDropEvent, this, [this] { ++m_drops; });
+
+    // Whether a save request queues a config.json job yet.
+    const QByteArray saveLog = logDuring([this] {
+        m_window->xsaveConfig();
+        QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+    });
+    m_writerBuilt = saveLog.contains("appendItem:OType_SaveConfigJson");
+}
+
+void TestX11Drop::init()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+    QCoreApplication::processEvents();
+    m_added.clear();
+}
+
+void TestX11Drop::cleanupTestCase()
+{
+    XNodeFileManager::releaseInstance();
+    m_window->m_xHexagonTreeList.removeAll(m_tree);
+    delete m_tree;
+    m_window.reset();
+}
+
+QList<XHexagon*> TestX11Drop::members() const
+{
+    QList<XHexagon*> nodes;
+    m_tree->getAllNodes(nodes);
+    return nodes;
+}
+
+void TestX11Drop::dragOnto(DragSource& source, QPoint pos, Reach reach)
+{
+    // A failed check must not leave the button held for the next test.
+    struct Button
+    {
+        bool down = false;
+        ~Button()
+        {
+            if (down) {
+                QProcess::execute(QStringLiteral("xdotool"), {"mouseup", "1"});
+            }
+        }
+    } button;
+    const QPoint start = kSourceBox.center();
+    const QPoint target = m_window->mapToGlobal(pos);
+    m_watch.lastPos = QPoint(-1, -1);
+    movePointer(start);
+    xdo({"mousedown", "1"});
+    button.down = true;
+    QTRY_VERIFY_WITH_TIMEOUT(source.said("dragging"), 10000);
+    // A few steps, then wait until the window has the drag where it should:
+    // a move that comes before the source's pointer grab is lost, so the
+    // pointer is nudged until the drag arrives.
+    for (int step = 1; step <= 4; ++step) {
+        movePointer(start + (target - start) * step / 4);
+    }
+    const auto arrived = [&] {
+        return reach == Reach::At ? m_watch.lastPos == pos : m_watch.lastPos != QPoint(-1, -1);
+    };
+    for (int nudge = 0; nudge < 10 && !arrived(); ++nudge) {
+        movePointer(target + QPoint(1, 1));
+        movePointer(target);
+        if (reach == Reach::Maybe && nudge == 1) {
+            break;
+        }
+        if (QTest::qWaitFor(arrived, 1000)) {
+            break;
+        }
+    }
+    if (reach != Reach::Maybe) {
+        QVERIFY2(arrived(), "the drag did not reach the window");
+    }
+    xdo({"mouseup", "1"});
+    button.down = false;
+    QTRY_VERIFY_WITH_TIMEOUT(source.result() >= 0, 10000);
+}
+
+void TestX11Drop::desktopFilesMoveOthersStayLinksIgnored()
+{
+    const QString stored = desktop() + "/same.txt";
+    const QString other = TestEnv::instance().makeScratchDir("x11-elsewhere") + "/other.txt";
+    QVERIFY(writeFile(cellDir("drops") + "/same.txt", "stored before"));
+    QVERIFY(writeFile(stored, "from the desktop"));
+    QVERIFY(writeFile(other, "from elsewhere"));
+    QSignalSpy saves(m_window.get(), &Widget::sigSaveConfig);
+
+    DragSource source;
+    source.start("urls", {stored, other, "https://example.org/page"});
+    const QByteArray log = logDuring([&] {
+        dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+        // The save requests reach the GUI thread after the adds.
+        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+    });
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // The drop is never accepted: the source must leave its items alone.
+    QTRY_VERIFY_WITH_TIMEOUT(source.accepted() >= 0, 10000);
+    QCOMPARE(source.accepted(), 0);
+
+    XHexagon* desk = m_added.at(0);
+    XHexagon* kept = m_added.at(1);
+    QCOMPARE(desk->getText(), QString("same.txt"));
+    QVERIFY(!QFileInfo::exists(stored));
+    QCOMPARE(QFileInfo(desk->getFullPath()).absolutePath(), cellDir("drops"));
+    QVERIFY(desk->getFullPath() != cellDir("drops") + "/same.txt");
+    QCOMPARE(readFile(desk->getFullPath()), QByteArray("from the desktop"));
+    QCOMPARE(readFile(cellDir("drops") + "/same.txt"), QByteArray("stored before"));
+    QCOMPARE(kept->getFullPath(), other);
+    QCOMPARE(readFile(other), QByteArray("from elsewhere"));
+
+    // One job per file, in the order of the URLs; the web link makes none.
+    QCOMPARE(countOf(log, "MyLog XNodeFileManager::appendItem:OType_DropAddNode"), 2);
+    const int first = log.indexOf(logLine("Normal", "dropAddNode srcFullPath!" + stored));
+    const int second = log.indexOf(logLine("Normal", "dropAddNode srcFullPath!" + other));
+    QVERIFY(first >= 0 && second > first);
+    QVERIFY(!log.contains("example.org"));
+    // One save of config.json per added file.
+    QCOMPARE(saves.count(), 2);
+    if (m_writerBuilt) {
+        QCOMPARE(countOf(log, "MyLog XNodeFileManager::appendItem:OType_SaveConfigJson"), 2);
+    } else {
+        qInfo("config.json writer not built yet: the save requests are counted, not the jobs");
+    }
+}
+
+void TestX11Drop::heldFileCancelSkipsOnlyThatFile()
+{
+    const QString held = desktop() + "/held-cancel.txt";
+    const QString free = desktop() + "/free-cancel.txt";
+    QVERIFY(writeFile(held));
+    QVERIFY(writeFile(free));
+    Holder holder;
+    holder.start(held);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    BoxAnswer answer(QStringLiteral("取消"));
+
+    DragSource source;
+    source.start("urls", {held, free});
+    dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
+    QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+
+    QCOMPARE(answer.count, 1);
+    QVERIFY(answer.texts.contains(kInUse));
+    QCOMPARE(m_added.at(0)->getText(), QString("free-cancel.txt"));
+    QVERIFY(QFileInfo::exists(cellDir("drops") + "/free-cancel.txt"));
+    QVERIFY(QFileInfo::exists(held));
+    for (XHexagon* node : members()) {
+        QVERIFY(node->getText() != "held-cancel.txt");
+    }
+}
+
+void TestX11Drop::heldFileRetryAddsItOnceFree()
+{
+    const QString held = desktop() + "/held-retry.txt";
+    QVERIFY(writeFile(held, "held"));
+    Holder holder;
+    holder.start(held);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // The other program closes the file while the box is up, then Retry.
+    BoxAnswer answer(QStringLiteral("重试"), [&holder] { holder.release(); });
+
+    DragSource source;
+    source.start("urls", {held});
+    dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
+    QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+
+    QCOMPARE(answer.count, 1);
+    QCOMPARE(m_added.at(0)->getText(), QString("held-retry.txt"));
+    QCOMPARE(readFile(cellDir("drops") + "/held-retry.txt"), QByteArray("held"));
+    QVERIFY(!QFileInfo::exists(held));
+}
+
+void TestX11Drop::dropOnEmptySpaceAddsNothing()
+{
+    const QString file = desktop() + "/nowhere.txt";
+    QVERIFY(writeFile(file));
+    const int before = members().size();
+    const int drops = m_drops;
+
+    DragSource source;
+    source.start("urls", {file});
+    // Where the window lets clicks through its empty space the drop goes
+    // to whatever lies below; either way nothing may be added.
+    const QByteArray log = logDuring([&] {
+        dragOnto(source, QPoint(900, 600), Reach::Maybe);
+        if (m_drops > drops) {
+            QTRY_VERIFY_WITH_TIMEOUT(logContent().contains("MyLog Widget::xdropEvent-----"), 10000);
+        }
+        QCoreApplication::processEvents();
+    });
+    QVERIFY(!log.contains("appendItem:OType_DropAddNode"));
+    QVERIFY(!XNodeFileManager::isBusy());
+    QCOMPARE(members().size(), before);
+    QVERIFY(QFileInfo::exists(file));
+}
+
+void TestX11Drop::textOnlyDragIsRefused()
+{
+    const int drops = m_drops;
+    DragSource source;
+    source.start("text", {"just", "words"});
+    const QByteArray log = logDuring(
+        [&] { dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint(), Reach::Anywhere); });
+    QVERIFY(log.contains(logLine("Warning", "dragFormat failed: text/plain")));
+    QCOMPARE(source.result(), int(Qt::IgnoreAction));
+    QCOMPARE(m_drops, drops);
+    QVERIFY(!XNodeFileManager::isBusy());
+}
+
+void TestX11Drop::collapsedCellExpands()
+{
+    const QString file = desktop() + "/into-collapsed.txt";
+    QVERIFY(writeFile(file));
+    m_tree->reduceNode(false);
+    QVERIFY(!m_tree->isExpand());
+
+    DragSource source;
+    source.start("urls", {file});
+    dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
+    QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_tree->isExpand(), 10000);
+    for (XHexagon* node : members()) {
+        QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
+        // The members fly out from the root to their places.
+        QTRY_COMPARE_WITH_TIMEOUT(node->getHeartpos(), node->getAnchorPos(), 10000);
+    }
+    QVERIFY(QFileInfo::exists(cellDir("drops") + "/into-collapsed.txt"));
+}
+
+FENROT_TEST_MAIN(TestX11Drop)
+#include "tst_x11_drop.moc"
