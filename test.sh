@@ -13,8 +13,12 @@ ctest --output-on-failure -j "$(nproc)" "$@"
 # in a folder of its own. New inputs go to the scratch corpus, never to the
 # committed seeds; a crash, leak or hang fails the script.
 FUZZ_DIR="$FENROT_ROOT/build-fuzz"
-cmake -S "$FENROT_ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFENROT_FUZZ=ON \
-    >/dev/null
+if [ -f "$FUZZ_DIR/CMakeCache.txt" ] &&
+    ! grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "$FUZZ_DIR/CMakeCache.txt"; then
+    rm -rf "$FUZZ_DIR"
+fi
+cmake -S "$FENROT_ROOT" -B "$FUZZ_DIR" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ \
+    -DFENROT_FUZZ=ON >/dev/null
 cmake --build "$FUZZ_DIR" -j "$(nproc)" --target fuzz_config
 mkdir -p "$FUZZ_DIR/corpus"
 LSAN_OPTIONS="suppressions=$FENROT_ROOT/tests/fuzz/lsan.supp" "$FUZZ_DIR/bin/fuzz_config" \
