@@ -131,15 +131,12 @@ void TestWindow::desktopRect_data()
     QTest::newRow("one screen, not at the origin")
         << QRect(100, 50, 800, 600) << QList<QRect>{QRect(100, 50, 800, 600)} << QSize(800, 600)
         << QRect(100, 50, 800, 600);
-    QTest::newRow("second to the left")
-        << p << QList<QRect>{p, QRect(-1920, 0, 1920, 1080)} << QSize(3840, 1080)
-        << QRect(-1920, 0, 3840, 1080);
-    QTest::newRow("second to the right")
-        << p << QList<QRect>{p, QRect(1920, 0, 1280, 1024)} << QSize(3200, 1080)
-        << QRect(0, 0, 3200, 1080);
-    QTest::newRow("second above and left")
-        << p << QList<QRect>{p, QRect(-800, -600, 800, 600)} << QSize(2720, 1680)
-        << QRect(-800, -600, 2720, 1680);
+    QTest::newRow("second to the left") << p << QList<QRect>{p, QRect(-1920, 0, 1920, 1080)}
+                                        << QSize(3840, 1080) << QRect(-1920, 0, 3840, 1080);
+    QTest::newRow("second to the right") << p << QList<QRect>{p, QRect(1920, 0, 1280, 1024)}
+                                         << QSize(3200, 1080) << QRect(0, 0, 3200, 1080);
+    QTest::newRow("second above and left") << p << QList<QRect>{p, QRect(-800, -600, 800, 600)}
+                                           << QSize(2720, 1680) << QRect(-800, -600, 2720, 1680);
     QTest::newRow("all right of and below the origin")
         << QRect(1920, 100, 1920, 1080)
         << QList<QRect>{QRect(1920, 100, 1920, 1080), QRect(0, 200, 1920, 1080)}
@@ -176,7 +173,8 @@ void TestWindow::defaultCell()
     const QString sizeLine = QString("treeList size: %1").arg(createDefNode ? 1 : 0);
     QTRY_COMPARE(logText().count("treeList size: "), linesBefore + 1);
     const QString log = logText();
-    QVERIFY2(log.lastIndexOf(initLine) >= 0 && log.lastIndexOf(initLine) < log.lastIndexOf(sizeLine),
+    QVERIFY2(log.lastIndexOf(initLine) >= 0 &&
+                 log.lastIndexOf(initLine) < log.lastIndexOf(sizeLine),
              qPrintable(log.right(400)));
 
     if (!createDefNode) {
@@ -308,8 +306,7 @@ void TestWindow::closeStopsEngineThenLog()
     QVERIFY(child.readAllStandardError().contains("closeEvent-----"));
 
     // The save in hand finished, and logged while the log was still open.
-    QCOMPARE(readFile(dataRoot + "/config/config.json"),
-             QByteArray("{\"saved\": \"in hand\"}"));
+    QCOMPARE(readFile(dataRoot + "/config/config.json"), QByteArray("{\"saved\": \"in hand\"}"));
     const QStringList logs = QDir(dir + "/logs").entryList({"*.log"}, QDir::Files);
     QCOMPARE(logs.size(), 1);
     const QString log = QString::fromUtf8(readFile(dir + "/logs/" + logs.first()));

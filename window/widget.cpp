@@ -82,6 +82,8 @@ Widget::Widget(bool createDefNode, int mainHandle, QWidget* parent)
                    getFileNameOfPath(QCoreApplication::applicationFilePath()) + ":" +
                        QString::number(ownId));
     }
+    // Until a cell asks for a repaint, presses everywhere reach the desktop.
+    queueInputRegion();
 }
 
 Widget::~Widget()

@@ -95,8 +95,7 @@ int main(int argc, char** argv)
     CloseSpy spy;
     window.installEventFilter(&spy);
     PlatformSessionWatcher watcher;
-    QObject::connect(&watcher, &PlatformSessionWatcher::sigEndRequested, &window,
-                     &QWidget::close);
+    QObject::connect(&watcher, &PlatformSessionWatcher::sigEndRequested, &window, &QWidget::close);
     window.show();
 
     XNodeFileManager::appendItem(new SlowSave(&window));
