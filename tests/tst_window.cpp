@@ -73,6 +73,8 @@ private slots:
     void defaultCell();
     void paintOrder_data();
     void paintOrder();
+    void partialRepaintMatchesFullPaint_data();
+    void partialRepaintMatchesFullPaint();
     void sendRemoteRefuses_data();
     void sendRemoteRefuses();
     void closeStopsEngineThenLog();
@@ -260,6 +262,50 @@ void TestWindow::paintOrder()
     // Every node is left ready for the next pass.
     QVERIFY(!red->isDeferPaint());
     w.m_pLBPressedHitNode = nullptr;
+}
+
+void TestWindow::partialRepaintMatchesFullPaint_data()
+{
+    // Relative to the hovered member's box.
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("across the node's right edge") << QRect(50, 10, 40, 30) << true;
+    QTest::newRow("in the hover light only") << QRect(72, 30, 12, 12) << true;
+    QTest::newRow("far from every node") << QRect(400, 300, 60, 60) << false;
+}
+
+void TestWindow::partialRepaintMatchesFullPaint()
+{
+    // A repaint of part of the window leaves out the nodes that cannot reach
+    // it; what it paints must equal that part of a full repaint.
+    QFETCH(QRect, area);
+    QFETCH(bool, painted);
+    Window window;
+    Widget& w = window.widget;
+    auto* tree = new XHexagonTree(QString(), &w, QPointF(200, 200), 37, false);
+    XHexagon* member = XHexagon::createHexagon(&w, tree, QPointF(), 37);
+    QVERIFY(tree->addNodeToNode(tree->getRootNode(), member, 4));
+    member->setIcon(solidIcon(Qt::red));
+    member->enterHover();
+    w.m_hoverNodeMap.insert(member, member);
+    w.m_xHexagonTreeList.append(tree);
+    const QRect part = area.translated(member->getBoxRect().toRect().topLeft());
+
+    QImage full(w.size(), QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    w.render(&full);
+    QImage partial(w.size(), QImage::Format_ARGB32_Premultiplied);
+    partial.fill(Qt::transparent);
+    w.render(&partial, part.topLeft(), QRegion(part));
+    const QImage expected = full.copy(part);
+    QCOMPARE(partial.copy(QRect(part.topLeft(), part.size())), expected);
+    bool anyPainted = false;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            anyPainted |= qAlpha(expected.pixel(x, y)) > 0;
+        }
+    }
+    QCOMPARE(anyPainted, painted);
 }
 
 void TestWindow::sendRemoteRefuses_data()

@@ -4,7 +4,8 @@
 // Shows the window, ends it on SIGTERM as the program does, and runs one save
 // that is still in hand when the close begins, with two more jobs queued
 // behind it. Prints "job started" once the save runs. The save waits for the
-// close to begin, writes config.json and logs "slow save finished"; a queued
+// close to begin, writes config.json and logs "slow save finished" (and waits
+// for that line to reach the file); a queued
 // job that runs writes MARKERDIR/queued-<n>. After the event loop ends it logs
 // "logged after close" and prints "loop left".
 #include "app/appglobals.h"
@@ -61,6 +62,23 @@ public:
         QThread::msleep(300);
         XFileThreadItem::run();
         writeLog("slow save finished", LogLevel_Normal);
+        // Lines still queued when the log closes are lost by design; the job
+        // stays in hand until its line is on disk, which it only gets to
+        // while the log is open.
+        for (int i = 0; i < 1000 && !lineWritten("slow save finished"); ++i) {
+            QThread::msleep(5);
+        }
+    }
+
+private:
+    static bool lineWritten(const QByteArray& line)
+    {
+        XLogManager* log = XLogManager::instance();
+        if (!log || !log->getFile()) {
+            return false;
+        }
+        QFile file(log->getFile()->fileName());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(line);
     }
 };
 
