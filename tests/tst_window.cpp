@@ -28,6 +28,15 @@ QString logText()
                                  : QString();
 }
 
+// Waits until everything logged so far is in the file.
+bool logFlushed()
+{
+    static int round = 0;
+    const QString marker = QString("log flushed %1").arg(++round);
+    writeLog(marker, LogLevel_Normal);
+    return QTest::qWaitFor([&] { return logText().contains(marker); }, 10000);
+}
+
 // The window with its cells, which it leaves to the program's end; a test
 // takes them down before the window goes.
 struct Window
@@ -166,6 +175,7 @@ void TestWindow::defaultCell()
     QFETCH(bool, createDefNode);
     const QString folder = TestEnv::instance().configDir() + "/新分类";
     QDir(folder).removeRecursively();
+    QVERIFY(logFlushed());
     const int linesBefore = logText().count("treeList size: ");
 
     Window window(createDefNode);
@@ -322,6 +332,7 @@ void TestWindow::sendRemoteRefuses()
     QFETCH(QString, text);
     QFETCH(QString, line);
     Window window;
+    QVERIFY(logFlushed());
     const int before = logText().count(line);
     // Without an X server no id names a window.
     QVERIFY(!window.widget.sendRemote(WId(12345), 2, text));
