@@ -108,6 +108,29 @@ int main(int argc, char** argv)
         floorMs = std::min(floorMs, bestFrameMs(image, paintFloor));
     }
 
+    // One frame of a cell's show animation: its members' icons shrink from
+    // 44 to 32 pixels while its area is repainted.
+    XHexagonTree* shown = window.m_xHexagonTreeList.at(30);
+    QList<XHexagon*> members;
+    shown->getAllNodes(members);
+    QRect cellRect;
+    for (const XHexagon* node : qAsConst(members)) {
+        cellRect |= node->getBoxRect().toAlignedRect();
+    }
+    double animationMs = 0;
+    int animationFrames = 0;
+    for (int size = 44; size >= 32; --size, ++animationFrames) {
+        QElapsedTimer timer;
+        timer.start();
+        for (XHexagon* node : qAsConst(members)) {
+            if (!node->isRootNode()) {
+                node->setImgRect(QRectF(0, 13 + (size - 32) / 4.0, size, size));
+            }
+        }
+        window.render(&image, cellRect.topLeft(), QRegion(cellRect));
+        animationMs += timer.nsecsElapsed() / 1e6;
+    }
+
     XHexagon* mover = window.m_xHexagonTreeList.at(10)->getRootNode()->rightNode();
     const QPointF home = mover->getHeartpos();
     double coldMs = 1e9;
@@ -131,6 +154,9 @@ int main(int argc, char** argv)
     std::printf("  ratio:             %8.3f  (goal <= 1.20)\n", windowMs / floorMs);
     std::printf("  one node's rect:   %8.2f ms  (%dx%d)\n", oneNodeMs, nodeRect.width(),
                 nodeRect.height());
+    std::printf("  show animation:    %8.2f ms a frame (%d nodes, %dx%d)\n",
+                animationMs / animationFrames, int(members.size()), cellRect.width(),
+                cellRect.height());
     std::printf("  input region:      %8.2f ms cold, %.2f ms after one node moved (%d rects)\n",
                 coldMs, oneMovedMs, region.rectCount());
 
