@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the project
 # needs when any of them is missing. Works as root or through sudo.
 FENROT_PACKAGES=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev libqt5svg5
     qt5-image-formats-plugins libkf5windowsystem-dev
     libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-xcb-dev libsm-dev
@@ -27,9 +27,15 @@ fenrot_install_deps() {
         "${missing[@]}" || return 1
 }
 
+# Makefiles rather than Ninja: with Ninja, automoc only notices the headers it
+# has seen before, so a header added to a folder breaks incremental builds.
 fenrot_build() {
     local build_dir=$1
     shift
-    cmake -S "$FENROT_ROOT" -B "$build_dir" -G Ninja "$@" >/dev/null || return 1
+    if [ -f "$build_dir/CMakeCache.txt" ] &&
+        ! grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "$build_dir/CMakeCache.txt"; then
+        rm -rf "$build_dir"
+    fi
+    cmake -S "$FENROT_ROOT" -B "$build_dir" -G "Unix Makefiles" "$@" >/dev/null || return 1
     cmake --build "$build_dir" -j "$(nproc)"
 }
