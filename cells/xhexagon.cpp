@@ -167,12 +167,14 @@ private:
     QString m_text;
 };
 
-// Layers go on whole device pixels, so the painter may only move by them.
+// Layers go on whole device pixels, so the painter may only move by them,
+// and are blended over what lies below as the direct painting would be.
 bool canUseLayers(QPainter* painter)
 {
     const QCoreApplication* app = QCoreApplication::instance();
     const QTransform& t = painter->deviceTransform();
     return app && QThread::currentThread() == app->thread() &&
+           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
            t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
            t.dy() == std::floor(t.dy());
 }
