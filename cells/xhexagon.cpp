@@ -7,16 +7,22 @@
 #include "log/xlogmanager.h"
 #include "window/widget.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QTextOption>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -81,6 +87,132 @@ QString pathRelativeToDataRoot(QString path)
         return path.mid(root.size());
     }
     return path;
+}
+
+// Whether rect (logical coordinates) reaches the area this paint pass
+// changes: the repaint's region, which the toolkit hands the paint engine as
+// its system clip, and the painter's own clip. A window-sized repaint asks
+// every node to draw; the nodes outside a small repaint draw nothing.
+bool reachesPaintedArea(QPainter* painter, const QRect& rect)
+{
+    if (const QPaintEngine* engine = painter->paintEngine()) {
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty() &&
+            !system.intersects(painter->deviceTransform().mapRect(QRectF(rect)).toAlignedRect())) {
+            return false;
+        }
+    }
+    return !painter->hasClipping() || painter->clipBoundingRect().intersects(rect);
+}
+
+// ---- paint layers --------------------------------------------------------
+// Filling an antialiased polygon with a gradient outline, or laying out and
+// drawing a name, costs tens of microseconds a node; blitting an image of the
+// result costs one. So the body with its outline, the shading over the icon
+// and the texts are drawn once into small images, kept by everything that
+// shapes their pixels, and blitted from then on. Shapes are kept by their
+// position within a pixel in eighths (moving them by at most 1/16 pixel, so
+// that nodes share them); texts by their exact position. Painting runs on the
+// GUI thread, and the cache is used there only.
+
+const int kLayerCacheKB = 32 * 1024;
+const int kSubpixelSteps = 8;
+
+QCache<QByteArray, QImage>& layerCache()
+{
+    static QCache<QByteArray, QImage> cache(kLayerCacheKB);
+    return cache;
+}
+
+// Everything that shapes a layer's pixels, as bytes; a text goes last.
+class LayerKey
+{
+public:
+    explicit LayerKey(char kind) { m_bytes.append(kind); }
+    LayerKey& add(double value) { return raw(&value, sizeof value); }
+    LayerKey& add(int value) { return raw(&value, sizeof value); }
+    LayerKey& add(const QColor& color)
+    {
+        const quint64 rgba = color.rgba64();
+        return raw(&rgba, sizeof rgba);
+    }
+    LayerKey& add(const XGradientStyle& style)
+    {
+        return add(style.startColor)
+            .add(style.endColor)
+            .add(style.x1)
+            .add(style.y1)
+            .add(style.x2)
+            .add(style.y2)
+            .add(style.spread);
+    }
+    LayerKey& add(const QString& text)
+    {
+        m_text = text;
+        return *this;
+    }
+    QByteArray bytes() const
+    {
+        return m_bytes +
+               QByteArray(reinterpret_cast<const char*>(m_text.utf16()), m_text.size() * 2);
+    }
+
+private:
+    LayerKey& raw(const void* data, size_t size)
+    {
+        m_bytes.append(static_cast<const char*>(data), int(size));
+        return *this;
+    }
+    QByteArray m_bytes;
+    QString m_text;
+};
+
+// Layers go on whole device pixels, so the painter may only move by them,
+// and are blended over what lies below as the direct painting would be.
+bool canUseLayers(QPainter* painter)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QTransform& t = painter->deviceTransform();
+    return app && QThread::currentThread() == app->thread() &&
+           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+           t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy());
+}
+
+// Draws what paint draws within area (logical coordinates) from the layer of
+// that key, made with paint first when missing. paint gets the layer's
+// painter set up like painter; the layer goes on with painter's opacity.
+void drawLayer(QPainter* painter, LayerKey key, const QRectF& area, bool exactSubpixel,
+               const std::function<void(QPainter*)>& paint)
+{
+    const QTransform& t = painter->deviceTransform();
+    const double x = area.left() + t.dx();
+    const double y = area.top() + t.dy();
+    const double left = std::floor(x);
+    const double top = std::floor(y);
+    double fx = x - left;
+    double fy = y - top;
+    if (!exactSubpixel) {
+        fx = std::round(fx * kSubpixelSteps) / kSubpixelSteps;
+        fy = std::round(fy * kSubpixelSteps) / kSubpixelSteps;
+    }
+    const QByteArray bytes = key.add(fx).add(fy).add(int(painter->renderHints())).bytes();
+    QImage layer;
+    if (const QImage* cached = layerCache().object(bytes)) {
+        layer = *cached;
+    } else {
+        // A pixel of margin all round for antialiased edges.
+        layer = QImage(int(std::ceil(area.width())) + 3, int(std::ceil(area.height())) + 3,
+                       QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHints(painter->renderHints());
+        layerPainter.translate(1 + fx - area.left(), 1 + fy - area.top());
+        paint(&layerPainter);
+        layerPainter.end();
+        layerCache().insert(bytes, new QImage(layer), std::max(1, int(layer.sizeInBytes() / 1024)));
+    }
+    painter->drawImage(QPointF(left - 1 - t.dx(), top - 1 - t.dy()), layer);
 }
 
 void stopAnimation(QAbstractAnimation* animation)
@@ -616,7 +748,8 @@ QPen XHexagon::outlinePen(const QRectF& box) const
 void XHexagon::draw(QPainter* painter)
 {
     m_markFlags &= ~MarkFlag_Paint;
-    if (!m_bDeferPaint) {
+    // Everything a node draws lies within the rectangle its repaints ask for.
+    if (!m_bDeferPaint && reachesPaintedArea(painter, repaintRect())) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
         const QRectF box = getBoxRect();
 
@@ -681,12 +814,29 @@ void XHexagon::draw(QPainter* painter)
 
 void XHexagon::drawBody(QPainter* painter, const QRectF& box)
 {
-    painter->setBrush(m_brush);
-    painter->setPen(outlinePen(box));
-    painter->save();
-    painter->setOpacity(m_backgroundOpacity);
-    painter->drawPolygon(m_polygon, Qt::OddEvenFill);
-    painter->restore();
+    const bool layers = canUseLayers(painter) && m_brush.style() == Qt::SolidPattern;
+    auto body = [this, &box](QPainter* p) {
+        p->setBrush(m_brush);
+        p->setPen(outlinePen(box));
+        p->setOpacity(m_backgroundOpacity);
+        p->drawPolygon(m_polygon, Qt::OddEvenFill);
+    };
+    if (layers) {
+        // The fill and its outline overlap: the layer holds both at the
+        // node's opacity, and goes on as it is.
+        painter->setOpacity(1.0);
+        drawLayer(painter,
+                  LayerKey('b')
+                      .add(m_radius)
+                      .add(m_brush.color())
+                      .add(m_borderGradient)
+                      .add(m_backgroundOpacity),
+                  box, false, body);
+    } else {
+        painter->save();
+        body(painter);
+        painter->restore();
+    }
 
     const QRect imgRect = m_imgRect.toRect();
     const QRect iconTarget(int((box.width() - imgRect.width()) * 0.5 + box.left()),
@@ -699,12 +849,22 @@ void XHexagon::drawBody(QPainter* painter, const QRectF& box)
         }
     }
 
+    // The shading over the icon, at the hover fade's opacity while hovered.
     if (m_bHovered) {
         painter->setOpacity(m_opacity);
     }
-    painter->setBrush(QBrush(m_innerGradient.gradientFor(box)));
-    painter->setPen(QPen(QBrush(QColor(0, 0, 0, 0)), 2));
-    painter->drawPolygon(m_polygon, Qt::OddEvenFill);
+    auto shading = [this, &box](QPainter* p) {
+        p->setBrush(QBrush(m_innerGradient.gradientFor(box)));
+        p->setPen(Qt::NoPen);
+        p->drawPolygon(m_polygon, Qt::OddEvenFill);
+    };
+    if (layers) {
+        drawLayer(painter, LayerKey('s').add(m_radius).add(m_innerGradient), box, false, shading);
+    } else {
+        painter->save();
+        shading(painter);
+        painter->restore();
+    }
 
     if (m_txtRect.toRect().top() == 50 || m_strShortName.isEmpty()) {
         return;
@@ -712,16 +872,24 @@ void XHexagon::drawBody(QPainter* painter, const QRectF& box)
     const int width = m_bHovered ? 56 : 46;
     const QRect nameRect(int((box.width() - width) * 0.5 + box.left() + 1),
                          int(m_txtRect.top() + box.top() - (m_bHovered ? 3 : 0)), width, 32);
-    painter->setFont(nameFont());
-    bool wrapped = false;
-    const QString text = wrapName(m_strShortName, painter->fontMetrics(), width, &wrapped);
-    QTextOption option(wrapped ? (Qt::AlignLeft | Qt::AlignBottom)
-                               : (Qt::AlignHCenter | Qt::AlignBottom));
-    option.setWrapMode(QTextOption::NoWrap);
-    painter->setPen(QColor(255, 255, 255));
+    auto name = [this, width, &nameRect](QPainter* p) {
+        p->setFont(nameFont());
+        bool wrapped = false;
+        const QString text = wrapName(m_strShortName, p->fontMetrics(), width, &wrapped);
+        QTextOption option(wrapped ? (Qt::AlignLeft | Qt::AlignBottom)
+                                   : (Qt::AlignHCenter | Qt::AlignBottom));
+        option.setWrapMode(QTextOption::NoWrap);
+        p->setPen(QColor(255, 255, 255));
+        p->drawText(QRectF(nameRect), text, option);
+    };
     painter->save();
     painter->setOpacity(m_backgroundOpacity);
-    painter->drawText(QRectF(nameRect), text, option);
+    if (layers) {
+        // The text is clipped to nameRect, which the layer covers.
+        drawLayer(painter, LayerKey('n').add(width).add(m_strShortName), nameRect, true, name);
+    } else {
+        name(painter);
+    }
     painter->restore();
 }
 
@@ -745,8 +913,19 @@ void XHexagon::drawTitle(QPainter* painter, const QRectF& box)
         const double x = area.x() + std::abs(area.width() - textWidth) * 0.5;
         const int lineHeight = metrics.ascent() + metrics.descent();
         const double y = area.y() + (area.height() - lineHeight) * 0.5;
-        painter->drawText(QRectF(x, y, area.x() + area.width() - x, lineHeight), title,
-                          QTextOption());
+        const QRectF textRect(x, y, area.x() + area.width() - x, lineHeight);
+        auto text = [&textRect, &title](QPainter* p) {
+            p->setFont(titleFont());
+            p->setPen(QColor(255, 255, 255, 255));
+            p->drawText(textRect, title, QTextOption());
+        };
+        if (canUseLayers(painter)) {
+            drawLayer(painter,
+                      LayerKey('t').add(textRect.width()).add(textRect.height()).add(title),
+                      textRect, true, text);
+        } else {
+            text(painter);
+        }
     }
     painter->restore();
 }

@@ -14,28 +14,11 @@
 
 namespace fenrot::test {
 
-// The main window as the drop tests need it: it takes drops, and its three
-// queued drop signals reach their slots. The window's constructor makes
-// these connections; where it does not (yet), the fixture makes them.
+// The main window as the drop tests need it: no default cell, no host.
 class DropWidget : public Widget
 {
 public:
-    DropWidget() : Widget(false, 0)
-    {
-        setAcceptDrops(true);
-        wire(SIGNAL(sigDropEvent()), SLOT(xdropEvent()));
-        wire(SIGNAL(sigAddNodeSuccess(XHexagonTree*, XHexagon*)),
-             SLOT(xAddNodeSuccess(XHexagonTree*, XHexagon*)));
-        wire(SIGNAL(sigSaveConfig()), SLOT(xsaveConfig()));
-    }
-
-private:
-    void wire(const char* signal, const char* slot)
-    {
-        if (receivers(signal) == 0) {
-            connect(this, signal, this, slot, Qt::QueuedConnection);
-        }
-    }
+    DropWidget() : Widget(false, 0) {}
 };
 
 inline QByteArray logContent()

@@ -13,10 +13,6 @@ using namespace fenrot::test;
 
 namespace {
 
-// The main window's construction does not send the host its handle yet;
-// remove this guard once it does.
-constexpr bool kMainWindowSendsHandle = false;
-
 QString bin(const QString& name)
 {
     return QString(FENROT_BIN_DIR) + "/" + name;
@@ -415,9 +411,6 @@ void TestStartup::hostHandle()
 {
     QFETCH(QStringList, args);
     QFETCH(bool, sent);
-    if (sent && !kMainWindowSendsHandle) {
-        QSKIP("the main window does not send its handle yet");
-    }
 
     Fenrot fenrot(m_scratch + "/App");
     QProcess host;

@@ -1,67 +1,168 @@
 #include "window/widget.h"
 
+#include "cells/pathhelpers.h"
+#include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"
 #include "dialogs/xmsgautobox.h"
 #include "dialogs/xmsgbox.h"
+#include "engine/bigicon.h"
+#include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
+#include "platform/platformcopydatareceiver.h"
+#include "window/desktopgeometry.h"
+#include "window/ui_widget.h"
+#include "window/xinputregion.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDesktopWidget>
 #include <QGuiApplication>
-#include <QPaintEvent>
 #include <QScreen>
+#include <QTimer>
 
 QImage g_rootNodeImage;
 QImage g_hoverLightImage;
 QImage g_upPointImage;
 QImage g_downPointImage;
 
-Widget::Widget(bool createDefNode, int mainHandle, QWidget* parent)
-    : QWidget(parent), m_nMainHandle(mainHandle)
+namespace {
+
+QRect primaryScreenGeometry()
 {
-    Q_UNUSED(createDefNode);
-    loadNodeImages();
-    // Queued even on the GUI thread: workers post repaints through the same
-    // signal, and the slot must always run where the widget lives.
-    connect(this, &Widget::sigUpdate, this, &Widget::xupdate, Qt::QueuedConnection);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
 }
 
-Widget::~Widget() = default;
+} // namespace
+
+Widget::Widget(bool createDefNode, int mainHandle, QWidget* parent)
+    : QWidget(parent), ui(new Ui::Widget), m_nMainHandle(mainHandle),
+      m_pInputRegion(std::make_unique<XInputRegion>())
+{
+    ui->setupUi(this);
+    loadNodeImages();
+    setWindowTitle(QStringLiteral("zelnorFenrot"));
+    // Sets up the icon machinery on the GUI thread; the icon itself is not needed.
+    getBigIcon(QString());
+    m_screenRect = primaryScreenGeometry();
+    setGeometry(getDesktopRect());
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("Widget{background:rgb(255, 255, 255, 0%);}"));
+    setMouseTracking(true);
+    setAcceptDrops(true);
+
+    initChildWidgets();
+    initConnections();
+    initConfig();
+    writeLog(QStringLiteral("窗口初始化完成 ") + (createDefNode
+                                                      ? QStringLiteral("createDefNode")
+                                                      : QStringLiteral("not createDefNode")),
+             LogLevel_Normal);
+
+    if (m_xHexagonTreeList.isEmpty() && createDefNode) {
+        // On the primary screen, centred, near its top. Not saved until changed.
+        const QRect primary = getPrimaryScreenLocalRect();
+        const QPointF centre(primary.left() + primary.width() / 2, primary.top() + 100);
+        m_xHexagonTreeList.append(new XHexagonTree(QString(), this, centre));
+    }
+    writeLog("treeList size: " + QString::number(m_xHexagonTreeList.size()), LogLevel_Normal);
+
+    // The native window exists from here on, so the host learns its id before
+    // the window is shown, and messages addressed to it can be received.
+    const WId ownId = winId();
+    m_pCopyDataReceiver = new PlatformCopyDataReceiver(ownId, this);
+    connect(m_pCopyDataReceiver, &PlatformCopyDataReceiver::sigCopyData, this,
+            &Widget::receiveCopyData);
+    if (m_nMainHandle != 0) {
+        sendRemote(WId(quint32(m_nMainHandle)), 2,
+                   getFileNameOfPath(QCoreApplication::applicationFilePath()) + ":" +
+                       QString::number(ownId));
+    }
+    // Until a cell asks for a repaint, presses everywhere reach the desktop.
+    queueInputRegion();
+}
+
+Widget::~Widget()
+{
+    // CONTEXT MENU (not built yet): delete m_pMenu when it still exists.
+    // CAROUSEL (not built yet): delete m_pThirdStatusWidget.
+    delete ui;
+}
 
 void Widget::loadNodeImages()
 {
-    g_rootNodeImage = QImage(QStringLiteral(":/images/imgs/rootnode.png"));
-    g_hoverLightImage = QImage(QStringLiteral(":/images/imgs/hoverlight.png"));
-    g_upPointImage = QImage(QStringLiteral(":/images/imgs/upPoint.png"));
-    g_downPointImage = QImage(QStringLiteral(":/images/imgs/downPoint.png"));
+    // Premultiplied once here, so painting never converts them again.
+    auto load = [](const char* path) {
+        QImage image(QString::fromLatin1(path));
+        return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    g_rootNodeImage = load(":/images/imgs/rootnode.png");
+    g_hoverLightImage = load(":/images/imgs/hoverlight.png");
+    g_upPointImage = load(":/images/imgs/upPoint.png");
+    g_downPointImage = load(":/images/imgs/downPoint.png");
 }
 
-void Widget::postUpdate(QRect rc)
+void Widget::initChildWidgets()
 {
-    emit sigUpdate(rc);
+    // CONTEXT MENU (not built yet): the XQMenu, with the window as parent.
+
+    m_pNodeEdit = new XLineEdit(this);
+    m_pNodeEdit->hide();
+    QFont font = m_pNodeEdit->font();
+    font.setFamily(QStringLiteral("微软雅黑"));
+    m_pNodeEdit->setFont(font);
+    m_pNodeEdit->setStyleSheet(
+        QStringLiteral("background: rgba(0, 0, 0, 255);color:rgb(255,255,255);"));
+    m_pNodeEdit->setMaxLength(60);
+    m_pNodeEdit->setFrame(false);
+
+    // Started and stopped by the click rule; not single-shot.
+    m_pClickTimer = new QTimer(this);
+
+    m_pClipboard = QApplication::clipboard();
+    // CLIPBOARD (not built yet): m_pClipboard's changed() to xClipboardChanged.
+    // CUT-FILE WATCHER (not built yet): the XFileSystemWatcher, child of the
+    // window, its sigFileChanged to xFileChanged.
+    // CAROUSEL (not built yet): the XThirdStatusWidget, child of the window,
+    // its sigHideThirdStatus to xShowRootNode, then hidden with hideLayer.
 }
 
-void Widget::xupdate(QRect rc)
+void Widget::initConnections()
 {
-    update(rc);
+    // CONTEXT MENU (not built yet): the six rows' triggered(bool) to
+    // newNodeAction, removeNodeAction, renameNode, lockMoveNodeTreeAction,
+    // copyFileAction and cutFileAction; sigSetOpacityAdd and
+    // sigSetOpacitySubtract to sltSetBackgroundOpacity.
+    // POINTER INPUT (not built yet): m_pClickTimer's timeout() to timeoutClickSlot.
+    // CELL COMMANDS (not built yet): the rename field's editingFinished(),
+    // returnPressed() and focusOut(QFocusEvent*) to nodeEditEditingFinished,
+    // nodeEditReturnPressed and editFocusOut.
+
+    // The pointers travel through the event queue as they are.
+    qRegisterMetaType<XHexagon*>("XHexagon*");
+    qRegisterMetaType<XHexagonTree*>("XHexagonTree*");
+    // Queued even when emitted on the GUI thread: the file engine's worker
+    // emits them too, and their slots must run where the window lives.
+    connect(this, &Widget::sigDropEvent, this, &Widget::xdropEvent, Qt::QueuedConnection);
+    connect(this, &Widget::sigSaveConfig, this, &Widget::xsaveConfig, Qt::QueuedConnection);
+    connect(this, &Widget::sigUpdate, this, &Widget::xupdate, Qt::QueuedConnection);
+    connect(this, &Widget::sigMsgBox, this, &Widget::xMsgBox, Qt::QueuedConnection);
+    connect(this, &Widget::sigAddNodeSuccess, this, &Widget::xAddNodeSuccess, Qt::QueuedConnection);
+    // REMOVING NODES (not built yet): sigDeleteNode to xDeleteNode, queued.
 }
 
 QRect Widget::getDesktopRect()
 {
-    const QRect primary = QGuiApplication::primaryScreen()->geometry();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.size() <= 1) {
-        return primary;
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.append(screen->geometry());
     }
-    int left = 0;
-    int top = 0;
-    for (const QScreen* screen : screens) {
-        left = qMin(left, screen->geometry().left());
-        top = qMin(top, screen->geometry().top());
-    }
-    return QRect(QPoint(left, top), QApplication::desktop()->geometry().size());
+    return virtualDesktopRect(primaryScreenGeometry(), screens,
+                              QApplication::desktop()->geometry().size());
 }
 
 QRect Widget::getPrimaryScreenLocalRect()
@@ -97,19 +198,6 @@ void Widget::showNodeEdit(QRect rect, QString text)
     m_pNodeEdit->setFocus(Qt::OtherFocusReason);
 }
 
-// Placeholders until the window's painting and closing are built.
-void Widget::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-}
-
-void Widget::closeEvent(QCloseEvent* event)
-{
-    QWidget::closeEvent(event);
-}
-
-void Widget::hideEvent(QHideEvent*) {}
-
 void Widget::xMsgBox(QString strMsg)
 {
     XMsgAutoBox box(this, strMsg, 2);
@@ -118,7 +206,24 @@ void Widget::xMsgBox(QString strMsg)
 
 void Widget::xShowRootNode(bool bShow)
 {
+    // CAROUSEL (not built yet): true hides the layer (hideLayer); false shows
+    // it over the primary screen in window coordinates (showInRect).
     Q_UNUSED(bShow);
     writeLog("Widget::xShowRootNode---bShow", LogLevel_Normal);
     update();
 }
+
+void Widget::closeEvent(QCloseEvent* event)
+{
+    // The job in hand finishes and may still log, so the file engine goes
+    // before the log. No lock is held here: that job may need the window's.
+    XNodeFileManager::releaseInstance();
+    XLogManager::releaseInstance();
+    // CONTEXT MENU (not built yet): delete m_pMenu and clear it.
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+    qDebug() << "closeEvent-----";
+    QWidget::closeEvent(event);
+}
+
+void Widget::hideEvent(QHideEvent*) {}

@@ -13,11 +13,15 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
+class PlatformCopyDataReceiver;
 class QClipboard;
 class QTimer;
 class XFileSystemWatcher;
 class XHexagon;
 class XHexagonTree;
+class XInputRegion;
 class XLineEdit;
 class XQMenu;
 class XThirdStatusWidget;
@@ -155,4 +159,25 @@ public:
     // Why config.json did not load whole; a copy of it is kept before the
     // first save replaces it. Empty when it loaded whole or has been kept.
     QString m_strConfigLoadFailure;
+
+private:
+    // Construction steps (widget.cpp).
+    void initChildWidgets();
+    void initConnections();
+
+    // The host exchange (widget_host.cpp): messages other windows send to ours.
+    void receiveCopyData(WId sender, quintptr dwData, QByteArray payload);
+
+    // The input region (widget_paint.cpp): presses and drops land on the
+    // window only where cells or shown child widgets are, elsewhere they reach
+    // the desktop below. Refreshed at most once per event-loop turn, after any
+    // repaint request and whenever a child widget shows, hides, moves or resizes.
+    void queueInputRegion();
+    void refreshInputRegion();
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    PlatformCopyDataReceiver* m_pCopyDataReceiver = nullptr; // child of the window
+    std::unique_ptr<XInputRegion> m_pInputRegion;
+    bool m_bInputRegionQueued = false;
 };

@@ -27,11 +27,6 @@
 
 namespace {
 
-// sigAddNodeSuccess reaches the GUI thread queued: its argument types must
-// be known by name however the connection is made.
-const int kTreeType = qRegisterMetaType<XHexagonTree*>("XHexagonTree*");
-const int kNodeType = qRegisterMetaType<XHexagon*>("XHexagon*");
-
 // Rings walked around the destination before a drop gives up.
 const int kMaxRings = 40;
 

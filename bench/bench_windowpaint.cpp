@@ -1,0 +1,166 @@
+// A full repaint of the 1920x1080 main window holding 50 cells of 40 nodes
+// (2,000 nodes), against the painting floor of the node benchmark on the same
+// nodes in the same order. Also: a repaint of one node's rectangle, as every
+// animation frame of a hover asks for, and the input region of all cells,
+// computed cold and again after one node moved.
+
+#include "support/testenv.h"
+
+#include "cells/xhexagontree.h"
+#include "nodepaintfloor.h"
+#include "platform/fontsubstitution.h"
+#include "window/xinputregion.h"
+
+#include <QTextCodec>
+
+#include <cstdio>
+
+using namespace fenrot::bench;
+
+namespace {
+
+template <typename Run> double bestMs(int rounds, Run run)
+{
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fenrot::test::TestEnv::prepare();
+    QApplication app(argc, argv);
+    fenrot::test::TestEnv::instance().applyDataRoot();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    installFontSubstitutions();
+
+    Widget window(false, 0);
+    window.setGeometry(0, 0, 1920, 1080);
+
+    std::vector<QIcon> icons;
+    for (int i = 0; i < 12; ++i) {
+        icons.emplace_back(makeIconPixmap(i));
+    }
+    for (int c = 0; c < kCells; ++c) {
+        const QPointF origin(40 + (c % 10) * 185, 40 + (c / 10) * 210);
+        std::vector<XHexagon*> nodes = makeCell(&window, origin, icons, c);
+        auto* tree = new XHexagonTree(&window, nodes.front());
+        for (XHexagon* node : nodes) {
+            node->setNodeTree(tree);
+        }
+        window.m_xHexagonTreeList.append(tree);
+    }
+    QCoreApplication::processEvents();
+
+    QFont nameFont(QStringLiteral("微软雅黑"));
+    nameFont.setPixelSize(11);
+    QFont titleFont(QStringLiteral("微软雅黑"));
+    titleFont.setPixelSize(12);
+    // The window paints its cells from the back of the list to the front,
+    // each root once more after its members.
+    std::vector<DirectNode> direct;
+    for (int i = window.m_xHexagonTreeList.size() - 1; i >= 0; --i) {
+        XHexagon* root = window.m_xHexagonTreeList.at(i)->getRootNode();
+        QList<XHexagon*> order;
+        root->getNodeList(order);
+        for (XHexagon* node : qAsConst(order)) {
+            direct.push_back(prepare(node, nameFont, titleFont));
+        }
+        direct.push_back(prepare(root, nameFont, titleFont));
+    }
+
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    auto paintWindow = [&] {
+        image.fill(Qt::transparent);
+        QElapsedTimer timer;
+        timer.start();
+        window.render(&image);
+        return timer.nsecsElapsed() / 1e6;
+    };
+    auto paintFloor = [&](QPainter* painter) { paintDirect(painter, direct, nameFont, titleFont); };
+    const XHexagon* hovered = window.m_xHexagonTreeList.at(25)->getRootNode()->rightNode();
+    const QRect nodeRect = hovered->getBoxRect().toAlignedRect().adjusted(-20, -20, 20, 20);
+    auto paintOneNode = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        window.render(&image, nodeRect.topLeft(), QRegion(nodeRect));
+        return timer.nsecsElapsed() / 1e6;
+    };
+
+    // Warm up the glyph and pixmap caches, then alternate.
+    paintWindow();
+    bestFrameMs(image, paintFloor);
+    double windowMs = 1e9;
+    double floorMs = 1e9;
+    double oneNodeMs = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            windowMs = std::min(windowMs, paintWindow());
+            oneNodeMs = std::min(oneNodeMs, paintOneNode());
+        }
+        floorMs = std::min(floorMs, bestFrameMs(image, paintFloor));
+    }
+
+    // One frame of a cell's show animation: its members' icons shrink from
+    // 44 to 32 pixels while its area is repainted.
+    XHexagonTree* shown = window.m_xHexagonTreeList.at(30);
+    QList<XHexagon*> members;
+    shown->getAllNodes(members);
+    QRect cellRect;
+    for (const XHexagon* node : qAsConst(members)) {
+        cellRect |= node->getBoxRect().toAlignedRect();
+    }
+    double animationMs = 0;
+    int animationFrames = 0;
+    for (int size = 44; size >= 32; --size, ++animationFrames) {
+        QElapsedTimer timer;
+        timer.start();
+        for (XHexagon* node : qAsConst(members)) {
+            if (!node->isRootNode()) {
+                node->setImgRect(QRectF(0, 13 + (size - 32) / 4.0, size, size));
+            }
+        }
+        window.render(&image, cellRect.topLeft(), QRegion(cellRect));
+        animationMs += timer.nsecsElapsed() / 1e6;
+    }
+
+    XHexagon* mover = window.m_xHexagonTreeList.at(10)->getRootNode()->rightNode();
+    const QPointF home = mover->getHeartpos();
+    double coldMs = 1e9;
+    double oneMovedMs = 1e9;
+    QRegion region;
+    for (int round = 0; round < 5; ++round) {
+        XInputRegion cold;
+        coldMs = std::min(
+            coldMs, bestMs(1, [&] { region = cold.compute(window.m_xHexagonTreeList, nullptr); }));
+        oneMovedMs = std::min(oneMovedMs, bestMs(5, [&] {
+                                  mover->setHeartpos(home + QPointF(round + 1, 0));
+                                  region = cold.compute(window.m_xHexagonTreeList, nullptr);
+                              }));
+    }
+    mover->setHeartpos(home);
+
+    std::printf("bench_windowpaint: %d nodes in %d cells, 1920x1080 window, best of %d frames\n",
+                kCells * kNodesPerCell, kCells, 3 * kFrames);
+    std::printf("  full repaint:      %8.2f ms  (goal < 4 ms)\n", windowMs);
+    std::printf("  painting floor:    %8.2f ms\n", floorMs);
+    std::printf("  ratio:             %8.3f  (goal <= 1.20)\n", windowMs / floorMs);
+    std::printf("  one node's rect:   %8.2f ms  (%dx%d)\n", oneNodeMs, nodeRect.width(),
+                nodeRect.height());
+    std::printf("  show animation:    %8.2f ms a frame (%d nodes, %dx%d)\n",
+                animationMs / animationFrames, int(members.size()), cellRect.width(),
+                cellRect.height());
+    std::printf("  input region:      %8.2f ms cold, %.2f ms after one node moved (%d rects)\n",
+                coldMs, oneMovedMs, region.rectCount());
+
+    qDeleteAll(window.m_xHexagonTreeList);
+    window.m_xHexagonTreeList.clear();
+    return 0;
+}

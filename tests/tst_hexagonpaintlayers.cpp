@@ -1,0 +1,221 @@
+#include "support/testenv.h"
+
+#include "cells/xhexagon.h"
+#include "window/widget.h"
+
+#include <QPainter>
+#include <QTextCodec>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace fenrot::test;
+
+namespace {
+
+const double kD = 37.0 * std::sin(M_PI / 3.0);
+
+// The node painted alone into a transparent image. Off the GUI thread the
+// node paints directly, without its cached layers: the reference.
+QImage paint(XHexagon* node, QPoint translate, bool direct)
+{
+    auto work = [&] {
+        QImage image(240, 220, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(translate);
+        node->setMarkFlag(XHexagon::MarkFlag_Paint, false);
+        node->draw(&painter);
+        painter.end();
+        return image;
+    };
+    if (!direct) {
+        return work();
+    }
+    QImage image;
+    std::thread thread([&] { image = work(); });
+    thread.join();
+    return image;
+}
+
+struct Difference
+{
+    int max = 0;
+    int over3 = 0;   // pixels with a channel more than 3 apart
+    int painted = 0; // pixels painted in either image
+};
+
+Difference compare(const QImage& a, const QImage& b)
+{
+    Difference d;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int diff = std::max(
+                {std::abs(qRed(la[x]) - qRed(lb[x])), std::abs(qGreen(la[x]) - qGreen(lb[x])),
+                 std::abs(qBlue(la[x]) - qBlue(lb[x])), std::abs(qAlpha(la[x]) - qAlpha(lb[x]))});
+            d.max = std::max(d.max, diff);
+            d.over3 += diff > 3;
+            d.painted += qAlpha(la[x]) > 0 || qAlpha(lb[x]) > 0;
+        }
+    }
+    return d;
+}
+
+// A node whose bounding box starts at boxTopLeft.
+XHexagon* nodeAt(QPointF boxTopLeft, double radius = 37)
+{
+    const double dx = radius * std::sin(M_PI / 3.0);
+    return XHexagon::createHexagon(nullptr, nullptr, boxTopLeft + QPointF(dx + 1, radius + 1),
+                                   radius);
+}
+
+void showName(XHexagon* node, const QString& fileName)
+{
+    node->setText(fileName);
+    node->setFullPath("/stored/" + fileName);
+    node->setImgRect(QRectF(0, 13, 32, 32));
+    node->setTxtRect(QRectF(37, 30, 47.1, 32));
+}
+
+} // namespace
+
+class TestHexagonPaintLayers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void layersLookLikeDirectPainting_data();
+    void layersLookLikeDirectPainting();
+    void changesReachTheLayers();
+};
+
+void TestHexagonPaintLayers::initTestCase()
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    QImage root(66, 76, QImage::Format_ARGB32_Premultiplied);
+    root.fill(QColor(10, 40, 90, 200));
+    g_rootNodeImage = root;
+}
+
+void TestHexagonPaintLayers::layersLookLikeDirectPainting_data()
+{
+    QTest::addColumn<QPointF>("boxTopLeft");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<double>("opacity");     // the background opacity
+    QTest::addColumn<double>("fadeOpacity"); // the hover fade
+    QTest::addColumn<QString>("name");       // empty: no name shown
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<QPoint>("translate");
+    QTest::addColumn<bool>("exact"); // on eighths of a pixel
+
+    const QPoint none;
+    const QString name("报告.docx");
+    const QString longName("季度报告第三部分草稿_final.docx");
+    QTest::newRow("whole pixels") << QPointF(60, 60) << 37.0 << false << 1.0 << 1.0 << QString()
+                                  << false << none << true;
+    QTest::newRow("eighths of a pixel")
+        << QPointF(60.25, 60.625) << 37.0 << false << 1.0 << 1.0 << name << false << none << true;
+    QTest::newRow("anywhere in a pixel")
+        << QPointF(60.3, 60.77) << 37.0 << false << 1.0 << 1.0 << name << false << none << false;
+    QTest::newRow("wrapped name") << QPointF(60, 60) << 37.0 << false << 1.0 << 1.0 << longName
+                                  << false << none << true;
+    QTest::newRow("hovered and grown")
+        << QPointF(60, 60) << 42.0 << true << 1.0 << 1.0 << name << false << none << true;
+    QTest::newRow("hover fading") << QPointF(60, 60) << 40.5 << true << 1.0 << 0.3 << name << false
+                                  << none << true;
+    QTest::newRow("half transparent")
+        << QPointF(60.5, 60) << 37.0 << false << 0.5 << 1.0 << name << false << none << true;
+    QTest::newRow("painter moved") << QPointF(20, 30) << 37.0 << false << 1.0 << 1.0 << longName
+                                   << false << QPoint(37, 21) << true;
+    QTest::newRow("root title") << QPointF(60.3, 60.2) << 37.0 << false << 1.0 << 1.0
+                                << QString("分类名称很长的一个") << true << none << true;
+    QTest::newRow("root title, half transparent") << QPointF(60, 60) << 37.0 << false << 0.6 << 1.0
+                                                  << QString("新分类") << true << none << true;
+}
+
+void TestHexagonPaintLayers::layersLookLikeDirectPainting()
+{
+    QFETCH(QPointF, boxTopLeft);
+    QFETCH(double, radius);
+    QFETCH(bool, hovered);
+    QFETCH(double, opacity);
+    QFETCH(double, fadeOpacity);
+    QFETCH(QString, name);
+    QFETCH(bool, root);
+    QFETCH(QPoint, translate);
+    QFETCH(bool, exact);
+
+    std::unique_ptr<XHexagon> node(nodeAt(boxTopLeft, radius));
+    if (root) {
+        node->setRootNode(true);
+        node->setText(name);
+    } else if (!name.isEmpty()) {
+        showName(node.get(), name);
+    }
+    if (hovered) {
+        node->enterHover();
+    }
+    node->setBackgroundOpacity(opacity);
+    node->setOpacity(fadeOpacity);
+
+    const QImage direct = paint(node.get(), translate, true);
+    // Twice: the first paint makes the layers, the second only blits them.
+    for (int pass = 0; pass < 2; ++pass) {
+        const Difference d = compare(paint(node.get(), translate, false), direct);
+        QVERIFY(d.painted > 2000);
+        if (exact) {
+            QVERIFY2(d.max <= 3, qPrintable(QString("pass %1: max %2").arg(pass).arg(d.max)));
+        } else {
+            // Shapes move by up to 1/16 pixel: only their edges change, and
+            // those a little.
+            QVERIFY2(d.max <= 24 && d.over3 * 5 < d.painted,
+                     qPrintable(QString("pass %1: max %2, %3 of %4 pixels")
+                                    .arg(pass)
+                                    .arg(d.max)
+                                    .arg(d.over3)
+                                    .arg(d.painted)));
+        }
+    }
+}
+
+void TestHexagonPaintLayers::changesReachTheLayers()
+{
+    // One node, changed between paints: every paint must show its state
+    // then, not a layer of an earlier state.
+    std::unique_ptr<XHexagon> node(nodeAt(QPointF(60, 60)));
+    showName(node.get(), "甲.txt");
+    const std::function<void()> changes[] = {
+        [&] { node->setBackgroundOpacity(0.4); },
+        [&] { showName(node.get(), "乙乙乙乙乙乙乙乙乙.txt"); },
+        [&] { node->setRadius(41); },
+        [&] { node->enterHover(); },
+        [&] { node->setOpacity(0.5); },
+        [&] { node->leaveHover(); },
+        [&] { node->moveToPos(node->getHeartpos() + QPointF(0.5, 0.25), false, true); },
+        [&] { node->setBorderGradient(XGradientStyle(Qt::red, Qt::yellow, 0, 0, 1, 1)); },
+        [&] { node->setBackgroundOpacity(1); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        (void)paint(node.get(), QPoint(), false);
+        changes[i]();
+        const Difference d =
+            compare(paint(node.get(), QPoint(), false), paint(node.get(), QPoint(), true));
+        // The node is not on eighths of a pixel after every change: its edges
+        // may move by 1/16 pixel, while a stale layer differs far more.
+        QVERIFY2(d.max <= 24 && d.over3 * 5 < d.painted,
+                 qPrintable(QString("change %1: max %2, %3 of %4 pixels")
+                                .arg(i)
+                                .arg(d.max)
+                                .arg(d.over3)
+                                .arg(d.painted)));
+    }
+}
+
+FENROT_TEST_MAIN(TestHexagonPaintLayers)
+#include "tst_hexagonpaintlayers.moc"

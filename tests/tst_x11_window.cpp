@@ -1,0 +1,361 @@
+#include "support/animationclock.h"
+#include "support/testenv.h"
+
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "dialogs/xlineedit.h"
+#include "log/xlogmanager.h"
+#include "window/widget.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QWriteLocker>
+#include <QX11Info>
+
+#include <cstdlib>
+#include <memory>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+using namespace fenrot::test;
+
+namespace {
+
+QString logText()
+{
+    XLogManager* log = XLogManager::instance();
+    return log && log->getFile() ? QString::fromUtf8(readFile(log->getFile()->fileName()))
+                                 : QString();
+}
+
+// Waits until everything logged so far is in the file.
+bool logFlushed()
+{
+    static int round = 0;
+    const QString marker = QString("log flushed %1").arg(++round);
+    writeLog(marker, LogLevel_Normal);
+    return QTest::qWaitFor([&] { return logText().contains(marker); }, 10000);
+}
+
+// The input shape as the X server holds it.
+QRegion inputShape(WId window)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    const xcb_shape_get_rectangles_cookie_t cookie =
+        xcb_shape_get_rectangles(connection, xcb_window_t(window), XCB_SHAPE_SK_INPUT);
+    std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
+        xcb_shape_get_rectangles_reply(connection, cookie, nullptr), &std::free);
+    QRegion region;
+    if (!reply) {
+        return region;
+    }
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i) {
+        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    }
+    return region;
+}
+
+// A host program, its output collected while the event loop runs (the
+// window under test answers its messages from that loop).
+class Host
+{
+public:
+    Host()
+    {
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
+                         [this] { m_output += m_process.readAllStandardOutput(); });
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(FENROT_BIN_DIR "/fenrothost"), QStringList());
+        const QString line = waitForLine("window ");
+        m_id = WId(line.mid(7).toULongLong());
+    }
+    ~Host()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    WId id() const { return m_id; }
+    void send1263(WId to) { m_process.write(QString("send1263 %1\n").arg(to).toUtf8()); }
+    QStringList lines() const
+    {
+        return QString::fromUtf8(m_output).split('\n', Qt::SkipEmptyParts);
+    }
+    // The first line (after `from`) starting with prefix; empty after a time-out.
+    QString waitForLine(const QString& prefix, int from = 0)
+    {
+        QString found;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QStringList all = lines();
+                for (int i = from; i < all.size(); ++i) {
+                    if (all[i].startsWith(prefix)) {
+                        found = all[i];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            15000);
+        return found;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    WId m_id = 0;
+};
+
+class PressRecorder : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class PressCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+struct Window
+{
+    explicit Window(int mainHandle = 0) : widget(false, mainHandle) {}
+    ~Window() { qDeleteAll(widget.m_xHexagonTreeList); }
+    bool show()
+    {
+        widget.show();
+        return QTest::qWaitForWindowExposed(&widget);
+    }
+    Widget widget;
+};
+
+bool click(QPoint global)
+{
+    return QProcess::execute("xdotool", {"mousemove", QString::number(global.x()),
+                                         QString::number(global.y()), "click", "1"}) == 0;
+}
+
+} // namespace
+
+class TestX11Window : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowOnTheXServer();
+    void hostLearnsTheWindowBeforeItShows();
+    void newCellRequest_data();
+    void newCellRequest();
+    void inputRegionFollowsCells();
+    void pressesOutsideCellsReachTheDesktop();
+
+private:
+    std::unique_ptr<AnimationClock> m_clock;
+    std::unique_ptr<Host> m_host;
+    std::unique_ptr<Host> m_otherHost;
+};
+
+void TestX11Window::initTestCase()
+{
+    QVERIFY(QX11Info::isPlatformX11());
+    m_clock = std::make_unique<AnimationClock>();
+    m_host = std::make_unique<Host>();
+    m_otherHost = std::make_unique<Host>();
+    QVERIFY(m_host->id() != 0 && m_otherHost->id() != 0);
+}
+
+void TestX11Window::windowOnTheXServer()
+{
+    Window window;
+    QVERIFY(window.show());
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(primary, QRect(0, 0, 1920, 1080));
+    QCOMPARE(window.widget.geometry(), primary);
+
+    xcb_connection_t* connection = QX11Info::connection();
+    const xcb_window_t id = xcb_window_t(window.widget.winId());
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+    QVERIFY(geometry);
+    // An alpha channel, so that the desktop shows through.
+    QCOMPARE(int(geometry->depth), 32);
+    QCOMPARE(QSize(geometry->width, geometry->height), primary.size());
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, QX11Info::appRootWindow(), 0, 0),
+            nullptr),
+        &std::free);
+    QVERIFY(origin);
+    QCOMPARE(QPoint(origin->dst_x, origin->dst_y), primary.topLeft());
+}
+
+void TestX11Window::hostLearnsTheWindowBeforeItShows()
+{
+    const int from = m_host->lines().size();
+    Window window(int(m_host->id()));
+    QVERIFY(!window.widget.isVisible());
+    const WId id = window.widget.winId();
+    const QString text =
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName() + ":" + QString::number(id);
+    const QString line = m_host->waitForLine("received ", from);
+    QCOMPARE(line, QString("received dwData=2 sender=%1 bytes=%2 text=%3")
+                       .arg(id)
+                       .arg(2 * (text.size() + 1))
+                       .arg(text));
+    QVERIFY(!window.widget.isVisible());
+}
+
+void TestX11Window::newCellRequest_data()
+{
+    QTest::addColumn<bool>("withHost");
+    QTest::addColumn<bool>("fromHost");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("from the host") << true << true << true;
+    QTest::newRow("from another window") << true << false << false;
+    QTest::newRow("without a host") << false << true << false;
+}
+
+void TestX11Window::newCellRequest()
+{
+    QFETCH(bool, withHost);
+    QFETCH(bool, fromHost);
+    QFETCH(bool, logged);
+    const QString line("host requests a new cell (dwData 1263)");
+    Window window(withHost ? int(m_host->id()) : 0);
+    QVERIFY(logFlushed());
+    const int before = logText().count(line);
+
+    Host& sender = fromHost ? *m_host : *m_otherHost;
+    const int from = sender.lines().size();
+    sender.send1263(window.widget.winId());
+    // Answered true whoever sent it.
+    QCOMPARE(sender.waitForLine("sent dwData=1263", from),
+             QString("sent dwData=1263 to=%1 result=true").arg(window.widget.winId()));
+    // The window handled the message before it answered.
+    QVERIFY(logFlushed());
+    QCOMPARE(logText().count(line), before + (logged ? 1 : 0));
+    QCOMPARE(window.widget.m_xHexagonTreeList.size(), 0);
+}
+
+void TestX11Window::inputRegionFollowsCells()
+{
+    Window window;
+    Widget& w = window.widget;
+    QVERIFY(window.show());
+    const WId id = w.winId();
+    // Nothing to take input yet: the whole desktop lies open.
+    QTRY_COMPARE(inputShape(id), QRegion());
+
+    const QPointF centre(300, 300);
+    auto* tree = new XHexagonTree(QString(), &w, centre, 37, false);
+    XHexagon* member = XHexagon::createHexagon(&w, tree, QPointF(), 37);
+    {
+        QWriteLocker locker(&w.m_rwLock);
+        QVERIFY(tree->addNodeToNode(tree->getRootNode(), member, 4));
+        w.m_xHexagonTreeList.append(tree);
+    }
+    const QPoint memberAt = member->getHeartpos().toPoint();
+    QTRY_VERIFY(inputShape(id).contains(centre.toPoint()));
+    QVERIFY(inputShape(id).contains(memberAt));
+    // Hexagons, not their boxes: the box's corners let presses through.
+    const QRectF box = tree->getRootNode()->getBoxRect();
+    QVERIFY(!inputShape(id).contains(box.topLeft().toPoint() + QPoint(3, 3)));
+    QVERIFY(inputShape(id).boundingRect().width() < 4 * 37);
+
+    // Collapsed, the member no longer takes presses; expanded again, it does.
+    tree->reduceNode(false);
+    QTRY_VERIFY(!inputShape(id).contains(memberAt));
+    QVERIFY(inputShape(id).contains(centre.toPoint()));
+    tree->expandNode();
+    m_clock->finish();
+    QTRY_VERIFY(inputShape(id).contains(memberAt));
+
+    // A hovered node grows to radius 42.
+    const QPoint nearTop = memberAt - QPoint(0, 40);
+    QVERIFY(!inputShape(id).contains(nearTop));
+    member->setRadius(42);
+    QTRY_VERIFY(inputShape(id).contains(nearTop));
+    member->setRadius(37);
+    QTRY_VERIFY(!inputShape(id).contains(nearTop));
+
+    // The whole cell moved.
+    const QPointF moved(900, 600);
+    tree->getRootNode()->setMarkFlag(XHexagon::MarkFlag_Move, true);
+    tree->getRootNode()->moveToPos(moved, true, true);
+    QTRY_VERIFY(inputShape(id).contains(moved.toPoint()));
+    QVERIFY(!inputShape(id).contains(centre.toPoint()));
+    QVERIFY(inputShape(id).contains(member->getHeartpos().toPoint()));
+
+    // The drag clone belongs to no cell but takes the pointer too.
+    std::unique_ptr<XHexagon> clone(member->clone());
+    clone->moveToPos(QPointF(1500, 200), false, true);
+    w.m_pLBPressedHitNode = clone.get();
+    clone->update();
+    QTRY_VERIFY(inputShape(id).contains(QPoint(1500, 200)));
+    w.m_pLBPressedHitNode = nullptr;
+    w.postUpdate(QRect());
+    QTRY_VERIFY(!inputShape(id).contains(QPoint(1500, 200)));
+
+    // The rename field, while shown.
+    const QRect field(100, 800, 120, 24);
+    w.showNodeEdit(field, "name");
+    QTRY_VERIFY(inputShape(id).contains(field));
+    w.m_pNodeEdit->hide();
+    QTRY_VERIFY(!inputShape(id).intersects(field));
+
+    // The cell gone, nothing is left.
+    {
+        QWriteLocker locker(&w.m_rwLock);
+        w.m_xHexagonTreeList.clear();
+    }
+    delete tree;
+    w.postUpdate(QRect());
+    QTRY_COMPARE(inputShape(id), QRegion());
+}
+
+void TestX11Window::pressesOutsideCellsReachTheDesktop()
+{
+    PressRecorder desktop;
+    desktop.setGeometry(0, 0, 1920, 1080);
+    desktop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+    Window window;
+    Widget& w = window.widget;
+    PressCounter onWindow;
+    w.installEventFilter(&onWindow);
+    QVERIFY(window.show());
+    w.raise();
+    const QPointF centre(600, 400);
+    {
+        QWriteLocker locker(&w.m_rwLock);
+        w.m_xHexagonTreeList.append(new XHexagonTree(QString(), &w, centre, 37, false));
+    }
+    QTRY_VERIFY(inputShape(w.winId()).contains(centre.toPoint()));
+
+    QVERIFY(click(centre.toPoint()));
+    QTRY_COMPARE(onWindow.presses, 1);
+    QCOMPARE(desktop.presses, 0);
+    QVERIFY(click(QPoint(1200, 900)));
+    QTRY_COMPARE(desktop.presses, 1);
+    QCOMPARE(onWindow.presses, 1);
+}
+
+FENROT_TEST_MAIN(TestX11Window)
+#include "tst_x11_window.moc"

@@ -1,0 +1,110 @@
+#include "window/widget.h"
+
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "platform/inputregion.h"
+#include "window/xinputregion.h"
+
+#include <QChildEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QReadLocker>
+#include <QTimer>
+
+namespace {
+
+// The drag clone of a member node: the pressed node when it has no neighbour.
+XHexagon* dragClone(XHexagon* pressed)
+{
+    return pressed && pressed->getBorderNodeCount() == 0 ? pressed : nullptr;
+}
+
+} // namespace
+
+void Widget::postUpdate(QRect rc)
+{
+    emit sigUpdate(rc);
+}
+
+void Widget::xupdate(QRect rc)
+{
+    update(rc);
+    // Whatever asked for a repaint may have moved, grown or hidden a node.
+    queueInputRegion();
+}
+
+void Widget::paintEvent(QPaintEvent*)
+{
+    // CAROUSEL (not built yet): while m_pThirdStatusWidget is visible, paint
+    // nothing.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QReadLocker locker(&m_rwLock);
+    // The hovered node grows over its neighbours: its cell's pass leaves it
+    // out, and it is painted last, above every cell and the drag clone.
+    for (XHexagon* node : qAsConst(m_hoverNodeMap)) {
+        node->setDeferPaint(true);
+    }
+    for (int i = m_xHexagonTreeList.size() - 1; i >= 0; --i) {
+        m_xHexagonTreeList.at(i)->draw(&painter);
+    }
+    if (XHexagon* clone = dragClone(m_pLBPressedHitNode)) {
+        clone->setMarkFlag(XHexagon::MarkFlag_Paint, true);
+        clone->draw(&painter);
+    }
+    for (XHexagon* node : qAsConst(m_hoverNodeMap)) {
+        node->setMarkFlag(XHexagon::MarkFlag_Paint, false);
+        node->setDeferPaint(false);
+        node->draw(&painter);
+    }
+}
+
+void Widget::queueInputRegion()
+{
+    if (m_bInputRegionQueued) {
+        return;
+    }
+    m_bInputRegionQueued = true;
+    QTimer::singleShot(0, this, &Widget::refreshInputRegion);
+}
+
+void Widget::refreshInputRegion()
+{
+    m_bInputRegionQueued = false;
+    QRegion region;
+    {
+        QReadLocker locker(&m_rwLock);
+        region = m_pInputRegion->compute(m_xHexagonTreeList, dragClone(m_pLBPressedHitNode));
+    }
+    // The rename field and the other child widgets take input where shown;
+    // the menu is a window of its own.
+    for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && child->isVisibleTo(this)) {
+            region += child->geometry();
+        }
+    }
+    platformSetInputRegion(this, region);
+}
+
+void Widget::childEvent(QChildEvent* event)
+{
+    if (event->added() && event->child()->isWidgetType()) {
+        event->child()->installEventFilter(this);
+    }
+    QWidget::childEvent(event);
+}
+
+bool Widget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        queueInputRegion();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
