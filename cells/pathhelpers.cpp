@@ -18,8 +18,25 @@ bool somethingAt(const QString& path)
 
 QString collapseSlashes(QString path)
 {
-    static const QRegExp slashes(QStringLiteral("/+"));
-    return path.replace(slashes, QStringLiteral("/"));
+    // Called for every path of every node on each save: most have no run
+    // of "/" and go back as they are.
+    const int first = path.indexOf(QLatin1String("//"));
+    if (first < 0) {
+        return path;
+    }
+    QString collapsed;
+    collapsed.reserve(path.size() - 1);
+    collapsed.append(path.constData(), first + 1);
+    bool afterSlash = true;
+    for (int i = first + 1; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        const bool slash = c == QLatin1Char('/');
+        if (!(slash && afterSlash)) {
+            collapsed.append(c);
+        }
+        afterSlash = slash;
+    }
+    return collapsed;
 }
 
 bool isPathExists(QString path)
