@@ -104,9 +104,7 @@ XHexagon* walkToMemberAt(XHexagon* node, QPointF place)
     return nullptr;
 }
 
-// Grid squares of the place index: wider than the distance at which a member
-// stands on a place, so a member standing on a place lies in the place's
-// square or in one of the eight around it.
+// Grid squares of the place index, as wide as two places side by side.
 const double kIndexSquare = 2 * XHexagon::GridHalfPitch;
 
 qint64 squareCoordinate(double v)
@@ -315,13 +313,19 @@ XHexagon* XHexagonTree::memberAt(XHexagon* node, QPointF place)
     // anchors, so it finds every member standing on the place. With one at
     // most, that one is also the first the walk would meet.
     if (m_pPlaceIndex && m_pPlaceIndex->squareOf.contains(node)) {
-        const qint64 x = squareCoordinate(place.x());
-        const qint64 y = squareCoordinate(place.y());
+        // The squares that the circle within which a member stands on the
+        // place reaches (with a margin for rounding): mostly two across and
+        // two down.
+        const double reach = XHexagon::GridHalfPitch + 1e-6;
+        const qint64 left = squareCoordinate(place.x() - reach);
+        const qint64 right = squareCoordinate(place.x() + reach);
+        const qint64 top = squareCoordinate(place.y() - reach);
+        const qint64 bottom = squareCoordinate(place.y() + reach);
         XHexagon* found = nullptr;
         int count = 0;
-        for (qint64 dx = -1; dx <= 1; ++dx) {
-            for (qint64 dy = -1; dy <= 1; ++dy) {
-                const auto square = m_pPlaceIndex->squares.constFind(squareKey(x + dx, y + dy));
+        for (qint64 x = left; x <= right; ++x) {
+            for (qint64 y = top; y <= bottom; ++y) {
+                const auto square = m_pPlaceIndex->squares.constFind(squareKey(x, y));
                 if (square == m_pPlaceIndex->squares.constEnd()) {
                     continue;
                 }
