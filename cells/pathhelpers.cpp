@@ -20,8 +20,14 @@ QString collapseSlashes(QString path)
 {
     // Called for every path of every node on each save: most have no run
     // of "/" and go back as they are.
-    const int first = path.indexOf(QLatin1String("//"));
-    if (first < 0) {
+    const QChar* const chars = path.constData();
+    const int size = path.size();
+    int first = 0;
+    while (first + 1 < size &&
+           !(chars[first] == QLatin1Char('/') && chars[first + 1] == QLatin1Char('/'))) {
+        ++first;
+    }
+    if (first + 1 >= size) {
         return path;
     }
     QString collapsed;
