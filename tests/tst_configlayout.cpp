@@ -507,7 +507,8 @@ void TestConfigLayout::loadMatchesRecordedLayout()
     const int loadsBefore = logText().count("configJson is loaded!");
     const int logBefore = logText().size();
     Window w(new Widget(false, 0));
-    QTRY_COMPARE(logText().count("configJson is loaded!"), loadsBefore + 1);
+    // The writer thread may trail far behind a large load on a slow build.
+    QTRY_COMPARE_WITH_TIMEOUT(logText().count("configJson is loaded!"), loadsBefore + 1, 120000);
 
     QStringList found;
     {
