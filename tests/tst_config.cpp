@@ -1,3 +1,4 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
@@ -6,7 +7,6 @@
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/xnodefilemanager.h"
-#include "log/xlogmanager.h"
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
 
@@ -42,12 +42,6 @@ QString cellDir(const QString& name)
 QString logsDir()
 {
     return QCoreApplication::applicationDirPath() + "/logs";
-}
-
-QByteArray logContent()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
 }
 
 // The main window deletes no cell of its own; the tests do.

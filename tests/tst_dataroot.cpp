@@ -1,8 +1,8 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
 #include "app/dataroot.h"
-#include "log/xlogmanager.h"
 #include "platform/registrysettings.h"
 
 #include <QDir>
@@ -24,13 +24,6 @@ void collectDebug(QtMsgType type, const QMessageLogContext&, const QString& mess
 std::unique_ptr<QSettings> rootKey()
 {
     return platformOpenRegistryKey("HKEY_CURRENT_USER\\Software\\ZELNOR");
-}
-
-QString logText()
-{
-    XLogManager* log = XLogManager::instance();
-    return log && log->getFile() ? QString::fromUtf8(readFile(log->getFile()->fileName()))
-                                 : QString();
 }
 
 } // namespace

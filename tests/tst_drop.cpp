@@ -1,6 +1,7 @@
 #include "dropsupport.h"
 #include "hexagongrid.h"
 #include "support/animationclock.h"
+#include "support/fileholder.h"
 #include "support/testenv.h"
 
 #include "cells/nodekeymaps.h"
@@ -11,12 +12,13 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -101,27 +103,6 @@ XFileThreadItem* dropJob(Widget* window, XHexagon* node, const QString& path)
     item->srcFullPath = path;
     return item;
 }
-
-// A process that holds a file open until it is closed.
-class Holder
-{
-public:
-    bool start(const QString& path)
-    {
-        m_process.start(QStringLiteral(FENROT_BIN_DIR "/holdfile"), {"fd", path});
-        return m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000) &&
-               m_process.readAll().contains("held");
-    }
-    void release()
-    {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(10000);
-    }
-    ~Holder() { release(); }
-
-private:
-    QProcess m_process;
-};
 
 // Answers every in-use box with a click on the button of that caption;
 // before runs first (the other program lets go of its file).
@@ -410,7 +391,7 @@ void TestDrop::fileIsOpenFindsHeldFile()
     QVERIFY(writeFile(dir + "/free.txt"));
     QVERIFY(writeFile(dir + "/other.txt"));
     QVERIFY(writeFile(held));
-    Holder holder;
+    FileHolder holder;
     QVERIFY(holder.start(held));
 
     bool result = !open;
@@ -622,7 +603,7 @@ void TestDrop::nodeFilesHeldRefuseOnCancel()
     XHexagon* member = tree->getRootNode()->getBorderNode(1);
     QVERIFY(member);
 
-    Holder holder;
+    FileHolder holder;
     if (held) {
         QVERIFY(holder.start(member->getFullPath()));
     }

@@ -1,3 +1,4 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
@@ -5,7 +6,6 @@
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "engine/xthreadengine.h"
-#include "log/xlogmanager.h"
 
 #include <QDir>
 #include <QMutexLocker>
@@ -107,12 +107,6 @@ XFileThreadItem* saveJob(const QByteArray& text)
 QString configPath()
 {
     return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
-}
-
-QByteArray logContent()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "dialogs/xfileprompt.h"
-#include "log/xlogmanager.h"
 
 #include <QScreen>
 #include <QTextCodec>
@@ -11,12 +11,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QByteArray logContent()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
-}
 
 QFont promptFont()
 {

@@ -1,7 +1,7 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "engine/bigicon.h"
-#include "log/xlogmanager.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,29 +15,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QByteArray logContent()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
-}
-
-// The log lines written while action runs, between two markers.
-QByteArray logDuring(const std::function<void()>& action)
-{
-    static int counter = 0;
-    const QByteArray first = "marker-" + QByteArray::number(++counter);
-    const QByteArray second = "marker-" + QByteArray::number(++counter);
-    writeLog(QString::fromLatin1(first), LogLevel_Normal);
-    action();
-    writeLog(QString::fromLatin1(second), LogLevel_Normal);
-    for (int i = 0; i < 1000 && !logContent().contains(second); ++i) {
-        QThread::msleep(5);
-    }
-    const QByteArray content = logContent();
-    const int from = content.indexOf(first);
-    return from < 0 ? QByteArray() : content.mid(from, content.indexOf(second) - from);
-}
 
 void runOnNewThread(const std::function<void()>& work)
 {

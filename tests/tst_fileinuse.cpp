@@ -1,9 +1,9 @@
+#include "support/fileholder.h"
 #include "support/testenv.h"
 
 #include "platform/fileinuse.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,36 +12,7 @@ using namespace fenrot::test;
 
 namespace {
 
-constexpr uint kOtherUser = 65534; // nobody
-
-// Starts the helper that holds path and waits until it says so.
-bool startHolder(QProcess* process, const QString& mode, const QString& path, bool otherUser)
-{
-    QStringList args{mode, path};
-    if (otherUser) {
-        args << QString::number(kOtherUser);
-    }
-    process->setProgram(QStringLiteral(FENROT_BIN_DIR "/holdfile"));
-    process->setArguments(args);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start();
-    if (!process->waitForStarted(10000)) {
-        return false;
-    }
-    while (!process->canReadLine()) {
-        if (!process->waitForReadyRead(10000)) {
-            return false;
-        }
-    }
-    return process->readLine() == "held\n";
-}
-
-void stopHolder(QProcess* process)
-{
-    process->closeWriteChannel();
-    QVERIFY(process->waitForFinished(10000));
-    QCOMPARE(process->exitCode(), 0);
-}
+constexpr int kOtherUser = 65534; // nobody
 
 } // namespace
 
@@ -83,14 +54,14 @@ void TestFileInUse::heldByAnotherProcess()
     QVERIFY(writeFile(path, QByteArray(8192, 'a')));
     QVERIFY(!platformFileHeldOpen(path));
 
-    QProcess holder;
-    QVERIFY(startHolder(&holder, mode, path, otherUser));
+    FileHolder holder;
+    QVERIFY(holder.start(path, mode, otherUser ? kOtherUser : -1));
     QCOMPARE(platformFileHeldOpen(path), held);
     // Another file on the same file system is not affected.
     QVERIFY(writeFile(dir + "/other.bin"));
     QVERIFY(!platformFileHeldOpen(dir + "/other.bin"));
 
-    stopHolder(&holder);
+    QVERIFY(holder.release());
     QVERIFY(!platformFileHeldOpen(path));
 }
 
@@ -116,11 +87,11 @@ void TestFileInUse::firstHeldOfList()
     }
     QVERIFY(platformFirstFileHeldOpen(paths).isEmpty());
 
-    QProcess holdC;
-    QProcess holdB;
-    QVERIFY(startHolder(&holdC, "fd", paths[3], false));
+    FileHolder holdC;
+    FileHolder holdB;
+    QVERIFY(holdC.start(paths[3]));
     QCOMPARE(platformFirstFileHeldOpen(paths), paths[3]);
-    QVERIFY(startHolder(&holdB, "mmap", paths[2], false));
+    QVERIFY(holdB.start(paths[2], "mmap"));
     // The list's order decides, not the order of the processes.
     QCOMPARE(platformFirstFileHeldOpen(paths), paths[2]);
     // A hard link is the same file under another name.
@@ -128,8 +99,8 @@ void TestFileInUse::firstHeldOfList()
                     QFile::encodeName(dir + "/hard-c").constData()),
              0);
     QVERIFY(platformFileHeldOpen(dir + "/hard-c"));
-    stopHolder(&holdB);
-    stopHolder(&holdC);
+    QVERIFY(holdB.release());
+    QVERIFY(holdC.release());
     QVERIFY(platformFirstFileHeldOpen(paths).isEmpty());
 }
 

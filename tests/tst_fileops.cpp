@@ -1,7 +1,7 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "cells/nodekeymaps.h"
-#include "log/xlogmanager.h"
 #include "window/widget.h"
 
 #include <QDir>
@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -58,35 +57,6 @@ QStringList names(const QString& dir)
 {
     return QDir(dir).entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-QByteArray logContent()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
-}
-
-// The log lines written while action runs, between two markers.
-QByteArray logDuring(const std::function<void()>& action)
-{
-    static int counter = 0;
-    const QByteArray first = "fileops-marker-" + QByteArray::number(++counter);
-    const QByteArray second = "fileops-marker-" + QByteArray::number(++counter);
-    writeLog(QString::fromLatin1(first), LogLevel_Normal);
-    action();
-    writeLog(QString::fromLatin1(second), LogLevel_Normal);
-    for (int i = 0; i < 2000 && !logContent().contains(second); ++i) {
-        QThread::msleep(5);
-    }
-    const QByteArray content = logContent();
-    const int from = content.indexOf(first);
-    const int to = content.indexOf(second);
-    return from < 0 || to < 0 ? QByteArray() : content.mid(from, to - from);
-}
-
-QByteArray line(const char* level, const QString& text)
-{
-    return QByteArray("(") + level + ") | " + text.toUtf8() + "\r\n";
 }
 
 // Makes paths immutable for one test (chattr +i): even root can then neither
@@ -260,10 +230,10 @@ void TestFileOps::dropFromDesktopMovesIntoCell()
     const QString target = cellDir(cellFolder) + "/" + name;
     QCOMPARE(readFile(folder ? target + "/inner.txt" : target), QByteArray("content"));
     QCOMPARE(entry("key"), (QStringList{name, target}));
-    QVERIFY(log.contains(line(
+    QVERIFY(log.contains(logLine(
         "Normal", "moveToDir file is not exists, mkdir success! :" + cellDir(cellFolder) + "/")));
-    QVERIFY(log.contains(line("Normal", "moveToDir strDesktop [0] : " + desktop())));
-    QVERIFY(log.contains(line("Normal", "MyLog Widget::xMoveFile  success")));
+    QVERIFY(log.contains(logLine("Normal", "moveToDir strDesktop [0] : " + desktop())));
+    QVERIFY(log.contains(logLine("Normal", "MyLog Widget::xMoveFile  success")));
 }
 
 void TestFileOps::dropWithClashGetsFreeName_data()
@@ -304,7 +274,7 @@ void TestFileOps::dropWithClashGetsFreeName()
     }
     QCOMPARE(names(desktop()), onDesktop.mid(1));
     QVERIFY(log.contains(
-        line("Normal", "moveToDir srcFileName need rename! to:" + expected + " | from:a.txt")));
+        logLine("Normal", "moveToDir srcFileName need rename! to:" + expected + " | from:a.txt")));
 }
 
 void TestFileOps::dropFromElsewhereStays_data()
@@ -333,9 +303,9 @@ void TestFileOps::dropFromElsewhereStays()
     QCOMPARE(readFile(source), QByteArray("content"));
     QVERIFY(!QFileInfo::exists(cellDir("Work")));
     QCOMPARE(entry("key"), (QStringList{"before.txt", "/before/before.txt"}));
-    QVERIFY(log.contains(line("Normal", "moveToDir notDesktopFile, return true for continue! "
-                                        "desktop:" +
-                                            desktop() + " | filepath:" + source)));
+    QVERIFY(log.contains(logLine("Normal", "moveToDir notDesktopFile, return true for continue! "
+                                           "desktop:" +
+                                               desktop() + " | filepath:" + source)));
     QFile::remove(source);
 }
 
@@ -346,7 +316,7 @@ void TestFileOps::dropOfMissingFileFails()
         logDuring([&] { ok = m_widget->moveToDir("key", desktop() + "/gone.txt", "Work"); });
     QVERIFY(!ok);
     QCOMPARE(entry("key"), (QStringList{kNone, kNone}));
-    QVERIFY(log.contains(line("Warning", "moveToDir file is not exists! return false break!")));
+    QVERIFY(log.contains(logLine("Warning", "moveToDir file is not exists! return false break!")));
 }
 
 void TestFileOps::dropIntoUnmakeableCellFolderFails()
@@ -363,9 +333,10 @@ void TestFileOps::dropIntoUnmakeableCellFolderFails()
     QCOMPARE(readFile(desktop() + "/a.txt"), QByteArray("content"));
     QCOMPARE(readFile(cellDir("Work")), QByteArray("in the way"));
     QCOMPARE(entry("key"), (QStringList{kNone, kNone}));
-    QVERIFY(log.contains(line("Warning", "moveToDir dir make error! : " + cellDir("Work") + "/")));
-    QVERIFY(log.contains(line("Normal", "moveToDir xMoveFile error! to:" + cellDir("Work") +
-                                            "/ | from:" + desktop() + "/a.txt")));
+    QVERIFY(
+        log.contains(logLine("Warning", "moveToDir dir make error! : " + cellDir("Work") + "/")));
+    QVERIFY(log.contains(logLine("Normal", "moveToDir xMoveFile error! to:" + cellDir("Work") +
+                                               "/ | from:" + desktop() + "/a.txt")));
 }
 
 // The name search gives up after 100 alternating clashes and hands back the
@@ -391,8 +362,9 @@ void TestFileOps::dropWithoutFreeNameReplacesNothing()
     QCOMPARE(readFile(desktop() + "/a.txt"), QByteArray("dropped"));
     QCOMPARE(readFile(cellDir("Work") + "/a.txt"), QByteArray("stored"));
     QCOMPARE(entry("key"), (QStringList{kNone, kNone}));
-    QVERIFY(log.contains(line("Warning", "moveToDir destination name is taken, nothing moved! to:" +
-                                             cellDir("Work") + "/a.txt")));
+    QVERIFY(log.contains(logLine(
+        "Warning",
+        "moveToDir destination name is taken, nothing moved! to:" + cellDir("Work") + "/a.txt")));
 }
 
 void TestFileOps::releaseToDesktop_data()
@@ -437,10 +409,10 @@ void TestFileOps::releaseToDesktop()
     }
     QCOMPARE(names(cellDir(cellFolder)), QStringList{});
     QCOMPARE(entry("key"), (QStringList{kNone, kNone}));
-    QVERIFY(log.contains(line("Warning", "Widget::moveToDesktop strRootNodeName: " + cell +
-                                             ":FullPath:logged only")));
+    QVERIFY(log.contains(logLine("Warning", "Widget::moveToDesktop strRootNodeName: " + cell +
+                                                ":FullPath:logged only")));
     if (expected != "a.txt") {
-        QVERIFY(log.contains(line(
+        QVERIFY(log.contains(logLine(
             "Normal", "moveToDesktop srcFileName need rename! to:" + expected + " | from:a.txt")));
     }
 }
@@ -475,7 +447,7 @@ void TestFileOps::releaseWithNothingToMove()
     QVERIFY(ok);
     QCOMPARE(names(desktop()), QStringList{});
     QCOMPARE(entry("key"), before);
-    QVERIFY(log.contains(line("Warning", expectedLog)));
+    QVERIFY(log.contains(logLine("Warning", expectedLog)));
 }
 
 void TestFileOps::releaseWithoutDesktopFolderKeepsFile()
@@ -491,8 +463,8 @@ void TestFileOps::releaseWithoutDesktopFolderKeepsFile()
     QVERIFY(!ok);
     QCOMPARE(readFile(stored), QByteArray("stored"));
     QCOMPARE(entry("key"), (QStringList{"a.txt", stored}));
-    QVERIFY(log.contains(line("Warning", "movetoDesktop xMoveFile error! to:" + desktop() +
-                                             "/a.txt | from:" + stored)));
+    QVERIFY(log.contains(logLine("Warning", "movetoDesktop xMoveFile error! to:" + desktop() +
+                                                "/a.txt | from:" + stored)));
     QVERIFY(QDir().mkpath(desktop()));
 }
 
@@ -549,10 +521,11 @@ void TestFileOps::moveBetweenCells()
         QCOMPARE(readFile(cellDir(newFolder) + "/" + name), QByteArray("there"));
     }
     QCOMPARE(entry("key"), (QStringList{expected, cellDir(newFolder) + "/" + expected}));
-    QVERIFY(log.contains(line("Normal", "MyLog moveToMoveAppDir oldFilePath:" + stored)));
+    QVERIFY(log.contains(logLine("Normal", "MyLog moveToMoveAppDir oldFilePath:" + stored)));
     if (inNewCell.isEmpty()) {
-        QVERIFY(log.contains(line("Normal", "moveToMoveAppDir dir is not exists, mkdir success! :" +
-                                                cellDir(newFolder) + "/")));
+        QVERIFY(log.contains(logLine(
+            "Normal",
+            "moveToMoveAppDir dir is not exists, mkdir success! :" + cellDir(newFolder) + "/")));
     }
 }
 
@@ -607,7 +580,7 @@ void TestFileOps::moveBetweenSameFolderMovesNothing()
     QCOMPARE(names(configDir()), QStringList{folder});
     QCOMPARE(readFile(cellDir(folder) + "/a.txt"), QByteArray("stored"));
     QCOMPARE(entry("key"), before);
-    QVERIFY(log.contains(line("Warning", expectedLog)));
+    QVERIFY(log.contains(logLine("Warning", expectedLog)));
 }
 
 // Each move renames in place first; when the move itself then fails, the file
@@ -630,22 +603,22 @@ void TestFileOps::renameStaysWhenMoveFails()
     if (operation == "moveToDir") {
         from = desktop();
         to = cellDir("Work");
-        expectedLog = line("Normal", "moveToDir xMoveFile error! to:" + to + "/ | from:" + from +
-                                         "/a(1).txt");
+        expectedLog = logLine("Normal", "moveToDir xMoveFile error! to:" + to + "/ | from:" + from +
+                                            "/a(1).txt");
         call = [&] { return m_widget->moveToDir("key", from + "/a.txt", "Work"); };
     } else if (operation == "moveToDesktop") {
         from = cellDir("Work");
         to = desktop();
         setEntry("key", "a.txt", from + "/a.txt");
-        expectedLog = line("Warning", "movetoDesktop xMoveFile error! to:" + to +
-                                          "/a(1).txt | from:" + from + "/a.txt");
+        expectedLog = logLine("Warning", "movetoDesktop xMoveFile error! to:" + to +
+                                             "/a(1).txt | from:" + from + "/a.txt");
         call = [&] { return m_widget->moveToDesktop("key", from + "/a.txt", "Work"); };
     } else {
         from = cellDir("A");
         to = cellDir("B");
         setEntry("key", "a.txt", from + "/a.txt");
-        expectedLog = line("Warning", "moveToMoveAppDir xMoveFile error! to:" + to +
-                                          "/ | from:" + from + "/a(1).txt");
+        expectedLog = logLine("Warning", "moveToMoveAppDir xMoveFile error! to:" + to +
+                                             "/ | from:" + from + "/a(1).txt");
         call = [&] { return m_widget->moveToMoveAppDir("key", from + "/a.txt", "A", "B"); };
     }
     QVERIFY(writeFile(from + "/a.txt", "moving"));
@@ -740,12 +713,12 @@ void TestFileOps::swapFailureRecovers_data()
     // File 1 is renamed to a(1).txt in A, moves into B, file 2 cannot follow.
     QTest::newRow("second move fails: file 1 comes back")
         << "a.txt" << 2 << "a(1).txt"
-        << line("Warning", "xSwitchFile failed! recover file1 operate! true");
+        << logLine("Warning", "xSwitchFile failed! recover file1 operate! true");
     QTest::newRow("first move fails")
         << "b.txt" << 1 << "a.txt"
-        << line("Warning", "xSwitchFile failed! move file1 operate failed!");
+        << logLine("Warning", "xSwitchFile failed! move file1 operate failed!");
     QTest::newRow("rename of file 1 fails")
-        << "a.txt" << 1 << "a.txt" << line("Normal", "xSwitchFile renameFile1 error!");
+        << "a.txt" << 1 << "a.txt" << logLine("Normal", "xSwitchFile renameFile1 error!");
 }
 
 void TestFileOps::swapFailureRecovers()
@@ -790,7 +763,7 @@ void TestFileOps::swapOfMissingFileFails()
     QVERIFY(!ok);
     QCOMPARE(readFile(file1), QByteArray("one"));
     QCOMPARE(entry("k1"), (QStringList{"a.txt", file1}));
-    QVERIFY(log.contains(line("Warning", "xSwitchFile file1 or file2 is not exists!")));
+    QVERIFY(log.contains(logLine("Warning", "xSwitchFile file1 or file2 is not exists!")));
 }
 
 void TestFileOps::shellCallsRefuseAndCollapse()
@@ -821,14 +794,16 @@ void TestFileOps::shellCallsRefuseAndCollapse()
     QCOMPARE(readFile(dir + "/to/a.txt"), QByteArray("there"));
     QCOMPARE(names(dir + "/from"), QStringList{"a.txt"});
     QCOMPARE(readFile(dir + "/empty/back\\slash.txt"), QByteArray("b"));
-    QVERIFY(log.contains(line("Normal", "xMoveFile failed, srcFile is not exists!")));
-    QVERIFY(log.contains(line("Normal", "===MyLog Widget::xMoveFile failed,toDir is not exists!")));
+    QVERIFY(log.contains(logLine("Normal", "xMoveFile failed, srcFile is not exists!")));
+    QVERIFY(
+        log.contains(logLine("Normal", "===MyLog Widget::xMoveFile failed,toDir is not exists!")));
     QVERIFY(log.contains(
-        line("Normal", "xMoveFile error! to: " + dir + "/to | from:" + dir + "/from/a.txt")));
-    QVERIFY(log.contains(line("Normal", "renameFile error! to: " + dir + "/from/b.txt:error:0")));
-    QVERIFY(log.contains(line("Normal", "xRenameFile failed, srcFile is not exists!")));
-    QVERIFY(log.contains(line("Normal", "xMoveFile pre to:" + dir + "/empty/ | from:" + dir +
-                                            "/from/back\\slash.txt")));
+        logLine("Normal", "xMoveFile error! to: " + dir + "/to | from:" + dir + "/from/a.txt")));
+    QVERIFY(
+        log.contains(logLine("Normal", "renameFile error! to: " + dir + "/from/b.txt:error:0")));
+    QVERIFY(log.contains(logLine("Normal", "xRenameFile failed, srcFile is not exists!")));
+    QVERIFY(log.contains(logLine("Normal", "xMoveFile pre to:" + dir + "/empty/ | from:" + dir +
+                                               "/from/back\\slash.txt")));
 }
 
 void TestFileOps::deleteGoesToTrash()
@@ -860,11 +835,11 @@ void TestFileOps::deleteGoesToTrash()
     QCOMPARE(entry("cell"), (QStringList{kNone, kNone}));
     QCOMPARE(entry("other"), (QStringList{"b.txt", "/x/b.txt"}));
     QVERIFY(log.contains(
-        line("Normal", "===xDeleteFile file----strLen: len:" + QString::number(file.size()))));
+        logLine("Normal", "===xDeleteFile file----strLen: len:" + QString::number(file.size()))));
     // Each entry of the folder is logged, made absolute against the working folder.
-    QVERIFY(log.contains(line("Normal", "===MyLog Widget::xDeleteFile----: " +
-                                            QFileInfo("inner.txt").absoluteFilePath())));
-    QVERIFY(log.contains(line("Normal", "xDeleteFile failed, file is not exisit!")));
+    QVERIFY(log.contains(logLine("Normal", "===MyLog Widget::xDeleteFile----: " +
+                                               QFileInfo("inner.txt").absoluteFilePath())));
+    QVERIFY(log.contains(logLine("Normal", "xDeleteFile failed, file is not exisit!")));
 }
 
 // Paths far beyond the old 260-unit buffers: a drop from deep below the

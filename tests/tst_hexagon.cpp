@@ -1,10 +1,10 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
-#include "log/xlogmanager.h"
 #include "window/widget.h"
 
 #include <QCryptographicHash>
@@ -54,17 +54,6 @@ bool near(QPointF a, QPointF b)
 QString describe(QPointF p)
 {
     return QString("(%1, %2)").arg(p.x(), 0, 'f', 5).arg(p.y(), 0, 'f', 5);
-}
-
-QByteArray logContent()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager && manager->getFile() ? readFile(manager->getFile()->fileName()) : QByteArray();
-}
-
-bool logHas(const QString& text)
-{
-    return logContent().contains(text.toUtf8());
 }
 
 // Five nodes: D - A - B - E in a row, C below between A and B.

@@ -1,9 +1,9 @@
 #include "hexagongrid.h"
 #include "support/animationclock.h"
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
-#include "log/xlogmanager.h"
 #include "window/widget.h"
 
 #include <QDir>
@@ -15,17 +15,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QByteArray logContent()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager && manager->getFile() ? readFile(manager->getFile()->fileName()) : QByteArray();
-}
-
-bool logHas(const QString& text)
-{
-    return logContent().contains(text.toUtf8());
-}
 
 QImage solidImage(int w, int h, QColor color)
 {

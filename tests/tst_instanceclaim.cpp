@@ -1,3 +1,4 @@
+#include "support/onmodal.h"
 #include "support/testenv.h"
 
 #include "app/singleinstance.h"
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSharedMemory>
-#include <QTimer>
 
 #include <memory>
 
@@ -24,19 +24,10 @@ struct BoxSeen
 // Closes the first modal box with its OK button, noting what it showed.
 void answerBox(BoxSeen* seen)
 {
-    QTimer::singleShot(0, [seen] {
-        QWidget* modal = nullptr;
-        (void)QTest::qWaitFor(
-            [&modal] {
-                modal = QApplication::activeModalWidget();
-                return modal && modal->isVisible();
-            },
-            5000);
+    onModal([seen](QWidget* modal) {
         auto* box = qobject_cast<XMsgBox*>(modal);
         if (!box) {
-            if (modal) {
-                modal->close();
-            }
+            modal->close();
             return;
         }
         seen->text = box->findChild<QLabel*>()->text();

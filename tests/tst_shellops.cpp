@@ -1,7 +1,7 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "engine/xshfileops.h"
-#include "log/xlogmanager.h"
 #include "platform/fileops.h"
 
 #include <QDateTime>
@@ -11,10 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QThread>
 #include <QUrl>
-
-#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,40 +19,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QByteArray logContent()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
-}
-
-bool waitForLog(const QByteArray& text)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (logContent().contains(text)) {
-            return true;
-        }
-        QThread::msleep(5);
-    }
-    return false;
-}
-
-// The log lines written while action runs, between two markers.
-QByteArray logDuring(const std::function<void()>& action)
-{
-    static int counter = 0;
-    const QByteArray first = "marker-" + QByteArray::number(++counter);
-    const QByteArray second = "marker-" + QByteArray::number(++counter);
-    writeLog(QString::fromLatin1(first), LogLevel_Normal);
-    action();
-    writeLog(QString::fromLatin1(second), LogLevel_Normal);
-    if (!waitForLog(second)) {
-        return QByteArray();
-    }
-    const QByteArray content = logContent();
-    const int from = content.indexOf(first);
-    return content.mid(from, content.indexOf(second) - from);
-}
 
 QByteArray linkTarget(const QString& path)
 {

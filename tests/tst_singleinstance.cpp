@@ -1,3 +1,4 @@
+#include "support/childlines.h"
 #include "support/testenv.h"
 
 #include "platform/platformnamedmutex.h"
@@ -22,10 +23,7 @@ QString startHolder(QProcess& process)
     if (!process.waitForStarted(10000)) {
         return "not started";
     }
-    for (int i = 0; i < 100 && !process.canReadLine(); ++i) {
-        process.waitForReadyRead(200);
-    }
-    return QString::fromUtf8(process.readLine()).trimmed();
+    return ChildLines(process, 20000).next(QString());
 }
 
 // Sets an environment variable for one test case and puts the old value back.

@@ -1,35 +1,12 @@
+#include "support/onmodal.h"
 #include "support/testenv.h"
 
 #include "app/stylesheet.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
-
-#include <functional>
 
 using namespace fenrot::test;
-
-namespace {
-
-// Runs act on the first modal window to open, inside its event loop.
-void onModal(const std::function<void(QWidget*)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* modal = nullptr;
-        (void)QTest::qWaitFor(
-            [&modal] {
-                modal = QApplication::activeModalWidget();
-                return modal && modal->isVisible();
-            },
-            5000);
-        if (modal) {
-            act(modal);
-        }
-    });
-}
-
-} // namespace
 
 class TestStyleSheet : public QObject
 {

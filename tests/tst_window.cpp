@@ -1,9 +1,9 @@
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"
-#include "log/xlogmanager.h"
 #include "window/desktopgeometry.h"
 #include "window/widget.h"
 
@@ -22,22 +22,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QString logText()
-{
-    XLogManager* log = XLogManager::instance();
-    return log && log->getFile() ? QString::fromUtf8(readFile(log->getFile()->fileName()))
-                                 : QString();
-}
-
-// Waits until everything logged so far is in the file.
-bool logFlushed()
-{
-    static int round = 0;
-    const QString marker = QString("log flushed %1").arg(++round);
-    writeLog(marker, LogLevel_Normal);
-    return QTest::qWaitFor([&] { return logText().contains(marker); }, 10000);
-}
 
 // The window with its cells, which it leaves to the program's end; a test
 // takes them down before the window goes.

@@ -2,6 +2,8 @@
 // another program, the program ended with SIGTERM and started again; the
 // second start shows the same cell with the same files.
 
+#include "support/dragsource.h"
+#include "support/programcopy.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <csignal>
 
@@ -62,105 +63,27 @@ QImage settledScreen(const QString& file)
     return QImage();
 }
 
-// A copy of the program in a folder of its own (its log lies beside it).
-class Fenrot
+// Drags the source's items onto the global point and lets go; true once the
+// source has seen the end of the drag.
+bool dragTo(DragSource& source, QPoint target)
 {
-public:
-    explicit Fenrot(const QString& dir) : m_dir(dir)
-    {
-        QDir().mkpath(dir);
-        for (const QString& program : {QString("fenrot"), QString("fenrotnotice")}) {
-            QFile::copy(bin(program), dir + "/" + program);
-        }
-    }
-    ~Fenrot()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    bool start()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", TestEnv::instance().root() + "/tmp");
-        QDir().mkpath(TestEnv::instance().root() + "/tmp");
-        m_process.setProcessEnvironment(env);
-        m_process.setWorkingDirectory(m_dir);
-        m_process.start(m_dir + "/fenrot", QStringList());
-        return m_process.waitForStarted(10000) &&
-               QTest::qWaitFor([this] { return log().contains("treeList size: "); }, 20000);
-    }
-    bool endWith(int signal)
-    {
-        ::kill(pid_t(m_process.processId()), signal);
-        return m_process.waitForFinished(20000) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-    QString log() const
-    {
-        const QStringList logs = QDir(m_dir + "/logs").entryList({"*.log"}, QDir::Files);
-        return logs.isEmpty() ? QString()
-                              : QString::fromUtf8(readFile(m_dir + "/logs/" + logs.first()));
-    }
-
-private:
-    QString m_dir;
-    QProcess m_process;
-};
-
-// The other program the files are dragged out of.
-class DragSource
-{
-public:
-    bool start(const QStringList& paths)
-    {
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
-                         [this] { m_output += m_process.readAllStandardOutput(); });
-        const QString box = QString("%1,%2,%3,%4")
-                                .arg(kSourceBox.x())
-                                .arg(kSourceBox.y())
-                                .arg(kSourceBox.width())
-                                .arg(kSourceBox.height());
-        m_process.start(bin("dragsource"), QStringList{box, "urls"} + paths);
-        return m_process.waitForStarted(10000) &&
-               QTest::qWaitFor([this] { return said("ready"); }, 20000);
-    }
-    ~DragSource()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool said(const QByteArray& line) const { return m_output.contains(line + "\n"); }
-
-    // Drags the items onto the global point and lets go.
-    bool dragTo(QPoint target)
-    {
-        movePointer(kSourceBox.center());
-        run("xdotool", {"mousedown", "1"});
-        if (!QTest::qWaitFor([this] { return said("dragging"); }, 10000)) {
-            run("xdotool", {"mouseup", "1"});
-            return false;
-        }
-        // Moves made before the source grabs the pointer are lost: nudge.
-        for (int step = 1; step <= 4; ++step) {
-            movePointer(kSourceBox.center() + (target - kSourceBox.center()) * step / 4);
-        }
-        for (int nudge = 0; nudge < 3; ++nudge) {
-            movePointer(target + QPoint(1, 1));
-            movePointer(target);
-        }
+    movePointer(kSourceBox.center());
+    run("xdotool", {"mousedown", "1"});
+    if (!QTest::qWaitFor([&] { return source.said("dragging"); }, 10000)) {
         run("xdotool", {"mouseup", "1"});
-        return QTest::qWaitFor([this] { return m_output.contains("result "); }, 10000);
+        return false;
     }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
+    // Moves made before the source grabs the pointer are lost: nudge.
+    for (int step = 1; step <= 4; ++step) {
+        movePointer(kSourceBox.center() + (target - kSourceBox.center()) * step / 4);
+    }
+    for (int nudge = 0; nudge < 3; ++nudge) {
+        movePointer(target + QPoint(1, 1));
+        movePointer(target);
+    }
+    run("xdotool", {"mouseup", "1"});
+    return QTest::qWaitFor([&] { return source.result() >= 0; }, 10000);
+}
 
 // The cells of a config.json text: each cell's name, then its members' paths.
 QStringList cellsOf(const QByteArray& text)
@@ -198,12 +121,14 @@ void TestX11Config::droppedFilesComeBackAfterRestart()
     QVERIFY(writeFile(desk + "/second folder/inside.txt", "two"));
     QVERIFY(writeFile(outside, "three"));
 
-    Fenrot first(scratch + "/App");
+    ProgramCopy first(scratch + "/App");
     QVERIFY(first.start());
+    QVERIFY(first.waitForLog("treeList size: "));
     {
         DragSource source;
-        QVERIFY(source.start({desk + "/first.txt", desk + "/second folder", outside}));
-        QVERIFY(source.dragTo(kCellRoot));
+        QVERIFY(source.start(kSourceBox, "urls",
+                             {desk + "/first.txt", desk + "/second folder", outside}));
+        QVERIFY(dragTo(source, kCellRoot));
         // One save per file; the last one names all three.
         QTRY_COMPARE_WITH_TIMEOUT(cellsOf(readFile(root + "/config/config.json")).size(), 4, 20000);
     }
@@ -226,8 +151,9 @@ void TestX11Config::droppedFilesComeBackAfterRestart()
     QVERIFY(first.endWith(SIGTERM));
     const QByteArray text = readFile(root + "/config/config.json");
 
-    Fenrot second(scratch + "/App2");
+    ProgramCopy second(scratch + "/App2");
     QVERIFY(second.start());
+    QVERIFY(second.waitForLog("treeList size: "));
     const QString log = second.log();
     QVERIFY2(log.contains("treeList size: 1\r\n"), qPrintable(log));
     for (const QString& path : {cell + "/first.txt", cell + "/second folder", outside}) {

@@ -1,6 +1,8 @@
+#include "support/childoutput.h"
+#include "support/copydatapayload.h"
+#include "support/logreader.h"
 #include "support/testenv.h"
 
-#include "log/xlogmanager.h"
 #include "platform/copydataframe.h"
 #include "platform/copydatasender.h"
 #include "platform/iswindow.h"
@@ -30,32 +32,6 @@ QString bin(const QString& name)
     return QStringLiteral(FENROT_BIN_DIR "/") + name;
 }
 
-QByteArray utf16WithZero(const QString& text)
-{
-    QByteArray bytes;
-    for (const QChar c : text + QChar(0)) {
-        bytes.append(static_cast<char>(c.unicode() & 0xff));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QByteArray pattern(int size)
-{
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i) {
-        bytes.append(static_cast<char>(i % 251));
-    }
-    return bytes;
-}
-
-bool logHas(const QString& marker)
-{
-    XLogManager* manager = XLogManager::instance();
-    return QTest::qWaitFor(
-        [&] { return readFile(manager->getFile()->fileName()).contains(marker.toUtf8()); }, 10000);
-}
-
 // Sends from another thread while this one runs the event loop, so a receiver
 // of this process can answer.
 bool sendFromThread(WId receiver, WId sender, quintptr dwData, const QByteArray& payload,
@@ -79,32 +55,12 @@ class Peer
 public:
     void start(const QString& program, const QStringList& args)
     {
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
-                         [this] { m_output += m_process.readAllStandardOutput(); });
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(program, args);
     }
     // The first output line that starts with prefix; empty after a time-out.
-    QString waitForLine(const QString& prefix)
-    {
-        QString found;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (const QString& line : lines()) {
-                    if (line.startsWith(prefix)) {
-                        found = line;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            15000);
-        return found;
-    }
-    QStringList lines() const
-    {
-        return QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QString waitForLine(const QString& prefix) { return m_output.waitForLine(prefix); }
+    QStringList lines() const { return m_output.lines(); }
     bool waitForExit()
     {
         return QTest::qWaitFor([this] { return !isRunning(); }, 15000);
@@ -121,7 +77,7 @@ public:
 
 private:
     QProcess m_process;
-    QByteArray m_output;
+    ChildOutput m_output{m_process};
 };
 
 struct ShownWindow
@@ -231,7 +187,7 @@ void TestX11CopyData::messageFromAnotherProcess_data()
     QTest::newRow("largest dwData") << "18446744073709551615"
                                     << "01" << QByteArray("\x01");
     QTest::newRow("8 MiB") << "3"
-                           << "@8388608" << pattern(8 * 1024 * 1024);
+                           << "@8388608" << patternBytes(8 * 1024 * 1024);
 }
 
 void TestX11CopyData::messageFromAnotherProcess()
@@ -338,9 +294,9 @@ void TestX11CopyData::undeliverable()
     // Refused at once by the system, not left to the time-out: the log names
     // the missing listener.
     QVERIFY(!platformSendCopyData(window.id(), 77, dwData, "x", 60000));
-    QVERIFY(logHas(QStringLiteral("dwData %1 from window 77 to window %2: no receiver listens")
-                       .arg(dwData)
-                       .arg(window.id())));
+    QVERIFY(waitForLog(QStringLiteral("dwData %1 from window 77 to window %2: no receiver listens")
+                           .arg(dwData)
+                           .arg(window.id())));
 
     if (kind == "killed") {
         // A new receiver for the window replaces the dead one's file.
@@ -358,7 +314,7 @@ void TestX11CopyData::secondReceiverLeavesFirstAlone()
     {
         PlatformCopyDataReceiver second(window);
         QVERIFY(!second.isListening());
-        QVERIFY(logHas(
+        QVERIFY(waitForLog(
             QStringLiteral("window %1: cannot listen: another receiver listens").arg(window)));
     }
     QVERIFY(QFileInfo::exists(first.socketPath()));
@@ -374,7 +330,7 @@ void TestX11CopyData::hungReceiverTimesOut()
     QLocalServer hung;
     QVERIFY(hung.listen(copyDataSocketPath(window)));
     QVERIFY(!sendFromThread(window, 5, 6, "x", 300));
-    QVERIFY(logHas(
+    QVERIFY(waitForLog(
         QStringLiteral("dwData 6 from window 5 to window %1: timed out after 300 ms").arg(window)));
 }
 
@@ -422,7 +378,7 @@ void TestX11CopyData::badFramesAreDropped()
         client.disconnectFromServer();
     }
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 10000);
-    QVERIFY(logHas(QStringLiteral("window %1: %2").arg(window).arg(logged)));
+    QVERIFY(waitForLog(QStringLiteral("window %1: %2").arg(window).arg(logged)));
     QCOMPARE(client.readAll(), QByteArray()); // never answered
     QCOMPARE(spy.count(), 0);
 
@@ -436,7 +392,7 @@ void TestX11CopyData::messageInSmallPiecesIsAssembled()
     const WId window = 930001;
     PlatformCopyDataReceiver receiver(window);
     QSignalSpy spy(&receiver, &PlatformCopyDataReceiver::sigCopyData);
-    const QByteArray payload = pattern(100);
+    const QByteArray payload = patternBytes(100);
     Peer peer;
     peer.start(bin("copydatapeer"),
                {"raw", receiver.socketPath(),
@@ -492,7 +448,8 @@ void TestX11CopyData::peerOfAnotherUserIsRefused()
                                bin("copydatapeer"), "raw", receiver.socketPath(),
                                QString::fromLatin1(encodeCopyDataFrame(1263, 7, "x").toHex())});
     QCOMPARE(stranger.waitForLine("c"), QString("closed"));
-    QVERIFY(logHas(QStringLiteral("window %1: refused a peer of another user (pid ").arg(window)));
+    QVERIFY(
+        waitForLog(QStringLiteral("window %1: refused a peer of another user (pid ").arg(window)));
     QCOMPARE(spy.count(), 0);
 
     restore.dismiss();

@@ -1,3 +1,4 @@
+#include "support/standin.h"
 #include "support/testenv.h"
 
 #include "platform/desktopowner.h"
@@ -8,55 +9,11 @@
 #include <QSignalSpy>
 #include <QWidget>
 
-#include <csignal>
 #include <memory>
 
 using namespace fenrot::test;
 
 namespace {
-
-// Another program's window; the X server destroys it when the program dies.
-class StandIn
-{
-public:
-    explicit StandIn(const QString& kind)
-    {
-        m_process.start(QString(FENROT_BIN_DIR) + "/standindesktop", {kind});
-        m_process.waitForStarted(10000);
-        m_id = WId(readLine().toULongLong());
-    }
-    ~StandIn()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    WId id() const { return m_id; }
-    QString readLine()
-    {
-        for (int i = 0; i < 100 && !m_process.canReadLine(); ++i) {
-            m_process.waitForReadyRead(200);
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    void destroyWindow()
-    {
-        m_process.write("destroy\n");
-        m_process.waitForBytesWritten(10000);
-        readLine();
-    }
-    void kill()
-    {
-        ::kill(pid_t(m_process.processId()), SIGKILL);
-        m_process.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_process;
-    WId m_id = 0;
-};
 
 std::unique_ptr<QWidget> shownToolWindow()
 {
@@ -152,11 +109,11 @@ void TestDesktopOwner::ownerDestructionReported()
 
     // Another window going changes nothing.
     QVERIFY(watch.watch(owner.id()));
-    other.destroyWindow();
+    QVERIFY(other.destroyWindow());
     QTest::qWait(200); // a wrong report would arrive within this
     QCOMPARE(destroyed.count(), 0);
 
-    owner.destroyWindow();
+    QVERIFY(owner.destroyWindow());
     QVERIFY(destroyed.wait(10000));
     QCOMPARE(destroyed.takeFirst().at(0).value<WId>(), owner.id());
     QVERIFY(!watch.watch(owner.id())); // gone

@@ -2,6 +2,8 @@
 // drag-source program offers the items over XDND, xdotool moves the pointer.
 
 #include "dropsupport.h"
+#include "support/dragsource.h"
+#include "support/fileholder.h"
 #include "support/testenv.h"
 
 #include "cells/xhexagon.h"
@@ -57,55 +59,6 @@ void movePointer(QPoint global)
     xdo({"mousemove", QString::number(global.x()), QString::number(global.y())});
 }
 
-// The other program: a window that offers the given items when pressed.
-class DragSource
-{
-public:
-    // kind "urls" with paths (made file URLs) or web links; kind "text".
-    void start(const QString& kind, const QStringList& items)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
-                         [this] { m_output += m_process.readAllStandardOutput(); });
-        const QString box = QString("%1,%2,%3,%4")
-                                .arg(kSourceBox.x())
-                                .arg(kSourceBox.y())
-                                .arg(kSourceBox.width())
-                                .arg(kSourceBox.height());
-        m_process.start(QStringLiteral(FENROT_BIN_DIR "/dragsource"),
-                        QStringList{box, kind} + items);
-        QVERIFY(m_process.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_output.contains("ready\n"), 20000);
-    }
-    ~DragSource()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool said(const QByteArray& line) const { return m_output.contains(line + "\n"); }
-    // The drag's drop action, once the drag has ended.
-    int result() const { return numberAfter("result "); }
-    // The target's answer to the drop: 1 accepted, 0 not; -1 before it came.
-    int accepted() const { return numberAfter("finished accepted "); }
-
-private:
-    int numberAfter(const QByteArray& prefix) const
-    {
-        const int at = m_output.indexOf(prefix);
-        if (at < 0) {
-            return -1;
-        }
-        const int end = m_output.indexOf('\n', at);
-        return m_output.mid(at + prefix.size(), end - at - prefix.size()).toInt();
-    }
-
-    QProcess m_process;
-    QByteArray m_output;
-};
-
 // Where the drag reached the main window, as the toolkit reports it.
 class DragWatch : public QObject
 {
@@ -120,28 +73,6 @@ protected:
         }
         return false;
     }
-};
-
-// A process that holds a file open until it is let go.
-class Holder
-{
-public:
-    void start(const QString& path)
-    {
-        m_process.start(QStringLiteral(FENROT_BIN_DIR "/holdfile"), {"fd", path});
-        QVERIFY(m_process.waitForStarted(10000));
-        QVERIFY(m_process.waitForReadyRead(10000));
-        QVERIFY(m_process.readAll().contains("held"));
-    }
-    void release()
-    {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(10000);
-    }
-    ~Holder() { release(); }
-
-private:
-    QProcess m_process;
 };
 
 // Answers the in-use box, when it comes up, with a real click on one of its
@@ -357,7 +288,7 @@ void TestX11Drop::desktopFilesMoveOthersStayLinksIgnored()
     QSignalSpy saves(m_window.get(), &Widget::sigSaveConfig);
 
     DragSource source;
-    source.start("urls", {stored, other, "https://example.org/page"});
+    QVERIFY(source.start(kSourceBox, "urls", {stored, other, "https://example.org/page"}));
     const QByteArray log = logDuring([&] {
         dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 2, 20000);
@@ -405,15 +336,15 @@ void TestX11Drop::heldFileCancelSkipsOnlyThatFile()
     const QString free = desktop() + "/free-cancel.txt";
     QVERIFY(writeFile(held));
     QVERIFY(writeFile(free));
-    Holder holder;
-    holder.start(held);
+    FileHolder holder;
+    QVERIFY(holder.start(held));
     if (QTest::currentTestFailed()) {
         return;
     }
     BoxAnswer answer(QStringLiteral("取消"));
 
     DragSource source;
-    source.start("urls", {held, free});
+    QVERIFY(source.start(kSourceBox, "urls", {held, free}));
     dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
     QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
@@ -432,8 +363,8 @@ void TestX11Drop::heldFileRetryAddsItOnceFree()
 {
     const QString held = desktop() + "/held-retry.txt";
     QVERIFY(writeFile(held, "held"));
-    Holder holder;
-    holder.start(held);
+    FileHolder holder;
+    QVERIFY(holder.start(held));
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -441,7 +372,7 @@ void TestX11Drop::heldFileRetryAddsItOnceFree()
     BoxAnswer answer(QStringLiteral("重试"), [&holder] { holder.release(); });
 
     DragSource source;
-    source.start("urls", {held});
+    QVERIFY(source.start(kSourceBox, "urls", {held}));
     dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
     QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
@@ -460,7 +391,7 @@ void TestX11Drop::dropOnEmptySpaceAddsNothing()
     const int drops = m_drops;
 
     DragSource source;
-    source.start("urls", {file});
+    QVERIFY(source.start(kSourceBox, "urls", {file}));
     // Where the window lets clicks through its empty space the drop goes
     // to whatever lies below; either way nothing may be added.
     const QByteArray log = logDuring([&] {
@@ -480,7 +411,7 @@ void TestX11Drop::textOnlyDragIsRefused()
 {
     const int drops = m_drops;
     DragSource source;
-    source.start("text", {"just", "words"});
+    QVERIFY(source.start(kSourceBox, "text", {"just", "words"}));
     const QByteArray log = logDuring(
         [&] { dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint(), Reach::Anywhere); });
     QVERIFY(log.contains(logLine("Warning", "dragFormat failed: text/plain")));
@@ -497,7 +428,7 @@ void TestX11Drop::collapsedCellExpands()
     QVERIFY(!m_tree->isExpand());
 
     DragSource source;
-    source.start("urls", {file});
+    QVERIFY(source.start(kSourceBox, "urls", {file}));
     dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
     QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_tree->isExpand(), 10000);

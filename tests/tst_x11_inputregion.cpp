@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "support/x11shape.h"
 
 #include "platform/inputregion.h"
 
@@ -9,9 +10,10 @@
 #include <QX11Info>
 
 #include <cstdlib>
-#include <memory>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+
+using namespace fenrot::test;
 
 namespace {
 
@@ -23,25 +25,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override { presses.append(event->globalPos()); }
 };
-
-// The input shape as the X server holds it.
-QRegion inputShape(WId window)
-{
-    xcb_connection_t* connection = QX11Info::connection();
-    const xcb_shape_get_rectangles_cookie_t cookie =
-        xcb_shape_get_rectangles(connection, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_INPUT);
-    std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
-        xcb_shape_get_rectangles_reply(connection, cookie, nullptr), &std::free);
-    QRegion region;
-    if (!reply) {
-        return region;
-    }
-    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply.get());
-    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i) {
-        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-    }
-    return region;
-}
 
 // Sets the input shape behind the back of platformSetInputRegion.
 void setInputShapeDirectly(WId window, const QRect& rect)

@@ -1,10 +1,13 @@
+#include "support/childlines.h"
+#include "support/childprocess.h"
+#include "support/standin.h"
 #include "support/testenv.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <csignal>
-#include <memory>
+#include <optional>
 
 using namespace fenrot::test;
 
@@ -13,53 +16,6 @@ namespace {
 QString bin(const QString& name)
 {
     return QString(FENROT_BIN_DIR) + "/" + name;
-}
-
-// Reads whole lines of a helper's output, waiting for the one asked for.
-class Lines
-{
-public:
-    explicit Lines(QProcess& process) : m_process(process) {}
-    bool waitFor(const QString& wanted, int timeoutMs = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                m_seen << line;
-                if (line.startsWith(wanted)) {
-                    return true;
-                }
-            }
-            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) {
-                return false;
-            }
-            m_process.waitForReadyRead(100);
-        }
-    }
-    QStringList seen()
-    {
-        while (m_process.canReadLine()) {
-            m_seen << QString::fromUtf8(m_process.readLine()).trimmed();
-        }
-        return m_seen;
-    }
-
-private:
-    QProcess& m_process;
-    QStringList m_seen;
-};
-
-void stop(QProcess& process)
-{
-    if (process.state() != QProcess::NotRunning) {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
 }
 
 } // namespace
@@ -91,29 +47,29 @@ void TestSessionEnd::endRequested()
     const bool viaOwner = source.startsWith("owner");
     const bool viaSession = source == "logout" || source == "die";
 
-    QProcess owner;
+    std::optional<StandIn> owner;
     QStringList args;
     if (viaOwner) {
-        owner.start(bin("standindesktop"), {"desktop"});
-        Lines ownerLines(owner);
-        QVERIFY(ownerLines.waitFor(""));
-        args << ownerLines.seen().first();
+        owner.emplace("desktop");
+        QVERIFY(owner->id());
+        args << QString::number(owner->id());
     }
 
-    QProcess manager;
-    Lines managerLines(manager);
+    ChildProcess manager(5000);
+    ChildLines managerLines(manager);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("SESSION_MANAGER");
     if (viaSession) {
         manager.start(bin("sessionmanagerstub"), QStringList());
-        QVERIFY(managerLines.waitFor("SESSION_MANAGER "));
-        env.insert("SESSION_MANAGER", managerLines.seen().last().mid(16));
+        const QString address = managerLines.next("SESSION_MANAGER ");
+        QVERIFY(!address.isEmpty());
+        env.insert("SESSION_MANAGER", address.mid(16));
     }
 
     QProcess watch;
     watch.setProcessEnvironment(env);
     watch.start(bin("sessionwatch"), args);
-    Lines watchLines(watch);
+    ChildLines watchLines(watch);
     QVERIFY2(watchLines.waitFor("ready"), qPrintable(watchLines.seen().join('|')));
 
     if (viaSession) {
@@ -129,10 +85,9 @@ void TestSessionEnd::endRequested()
         QVERIFY(manager.waitForBytesWritten(10000));
     } else if (viaOwner) {
         if (source == "owner-destroyed") {
-            owner.write("destroy\n");
-            QVERIFY(owner.waitForBytesWritten(10000));
+            QVERIFY(owner->destroyWindow());
         } else {
-            ::kill(pid_t(owner.processId()), SIGKILL);
+            owner->kill();
         }
     } else {
         const int signal = source == "SIGTERM" ? SIGTERM : source == "SIGHUP" ? SIGHUP : SIGINT;
@@ -147,8 +102,7 @@ void TestSessionEnd::endRequested()
     if (viaSession) {
         QVERIFY2(managerLines.waitFor("closed"), qPrintable(managerLines.seen().join("|")));
     }
-    stop(manager);
-    stop(owner);
+    manager.finish();
 }
 
 FENROT_TEST_MAIN(TestSessionEnd)

@@ -1,3 +1,6 @@
+#include "support/childlines.h"
+#include "support/programcopy.h"
+#include "support/standin.h"
 #include "support/testenv.h"
 
 #include <KWindowInfo>
@@ -7,7 +10,6 @@
 #include <QSettings>
 
 #include <csignal>
-#include <memory>
 
 using namespace fenrot::test;
 
@@ -59,149 +61,18 @@ WId transientFor(WId window)
     return KWindowInfo(window, NET::Properties(), NET::WM2TransientFor).transientFor();
 }
 
-// Reads whole lines of a helper's output, waiting for the one asked for.
-class Lines
+// The one visible window the program shows, 0 when none came.
+WId waitForWindow(ProgramCopy& fenrot)
 {
-public:
-    explicit Lines(QProcess& process) : m_process(process) {}
-    QString waitFor(const QString& prefix, int timeoutMs = 15000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                m_seen << line;
-                if (line.startsWith(prefix)) {
-                    return line;
-                }
-            }
-            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) {
-                return QString();
-            }
-            m_process.waitForReadyRead(100);
-        }
-    }
-    QStringList rest()
-    {
-        while (m_process.canReadLine()) {
-            m_seen << QString::fromUtf8(m_process.readLine()).trimmed();
-        }
-        return m_seen;
-    }
-
-private:
-    QProcess& m_process;
-    QStringList m_seen;
-};
-
-// One copy of the program in a folder of its own, so that its log and its
-// application folder belong to the test case.
-class Fenrot
-{
-public:
-    explicit Fenrot(const QString& programDir) : m_dir(programDir)
-    {
-        QDir().mkpath(m_dir);
-        for (const QString& program : {QString("fenrot"), QString("fenrotnotice")}) {
-            QFile::remove(m_dir + "/" + program);
-            QFile::copy(bin(program), m_dir + "/" + program);
-        }
-        m_env = QProcessEnvironment::systemEnvironment();
-        // The segment's key file lies in the temporary folder: keep it private.
-        m_env.insert("TMPDIR", TestEnv::instance().root() + "/tmp");
-        QDir().mkpath(TestEnv::instance().root() + "/tmp");
-    }
-    ~Fenrot() { stop(); }
-
-    QString program() const { return m_dir + "/fenrot"; }
-    QProcess& process() { return m_process; }
-    qint64 pid() const { return m_process.processId(); }
-    void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
-
-    bool start(const QStringList& args = {}, const QString& workDir = QString())
-    {
-        m_process.setProcessEnvironment(m_env);
-        m_process.setWorkingDirectory(workDir.isEmpty() ? m_dir : workDir);
-        m_process.start(program(), args);
-        return m_process.waitForStarted(10000);
-    }
-    // The one visible window the process shows, 0 when none came.
-    WId waitForWindow()
-    {
-        QList<WId> windows;
-        (void)QTest::qWaitFor(
-            [&] {
-                windows = visibleWindows(pid());
-                return !windows.isEmpty() || m_process.state() == QProcess::NotRunning;
-            },
-            20000);
-        return windows.size() == 1 ? windows.first() : 0;
-    }
-    // Sends the signal and waits for the end; true for a normal exit with 0.
-    bool endWith(int signal)
-    {
-        ::kill(pid_t(pid()), signal);
-        return waitForEnd() && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-    bool waitForEnd() { return m_process.waitForFinished(20000); }
-    QString errorOutput()
-    {
-        m_stderr += QString::fromUtf8(m_process.readAllStandardError());
-        return m_stderr;
-    }
-    QString log() const
-    {
-        const QStringList logs = QDir(m_dir + "/logs").entryList({"*.log"}, QDir::Files);
-        return logs.size() == 1 ? QString::fromUtf8(readFile(m_dir + "/logs/" + logs.first()))
-                                : QString("(%1 log files)").arg(logs.size());
-    }
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-private:
-    QString m_dir;
-    QProcessEnvironment m_env;
-    QProcess m_process;
-    QString m_stderr;
-};
-
-// Another program's window: "desktop" or "normal".
-class StandIn
-{
-public:
-    explicit StandIn(const QString& kind)
-    {
-        m_process.start(bin("standindesktop"), {kind});
-        m_process.waitForStarted(10000);
-        m_id = WId(Lines(m_process).waitFor("").toULongLong());
-    }
-    ~StandIn()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    WId id() const { return m_id; }
-    void destroyWindow()
-    {
-        m_process.write("destroy\n");
-        m_process.waitForBytesWritten(10000);
-        Lines(m_process).waitFor("destroyed");
-    }
-
-private:
-    QProcess m_process;
-    WId m_id = 0;
-};
+    QList<WId> windows;
+    (void)QTest::qWaitFor(
+        [&] {
+            windows = visibleWindows(fenrot.pid());
+            return !windows.isEmpty() || fenrot.process().state() == QProcess::NotRunning;
+        },
+        20000);
+    return windows.size() == 1 ? windows.first() : 0;
+}
 
 } // namespace
 
@@ -262,9 +133,9 @@ void TestStartup::dataRoot()
         QVERIFY(QDir().mkpath(m_scratch + "/Tools/AppData"));
     }
 
-    Fenrot fenrot(m_scratch + "/Tools/App");
+    ProgramCopy fenrot(m_scratch + "/Tools/App");
     QVERIFY(fenrot.start());
-    QVERIFY2(fenrot.waitForWindow(), qPrintable(fenrot.errorOutput()));
+    QVERIFY2(waitForWindow(fenrot), qPrintable(fenrot.errorOutput()));
     QVERIFY(QDir(root).exists());
     QVERIFY(QDir(root + "/config").exists());
     QCOMPARE(storedRoot(), stored ? storedValue : QString(root).replace('/', '\\'));
@@ -284,23 +155,23 @@ void TestStartup::endedFromOutside_data()
 void TestStartup::endedFromOutside()
 {
     QFETCH(int, signal);
-    Fenrot fenrot(m_scratch + "/App");
+    ProgramCopy fenrot(m_scratch + "/App");
     QVERIFY(fenrot.start());
-    QVERIFY(fenrot.waitForWindow());
+    QVERIFY(waitForWindow(fenrot));
     QVERIFY(fenrot.endWith(signal));
 }
 
 void TestStartup::secondStartRefused()
 {
-    Fenrot first(m_scratch + "/first");
+    ProgramCopy first(m_scratch + "/first");
     QVERIFY(first.start());
-    const WId firstWindow = first.waitForWindow();
+    const WId firstWindow = waitForWindow(first);
     QVERIFY(firstWindow);
 
     // Another copy, so that the two logs do not share a folder.
-    Fenrot second(m_scratch + "/second");
+    ProgramCopy second(m_scratch + "/second");
     QVERIFY(second.start());
-    const WId box = second.waitForWindow();
+    const WId box = waitForWindow(second);
     QVERIFY2(box, qPrintable(second.errorOutput()));
     QVERIFY(KWindowInfo(box, NET::WMWindowType).windowType(NET::AllTypesMask) == NET::Dialog);
     // The box comes after the data root has been settled.
@@ -327,11 +198,11 @@ void TestStartup::crashLeavesDumpAndLog()
     const QString work = m_scratch + "/work";
     QDir().mkpath(work);
     const QString notice = m_scratch + "/notice.txt";
-    Fenrot fenrot(m_scratch + "/App");
+    ProgramCopy fenrot(m_scratch + "/App");
     fenrot.setEnv("FENROT_NOTICE_OUTPUT", notice);
     const QDate before = QDate::currentDate();
     QVERIFY(fenrot.start({}, work));
-    QVERIFY(fenrot.waitForWindow());
+    QVERIFY(waitForWindow(fenrot));
 
     ::kill(pid_t(fenrot.pid()), SIGSEGV);
     QVERIFY(fenrot.waitForEnd());
@@ -354,9 +225,9 @@ void TestStartup::crashLeavesDumpAndLog()
                               10000);
 
     // The crashed instance left nothing behind that refuses the next start.
-    Fenrot again(m_scratch + "/again");
+    ProgramCopy again(m_scratch + "/again");
     QVERIFY(again.start());
-    const WId window = again.waitForWindow();
+    const WId window = waitForWindow(again);
     QVERIFY(window);
     QVERIFY(KWindowInfo(window, NET::WMWindowType).windowType(NET::AllTypesMask) != NET::Dialog);
     QVERIFY(again.endWith(SIGTERM));
@@ -375,14 +246,14 @@ void TestStartup::desktopOwner()
     StandIn standIn(other);
     QVERIFY(standIn.id());
 
-    Fenrot fenrot(m_scratch + "/App");
+    ProgramCopy fenrot(m_scratch + "/App");
     QVERIFY(fenrot.start());
-    const WId window = fenrot.waitForWindow();
+    const WId window = waitForWindow(fenrot);
     QVERIFY(window);
     if (other == "desktop") {
         QTRY_COMPARE_WITH_TIMEOUT(transientFor(window), standIn.id(), 10000);
         // The owner's end is the program's end.
-        standIn.destroyWindow();
+        QVERIFY(standIn.destroyWindow());
         QVERIFY(fenrot.waitForEnd());
         QCOMPARE(fenrot.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(fenrot.process().exitCode(), 0);
@@ -412,19 +283,19 @@ void TestStartup::hostHandle()
     QFETCH(QStringList, args);
     QFETCH(bool, sent);
 
-    Fenrot fenrot(m_scratch + "/App");
+    ProgramCopy fenrot(m_scratch + "/App");
     QProcess host;
-    Lines hostLines(host);
+    ChildLines hostLines(host, 15000);
     const bool byHost = args == QStringList{"--start"};
     host.setWorkingDirectory(m_scratch);
     host.start(bin("fenrothost"),
                byHost ? QStringList{"--start", fenrot.program()} : QStringList());
-    const QString hostWindow = hostLines.waitFor("window ").mid(7);
+    const QString hostWindow = hostLines.next("window ").mid(7);
     QVERIFY(!hostWindow.isEmpty());
 
     qint64 pid = 0;
     if (byHost) {
-        pid = hostLines.waitFor("started pid=").mid(12).toLongLong();
+        pid = hostLines.next("started pid=").mid(12).toLongLong();
     } else {
         for (QString& arg : args) {
             arg = arg.arg(hostWindow);
@@ -442,7 +313,7 @@ void TestStartup::hostHandle()
     QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 20000);
     host.write("quit\n");
     QVERIFY(host.waitForFinished(10000));
-    const QStringList received = hostLines.rest().filter("received ");
+    const QStringList received = hostLines.seen().filter("received ");
     if (sent) {
         QCOMPARE(received.size(), 1);
         QVERIFY2(received.first().endsWith(" text=fenrot:" + QString::number(windows.first())),

@@ -1,10 +1,12 @@
 #include "support/animationclock.h"
+#include "support/childoutput.h"
+#include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/x11shape.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"
-#include "log/xlogmanager.h"
 #include "window/widget.h"
 
 #include <QFileInfo>
@@ -16,47 +18,11 @@
 
 #include <cstdlib>
 #include <memory>
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 using namespace fenrot::test;
 
 namespace {
-
-QString logText()
-{
-    XLogManager* log = XLogManager::instance();
-    return log && log->getFile() ? QString::fromUtf8(readFile(log->getFile()->fileName()))
-                                 : QString();
-}
-
-// Waits until everything logged so far is in the file.
-bool logFlushed()
-{
-    static int round = 0;
-    const QString marker = QString("log flushed %1").arg(++round);
-    writeLog(marker, LogLevel_Normal);
-    return QTest::qWaitFor([&] { return logText().contains(marker); }, 10000);
-}
-
-// The input shape as the X server holds it.
-QRegion inputShape(WId window)
-{
-    xcb_connection_t* connection = QX11Info::connection();
-    const xcb_shape_get_rectangles_cookie_t cookie =
-        xcb_shape_get_rectangles(connection, xcb_window_t(window), XCB_SHAPE_SK_INPUT);
-    std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
-        xcb_shape_get_rectangles_reply(connection, cookie, nullptr), &std::free);
-    QRegion region;
-    if (!reply) {
-        return region;
-    }
-    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply.get());
-    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i) {
-        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-    }
-    return region;
-}
 
 // A host program, its output collected while the event loop runs (the
 // window under test answers its messages from that loop).
@@ -65,8 +31,6 @@ class Host
 public:
     Host()
     {
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
-                         [this] { m_output += m_process.readAllStandardOutput(); });
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(FENROT_BIN_DIR "/fenrothost"), QStringList());
         const QString line = waitForLine("window ");
@@ -82,32 +46,16 @@ public:
     }
     WId id() const { return m_id; }
     void send1263(WId to) { m_process.write(QString("send1263 %1\n").arg(to).toUtf8()); }
-    QStringList lines() const
-    {
-        return QString::fromUtf8(m_output).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList lines() const { return m_output.lines(); }
     // The first line (after `from`) starting with prefix; empty after a time-out.
     QString waitForLine(const QString& prefix, int from = 0)
     {
-        QString found;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QStringList all = lines();
-                for (int i = from; i < all.size(); ++i) {
-                    if (all[i].startsWith(prefix)) {
-                        found = all[i];
-                        return true;
-                    }
-                }
-                return false;
-            },
-            15000);
-        return found;
+        return m_output.waitForLine(prefix, from);
     }
 
 private:
     QProcess m_process;
-    QByteArray m_output;
+    ChildOutput m_output{m_process};
     WId m_id = 0;
 };
 

@@ -11,6 +11,8 @@
 //                                              with drip); "answer N" or "closed"
 //   copydatapeer mainhandle:WID                as started by a host: makes a window and
 //                                              sends dwData 2 "copydatapeer:<its id>"
+#include "support/copydatapayload.h"
+
 #include "platform/copydatasender.h"
 #include "platform/platformcopydatareceiver.h"
 
@@ -22,22 +24,14 @@
 #include <cstdio>
 #include <memory>
 
+using namespace fenrot::test;
+
 namespace {
 
 void say(const QString& line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
-}
-
-QByteArray utf16WithZero(const QString& text)
-{
-    QByteArray bytes;
-    for (const QChar c : text + QChar(0)) {
-        bytes.append(static_cast<char>(c.unicode() & 0xff));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
 }
 
 int raw(const QString& path, const QByteArray& bytes, bool drip)
@@ -85,10 +79,7 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("send") && args.size() == 4) {
         QByteArray payload;
         if (args[3].startsWith(QLatin1Char('@'))) {
-            const int size = args[3].mid(1).toInt();
-            for (int i = 0; i < size; ++i) {
-                payload.append(static_cast<char>(i % 251));
-            }
+            payload = patternBytes(args[3].mid(1).toInt());
         } else {
             payload = QByteArray::fromHex(args[3].toLatin1());
         }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProcess>
+
+namespace fenrot::test {
+
+// A helper program that ends once its standard input closes. At the end of
+// its scope it closes that input, gives the program graceMs to end and kills
+// it after that, so a failed check never leaves a helper behind.
+class ChildProcess : public QProcess
+{
+public:
+    explicit ChildProcess(int graceMs = 10000);
+    ~ChildProcess() override;
+
+    // Closes the input and waits for the end; kills the program when it
+    // outlives the grace time.
+    void finish();
+
+private:
+    int m_graceMs;
+};
+
+} // namespace fenrot::test

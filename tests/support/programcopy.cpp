@@ -1,0 +1,71 @@
+#include "support/programcopy.h"
+
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+
+namespace fenrot::test {
+
+ProgramCopy::ProgramCopy(const QString& dir) : m_dir(dir)
+{
+    QDir().mkpath(m_dir);
+    for (const QString& program : {QString("fenrot"), QString("fenrotnotice")}) {
+        QFile::remove(m_dir + "/" + program);
+        QFile::copy(QStringLiteral(FENROT_BIN_DIR "/") + program, m_dir + "/" + program);
+    }
+    m_env = QProcessEnvironment::systemEnvironment();
+    // The shared segment's key file lies in the temporary folder: keep it private.
+    m_env.insert("TMPDIR", TestEnv::instance().root() + "/tmp");
+    QDir().mkpath(TestEnv::instance().root() + "/tmp");
+}
+
+ProgramCopy::~ProgramCopy()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+bool ProgramCopy::start(const QStringList& args, const QString& workDir)
+{
+    m_process.setProcessEnvironment(m_env);
+    m_process.setWorkingDirectory(workDir.isEmpty() ? m_dir : workDir);
+    m_process.start(program(), args);
+    return m_process.waitForStarted(10000);
+}
+
+bool ProgramCopy::endWith(int signal)
+{
+    ::kill(pid_t(pid()), signal);
+    return waitForEnd() && m_process.exitStatus() == QProcess::NormalExit &&
+           m_process.exitCode() == 0;
+}
+
+bool ProgramCopy::waitForEnd()
+{
+    return m_process.waitForFinished(20000);
+}
+
+QString ProgramCopy::errorOutput()
+{
+    m_stderr += QString::fromUtf8(m_process.readAllStandardError());
+    return m_stderr;
+}
+
+QString ProgramCopy::log() const
+{
+    const QStringList logs = QDir(m_dir + "/logs").entryList({"*.log"}, QDir::Files);
+    return logs.size() == 1 ? QString::fromUtf8(readFile(m_dir + "/logs/" + logs.first()))
+                            : QString("(%1 log files)").arg(logs.size());
+}
+
+bool ProgramCopy::waitForLog(const QString& text, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return log().contains(text); }, timeoutMs);
+}
+
+} // namespace fenrot::test
