@@ -8,13 +8,13 @@
 // a layout differs, the one found is written beside the test program.
 
 #include "support/animationclock.h"
+#include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
-#include "log/xlogmanager.h"
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
 
@@ -377,12 +377,6 @@ QStringList dumpCells(const QList<XHexagonTree*>& trees)
     return out;
 }
 
-QByteArray logText()
-{
-    XLogManager* manager = XLogManager::instance();
-    return manager ? readFile(manager->getFile()->fileName()) : QByteArray();
-}
-
 // The load's own lines, from its first to its last, without time stamps,
 // data root and fresh keys; as a digest, with the number of lines.
 QString logDigest(const QByteArray& log)
@@ -504,18 +498,18 @@ void TestConfigLayout::loadMatchesRecordedLayout()
     QDir().mkpath(g_userFilePath + "/" + g_configDirName);
     writeFile(g_userFilePath + "/" + g_configDirName + "/" + g_configFileName, makeConfig(shape));
 
-    const int loadsBefore = logText().count("configJson is loaded!");
-    const int logBefore = logText().size();
+    const int loadsBefore = logContent().count("configJson is loaded!");
+    const int logBefore = logContent().size();
     Window w(new Widget(false, 0));
     // The writer thread may trail far behind a large load on a slow build.
-    QTRY_COMPARE_WITH_TIMEOUT(logText().count("configJson is loaded!"), loadsBefore + 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(logContent().count("configJson is loaded!"), loadsBefore + 1, 120000);
 
     QStringList found;
     {
         QReadLocker locker(&w->m_rwLock);
         found = dumpCells(w->m_xHexagonTreeList);
     }
-    found << logDigest(logText().mid(logBefore));
+    found << logDigest(logContent().mid(logBefore));
     compareWithRecord("load-" + shape, found);
 }
 
