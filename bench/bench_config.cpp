@@ -3,6 +3,9 @@
 // text and queuing it) for 200 cells of 25 nodes and four times that. Floors,
 // measured in the same run on the same text: QJsonDocument parsing it, and
 // serialising the parsed document. The ratios should stay flat from 1x to 4x.
+// Then loading one cell of 1,000, 2,000 and 4,000 members on a block of rows,
+// each naming its six neighbours, against parsing its text: the ratio should
+// stay flat as the cell grows.
 // The stored files do not exist, so no icon is read: icons have their own
 // benchmark (bench_bigicon).
 
@@ -17,10 +20,13 @@
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +77,95 @@ QByteArray makeText(Widget* w, int cells)
     }
     QReadLocker locker(&w->m_rwLock);
     return XConfigDocument::toJson(w->m_xHexagonTreeList);
+}
+
+// One cell: the root and members on a block of kBlockColumns columns, odd
+// rows half a place to the right, every node naming its six neighbours.
+const int kBlockColumns = 50;
+
+QString blockKey(int node)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::number(node), QCryptographicHash::Md5).toHex());
+}
+
+QString blockNeighbourKey(int node, int count, int side)
+{
+    const int row = node / kBlockColumns;
+    const int shift = row % 2;
+    int r = row;
+    int c = node % kBlockColumns;
+    switch (side) {
+    case 1:
+        c -= 1;
+        break;
+    case 2:
+        r -= 1;
+        c += shift - 1;
+        break;
+    case 3:
+        r -= 1;
+        c += shift;
+        break;
+    case 4:
+        c += 1;
+        break;
+    case 5:
+        r += 1;
+        c += shift;
+        break;
+    case 6:
+        r += 1;
+        c += shift - 1;
+        break;
+    }
+    const int neighbour = r * kBlockColumns + c;
+    if (r < 0 || c < 0 || c >= kBlockColumns || neighbour >= count) {
+        return QString();
+    }
+    return blockKey(neighbour);
+}
+
+QByteArray bigCellText(int members)
+{
+    static const char* const kSides[] = {"pLeftNode",  "pLeftTopNode",     "pRightTopNode",
+                                         "pRightNode", "pRightBottomNode", "pLeftBottomNode"};
+    const int count = members + 1;
+    const double pitch = 2 * 37 * 0.8660254037844386;
+    QJsonObject root;
+    QJsonArray array;
+    for (int node = 0; node < count; ++node) {
+        const int row = node / kBlockColumns;
+        const QString name = "stored file " + QString::number(node) + ".txt";
+        QJsonObject object;
+        object["nodeKey"] = blockKey(node);
+        object["x"] = 60 + (node % kBlockColumns) * pitch + (row % 2) * pitch / 2;
+        object["y"] = 60 + row * 55.5;
+        object["isRootNode"] = node == 0;
+        object["nodeopacity"] = 1.0;
+        QJsonObject borders;
+        for (int side = 1; side <= 6; ++side) {
+            borders[kSides[side - 1]] = blockNeighbourKey(node, count, side);
+        }
+        object["nodeBorderPtr"] = borders;
+        if (node == 0) {
+            object["viewText"] = "big cell";
+            object["fullpath"] = "/config/big cell";
+            object["configfullpath"] = "/config/big cell";
+            object["realName"] = "";
+            object["isLockmove"] = false;
+            object["isExpand"] = true;
+            root = object;
+        } else {
+            object["viewText"] = name;
+            object["fullpath"] = "/config/big cell/" + name;
+            object["configfullpath"] = "/config/big cell/" + name;
+            object["realName"] = name;
+            array.append(object);
+        }
+    }
+    return QJsonDocument(QJsonArray{QJsonObject{{"rootNode", root}, {"treeMember", array}}})
+        .toJson(QJsonDocument::Indented);
 }
 
 template <typename Work> double bestMs(int rounds, Work work)
@@ -137,6 +232,37 @@ int main(int argc, char** argv)
         std::printf("  %6d %6d  %9.2f %9.2f %6.2f   %9.2f %9.2f %6.2f\n", cells,
                     cells * kNodesPerCell, load, loadFloor, load / loadFloor, save, saveFloor,
                     save / saveFloor);
+    }
+
+    std::printf("one cell: ms per load (floor: QJsonDocument parsing the same text)\n");
+    std::printf("  %7s  %9s %9s %6s  %s\n", "members", "load", "floor", "ratio",
+                "growth per member vs 1,000");
+    double firstPerMember = 0;
+    for (int members : {1000, 2000, 4000}) {
+        const QByteArray text = bigCellText(members);
+        const int rounds = 3;
+        const double floor = bestMs(rounds, [&text] {
+            volatile bool ok = QJsonDocument::fromJson(text).isArray();
+            (void)ok;
+        });
+        QFile file(configPath());
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+        file.close();
+        double load = 1e18;
+        for (int i = 0; i < rounds; ++i) {
+            dropCells(&window);
+            load = std::min(load, bestMs(1, [&window] { window.initConfig(); }));
+            QCoreApplication::processEvents();
+        }
+        dropCells(&window);
+        const double perMember = load / members;
+        if (firstPerMember == 0) {
+            firstPerMember = perMember;
+        }
+        std::printf("  %7d  %9.2f %9.2f %6.2f  %.2f\n", members, load, floor, load / floor,
+                    perMember / firstPerMember);
+        std::fflush(stdout);
     }
     XNodeFileManager::releaseInstance();
     return 0;

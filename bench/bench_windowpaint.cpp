@@ -2,7 +2,9 @@
 // (2,000 nodes), against the painting floor of the node benchmark on the same
 // nodes in the same order. Also: a repaint of one node's rectangle, as every
 // animation frame of a hover asks for, and the input region of all cells,
-// computed cold and again after one node moved.
+// computed cold and again after one node moved. Last, on the shown window:
+// moving a cell by one place, from the move to its repaint, beside the floor
+// of repainting the same area asked for at once.
 
 #include "support/testenv.h"
 
@@ -11,6 +13,7 @@
 #include "platform/fontsubstitution.h"
 #include "window/xinputregion.h"
 
+#include <QElapsedTimer>
 #include <QTextCodec>
 
 #include <cstdio>
@@ -147,6 +150,43 @@ int main(int argc, char** argv)
     }
     mover->setHeartpos(home);
 
+    // Each node of a moved cell asks for its old and new place.
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::printf("  the window was not exposed\n");
+    }
+    XHexagonTree* moved = window.m_xHexagonTreeList.at(12);
+    QList<XHexagon*> movedNodes;
+    moved->getAllNodes(movedNodes);
+    const QPointF start = moved->getRootNode()->getHeartpos();
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    double moveMs = 1e9;
+    double moveFloorMs = 1e9;
+    for (int round = 0; round < 20; ++round) {
+        QRegion area;
+        for (const XHexagon* node : qAsConst(movedNodes)) {
+            area += node->getBoxRect().toAlignedRect().adjusted(-60, -60, 60, 60);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        moved->getRootNode()->setMarkFlag(XHexagon::MarkFlag_Move, true);
+        moved->getRootNode()->moveToPos(start + QPointF(round % 2 ? 0 : 64, 0), true, true);
+        settle();
+        moveMs = std::min(moveMs, timer.nsecsElapsed() / 1e6);
+        for (const XHexagon* node : qAsConst(movedNodes)) {
+            area += node->getBoxRect().toAlignedRect().adjusted(-60, -60, 60, 60);
+        }
+        timer.restart();
+        window.update(area);
+        settle();
+        moveFloorMs = std::min(moveFloorMs, timer.nsecsElapsed() / 1e6);
+    }
+
     std::printf("bench_windowpaint: %d nodes in %d cells, 1920x1080 window, best of %d frames\n",
                 kCells * kNodesPerCell, kCells, 3 * kFrames);
     std::printf("  full repaint:      %8.2f ms  (goal < 4 ms)\n", windowMs);
@@ -159,6 +199,9 @@ int main(int argc, char** argv)
                 cellRect.height());
     std::printf("  input region:      %8.2f ms cold, %.2f ms after one node moved (%d rects)\n",
                 coldMs, oneMovedMs, region.rectCount());
+    std::printf("  cell moved, shown: %8.2f ms to its repaint (%d nodes); floor %.2f ms, "
+                "ratio %.2f\n",
+                moveMs, int(movedNodes.size()), moveFloorMs, moveMs / moveFloorMs);
 
     qDeleteAll(window.m_xHexagonTreeList);
     window.m_xHexagonTreeList.clear();

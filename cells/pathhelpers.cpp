@@ -18,8 +18,31 @@ bool somethingAt(const QString& path)
 
 QString collapseSlashes(QString path)
 {
-    static const QRegExp slashes(QStringLiteral("/+"));
-    return path.replace(slashes, QStringLiteral("/"));
+    // Called for every path of every node on each save: most have no run
+    // of "/" and go back as they are.
+    const QChar* const chars = path.constData();
+    const int size = path.size();
+    int first = 0;
+    while (first + 1 < size &&
+           !(chars[first] == QLatin1Char('/') && chars[first + 1] == QLatin1Char('/'))) {
+        ++first;
+    }
+    if (first + 1 >= size) {
+        return path;
+    }
+    QString collapsed;
+    collapsed.reserve(path.size() - 1);
+    collapsed.append(path.constData(), first + 1);
+    bool afterSlash = true;
+    for (int i = first + 1; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        const bool slash = c == QLatin1Char('/');
+        if (!(slash && afterSlash)) {
+            collapsed.append(c);
+        }
+        afterSlash = slash;
+    }
+    return collapsed;
 }
 
 bool isPathExists(QString path)

@@ -292,7 +292,8 @@ XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF cen
 
 QString XHexagon::makeObjectKey(const void* object)
 {
-    const QString seconds = QString::number(QDateTime::currentDateTime().toTime_t(), 16);
+    // Seconds since 1970 UTC, without the time-zone lookup of a local time.
+    const QString seconds = QString::number(QDateTime::currentSecsSinceEpoch(), 16);
     const QString address = QString::number(reinterpret_cast<quintptr>(object), 16);
     const QByteArray base64 = (seconds + address).toLatin1().toBase64();
     return QString::fromLatin1(QCryptographicHash::hash(base64, QCryptographicHash::Md5).toHex());

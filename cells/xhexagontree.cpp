@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
@@ -81,20 +82,44 @@ int chooseSide(const XHexagon* dest, int side)
     return dest->isBorderFree(side) ? side : 0;
 }
 
-// The member of node's cluster that stands on the grid place `place`. Found
-// by anchor, not by the painted hexagon, so that collapsed (hidden) members
+// Whether member's anchor counts as standing on the grid place `place`.
+// By anchor, not by the painted hexagon, so that collapsed (hidden) members
 // and members still flying to their places are found too.
-XHexagon* memberAt(XHexagon* node, QPointF place)
+bool standsAt(const XHexagon* member, QPointF place)
+{
+    const QPointF delta = member->getAnchorPos() - place;
+    return std::hypot(delta.x(), delta.y()) < XHexagon::GridHalfPitch;
+}
+
+// The first member of node's cluster, in walk order, that stands on `place`.
+XHexagon* walkToMemberAt(XHexagon* node, QPointF place)
 {
     QList<XHexagon*> cluster;
     node->getNodeList(cluster);
     for (XHexagon* member : qAsConst(cluster)) {
-        const QPointF delta = member->getAnchorPos() - place;
-        if (std::hypot(delta.x(), delta.y()) < XHexagon::GridHalfPitch) {
+        if (standsAt(member, place)) {
             return member;
         }
     }
     return nullptr;
+}
+
+// Grid squares of the place index, as wide as two places side by side.
+const double kIndexSquare = 2 * XHexagon::GridHalfPitch;
+
+qint64 squareCoordinate(double v)
+{
+    return qint64(std::floor(v / kIndexSquare));
+}
+
+quint64 squareKey(qint64 x, qint64 y)
+{
+    return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y));
+}
+
+quint64 squareOf(QPointF p)
+{
+    return squareKey(squareCoordinate(p.x()), squareCoordinate(p.y()));
 }
 
 QPropertyAnimation* addAnimation(QParallelAnimationGroup* group, XHexagon* target,
@@ -124,6 +149,12 @@ void stopGroup(QParallelAnimationGroup* group)
 }
 
 } // namespace
+
+struct XHexagonTree::PlaceIndex
+{
+    QHash<quint64, QVector<XHexagon*>> squares;
+    QHash<XHexagon*, quint64> squareOf;
+};
 
 // ---- construction --------------------------------------------------------
 
@@ -276,6 +307,60 @@ void XHexagonTree::closeLinks(XHexagon* dest, XHexagon* node)
     }
 }
 
+XHexagon* XHexagonTree::memberAt(XHexagon* node, QPointF place)
+{
+    // The index holds exactly node's cluster at the members' current
+    // anchors, so it finds every member standing on the place. With one at
+    // most, that one is also the first the walk would meet.
+    if (m_pPlaceIndex && m_pPlaceIndex->squareOf.contains(node)) {
+        // The squares that the circle within which a member stands on the
+        // place reaches (with a margin for rounding): mostly two across and
+        // two down.
+        const double reach = XHexagon::GridHalfPitch + 1e-6;
+        const qint64 left = squareCoordinate(place.x() - reach);
+        const qint64 right = squareCoordinate(place.x() + reach);
+        const qint64 top = squareCoordinate(place.y() - reach);
+        const qint64 bottom = squareCoordinate(place.y() + reach);
+        XHexagon* found = nullptr;
+        int count = 0;
+        for (qint64 x = left; x <= right; ++x) {
+            for (qint64 y = top; y <= bottom; ++y) {
+                const auto square = m_pPlaceIndex->squares.constFind(squareKey(x, y));
+                if (square == m_pPlaceIndex->squares.constEnd()) {
+                    continue;
+                }
+                for (XHexagon* member : square.value()) {
+                    if (standsAt(member, place)) {
+                        found = member;
+                        ++count;
+                    }
+                }
+            }
+        }
+        if (count <= 1) {
+            return found;
+        }
+    }
+    return walkToMemberAt(node, place);
+}
+
+void XHexagonTree::indexPlace(XHexagon* node)
+{
+    if (!m_pPlaceIndex) {
+        return;
+    }
+    const quint64 square = squareOf(node->getAnchorPos());
+    const auto known = m_pPlaceIndex->squareOf.constFind(node);
+    if (known != m_pPlaceIndex->squareOf.constEnd()) {
+        if (known.value() == square) {
+            return;
+        }
+        m_pPlaceIndex->squares[known.value()].removeOne(node);
+    }
+    m_pPlaceIndex->squares[square].append(node);
+    m_pPlaceIndex->squareOf.insert(node, square);
+}
+
 bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
 {
     if (dest && src) {
@@ -292,8 +377,30 @@ bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
     if (d == 0 || !src->isBorderFree(XHexagon::oppositeSide(d))) {
         return false;
     }
+    if (m_pPlaceIndex) {
+        // The index follows one cluster, joined by single nodes only.
+        const bool indexed = m_pPlaceIndex->squareOf.contains(src);
+        if (!m_pPlaceIndex->squareOf.contains(dest) ||
+            (!indexed && src->getBorderNodeCount() > 0)) {
+            m_pPlaceIndex.reset();
+        } else if (!indexed) {
+            // From its link on, src is a member where it stands.
+            indexPlace(src);
+        }
+    }
     linkAtSide(dest, src, d);
+    if (m_pPlaceIndex) {
+        // The move would carry marked neighbours along behind the index's back.
+        for (int s = 1; s <= 6; ++s) {
+            const XHexagon* neighbour = src->getBorderNode(s);
+            if (neighbour && (neighbour->getMarkFlags() & XHexagon::MarkFlag_Move)) {
+                m_pPlaceIndex.reset();
+                break;
+            }
+        }
+    }
     src->moveToPos(dest->neighbourCenterOfAnchor(d), true, true);
+    indexPlace(src);
     closeLinks(dest, src);
     dest->update();
     src->update();
@@ -311,6 +418,8 @@ bool XHexagonTree::moveClusterNextTo(XHexagon* dest, XHexagon* src, int side)
     if (d == 0 || !src->isBorderFree(XHexagon::oppositeSide(d))) {
         return false;
     }
+    // A whole cluster moves and joins: the index cannot follow.
+    m_pPlaceIndex.reset();
     src->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
     src->moveToPos(dest->neighbourCenterOfAnchor(d), true, true);
 
@@ -339,7 +448,12 @@ bool XHexagonTree::addNodeToNode(XHexagon* dest, XHexagon* src, int side)
     if (dest && src && src != dest && !src->isRootNode()) {
         ok = src->getBorderNodeCount() > 0 ? moveClusterNextTo(dest, src, side)
                                            : attachNode(dest, src, side);
-        if (ok) {
+        if (ok && m_bLayoutDeferred) {
+            // A layout puts every member back on its grid place from the
+            // root along the links, so the last one alone decides where the
+            // members end up.
+            m_bLayoutOwed = true;
+        } else if (ok) {
             updateLayout(true);
         }
     }
@@ -357,6 +471,7 @@ bool XHexagonTree::detachNode(XHexagon* node)
     if (!node || !hasNode(node)) {
         return false;
     }
+    m_pPlaceIndex.reset();
     if (node == m_pRootNode) {
         XHexagon* next = nullptr;
         for (int side = 1; side <= 6 && !next; ++side) {
@@ -435,11 +550,32 @@ void XHexagonTree::updateLayout(bool relayout)
         return;
     }
     if (relayout) {
+        m_pPlaceIndex.reset();
         m_pRootNode->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
         m_pRootNode->moveToPos(m_pRootNode->getHeartpos(), true, true);
     } else {
         m_pRootNode->setMarkFlag(XHexagon::MarkFlag_Paint, true);
         m_pRootNode->update();
+    }
+}
+
+void XHexagonTree::deferLayout(bool defer)
+{
+    if (defer) {
+        m_bLayoutDeferred = true;
+        m_pPlaceIndex = std::make_unique<PlaceIndex>();
+        QList<XHexagon*> members;
+        getAllNodes(members);
+        for (XHexagon* member : qAsConst(members)) {
+            indexPlace(member);
+        }
+        return;
+    }
+    m_pPlaceIndex.reset();
+    m_bLayoutDeferred = false;
+    if (m_bLayoutOwed) {
+        m_bLayoutOwed = false;
+        updateLayout(true);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 class QParallelAnimationGroup;
 class Widget;
@@ -57,6 +59,11 @@ public:
     bool detachNode(XHexagon* node);
     bool findFreeBorders(XHexagon* dragged, QList<QPair<XHexagon*, int>>* out);
     void updateLayout(bool relayout);
+    // For a run of attaches (loading a cell): while deferred, a successful
+    // addNodeToNode places and links only what it attaches, and ending the
+    // deferral lays the cell out once, as the run's last attach would have.
+    // Only the attach operations may change the cell meanwhile.
+    void deferLayout(bool defer);
 
     void draw(QPainter* painter);
     void expandNode();
@@ -75,6 +82,11 @@ private:
     void linkAtSide(XHexagon* dest, XHexagon* src, int side);
     // Links node to every member of dest's cluster standing next to it.
     void closeLinks(XHexagon* dest, XHexagon* node);
+    // The member of node's cluster on the grid place `place`.
+    XHexagon* memberAt(XHexagon* node, QPointF place);
+    // Keeps the place index on node's anchor; drops the index when it can
+    // no longer know the cluster.
+    void indexPlace(XHexagon* node);
 
     Widget* m_pOwnerWnd = nullptr;
     QString m_strTreeKey;
@@ -86,4 +98,12 @@ private:
     QParallelAnimationGroup* m_pLeaveAnimationGroup = nullptr;
     QParallelAnimationGroup* m_pExpandAnimationGroup = nullptr;
     QParallelAnimationGroup* m_pReduceAnimationGroup = nullptr;
+
+    bool m_bLayoutDeferred = false;
+    bool m_bLayoutOwed = false;
+    // While the layout is deferred: the members by the grid square their
+    // anchor lies in. Null when not deferred, or once the cell changed in a
+    // way it does not follow.
+    struct PlaceIndex;
+    std::unique_ptr<PlaceIndex> m_pPlaceIndex;
 };

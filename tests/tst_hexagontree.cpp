@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <random>
 
 using namespace fenrot::test;
 
@@ -21,6 +22,76 @@ QString freshDataRoot(const QString& name)
     QDir().mkpath(root + "/config");
     g_userFilePath = root;
     return root;
+}
+
+// One road of attaches, the same for any seed: lone nodes and, with
+// clusters, pairs linked beforehand, each at a chosen side (0 to 6, so some
+// fail) of a chosen member. With defer, the cell's layout is deferred for the
+// whole road. Returns every member in walk order: its place and anchor to the
+// last bit, its links, marks and show type.
+QStringList attachRoad(unsigned seed, bool clusters, bool defer)
+{
+    std::mt19937 rng(seed);
+    XHexagonTree tree(QString(), nullptr, QPointF(700.25, 400.5), 37, false);
+    XHexagon* root = tree.getRootNode();
+    root->setText("root");
+    QList<XHexagon*> strays;
+    if (defer) {
+        tree.deferLayout(true);
+    }
+    for (int i = 0; i < 160; ++i) {
+        QList<XHexagon*> members;
+        tree.getAllNodes(members);
+        XHexagon* dest = members.at(int(rng() % unsigned(members.size())));
+        XHexagon* node =
+            XHexagon::createHexagon(nullptr, nullptr, QPointF(rng() % 1000, rng() % 1000), 37);
+        node->setText(QString("n%1").arg(i));
+        if (clusters && i % 7 == 3) {
+            XHexagon* partner = XHexagon::createHexagon(nullptr, nullptr, QPointF(), 37);
+            partner->setText(QString("n%1b").arg(i));
+            // Far away, so it never overlaps the cell before it joins.
+            node->moveToPos(QPointF(5000 + 200 * i, 5000), false, true);
+            tree.attachNode(node, partner, 1 + int(rng() % 6));
+        }
+        if (!tree.addNodeToNode(dest, node, int(rng() % 7))) {
+            strays << node;
+        }
+    }
+    if (defer) {
+        tree.deferLayout(false);
+    }
+    QList<XHexagon*> members;
+    tree.getAllNodes(members);
+    QStringList out;
+    for (const XHexagon* n : qAsConst(members)) {
+        QStringList links;
+        for (int side = 1; side <= 6; ++side) {
+            links << (n->getBorderNode(side) ? n->getBorderNode(side)->getText() : "-");
+        }
+        out << QString("%1 %2 %3 %4 %5 marks %6 shown %7 [%8]")
+                   .arg(n->getText())
+                   .arg(n->getHeartpos().x(), 0, 'g', 17)
+                   .arg(n->getHeartpos().y(), 0, 'g', 17)
+                   .arg(n->getAnchorPos().x(), 0, 'g', 17)
+                   .arg(n->getAnchorPos().y(), 0, 'g', 17)
+                   .arg(n->getMarkFlags())
+                   .arg(n->getShowType())
+                   .arg(links.join(' '));
+    }
+    // Nodes whose attach failed alone, with whatever they were linked to.
+    QSet<XHexagon*> gone;
+    for (XHexagon* stray : qAsConst(strays)) {
+        QList<XHexagon*> cluster;
+        stray->getNodeList(cluster);
+        if (!gone.contains(stray)) {
+            for (XHexagon* n : qAsConst(cluster)) {
+                gone.insert(n);
+            }
+            out << QString("stray %1 of %2").arg(stray->getText()).arg(cluster.size());
+            delete stray;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -45,6 +116,8 @@ private slots:
     void moveClusterKeepsShapeAndLinks();
     void moveClusterRefuses();
     void addNodeToNodeLaysCellOut();
+    void deferredLayoutMatchesLayoutPerAttach_data();
+    void deferredLayoutMatchesLayoutPerAttach();
 
     void detachRefusesNonMembers();
     void detachRoot();
@@ -367,6 +440,27 @@ void TestHexagonTree::addNodeToNodeLaysCellOut()
     QVERIFY(samePlace(a->getAnchorPos(), cell.place(QPoint(0, -1))));
     QVERIFY(samePlace(b->getAnchorPos(), cell.place(QPoint(0, -2))));
     QVERIFY2(cell.gridProblem().isEmpty(), qPrintable(cell.gridProblem()));
+}
+
+void TestHexagonTree::deferredLayoutMatchesLayoutPerAttach_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<bool>("clusters");
+    for (unsigned seed : {1u, 2u, 3u}) {
+        QTest::addRow("single nodes, seed %u", seed) << seed << false;
+        QTest::addRow("with clusters, seed %u", seed) << seed << true;
+    }
+}
+
+// Deferring the layout of a run of attaches to its end gives the cell the
+// run would have had with a layout after every attach.
+void TestHexagonTree::deferredLayoutMatchesLayoutPerAttach()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(bool, clusters);
+    const QStringList perAttach = attachRoad(seed, clusters, false);
+    QVERIFY(perAttach.size() > 100);
+    QCOMPARE(attachRoad(seed, clusters, true), perAttach);
 }
 
 void TestHexagonTree::detachRefusesNonMembers()

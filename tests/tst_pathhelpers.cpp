@@ -13,6 +13,8 @@ class TestPathHelpers : public QObject
 
 private slots:
     void existence();
+    void collapse_data();
+    void collapse();
     void nameAndDir_data();
     void nameAndDir();
     void numberSuffix_data();
@@ -45,6 +47,27 @@ void TestPathHelpers::existence()
     }
     QVERIFY(writeFile(deep + "/leaf"));
     QVERIFY(isPathExists(deep + "/leaf"));
+}
+
+void TestPathHelpers::collapse_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("collapsed");
+    QTest::newRow("empty") << QString("") << QString("");
+    QTest::newRow("no run") << QString("/a/b.txt") << QString("/a/b.txt");
+    QTest::newRow("only slashes") << QString("////") << QString("/");
+    QTest::newRow("runs inside") << QString("C://Users///x") << QString("C:/Users/x");
+    QTest::newRow("runs at both ends") << QString("//a/b//") << QString("/a/b/");
+    QTest::newRow("backslashes stay") << QString("a\\\\b//c") << QString("a\\\\b/c");
+    QTest::newRow("wide characters") << QString::fromUtf8("/数据//新分类///文件.txt")
+                                     << QString::fromUtf8("/数据/新分类/文件.txt");
+}
+
+void TestPathHelpers::collapse()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, collapsed);
+    QCOMPARE(collapseSlashes(path), collapsed);
 }
 
 void TestPathHelpers::nameAndDir_data()

@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -52,6 +54,24 @@ QChar dominant(QRgb c)
     return '?';
 }
 
+// The area of every paint the watched widget receives.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestWindow : public QObject
@@ -68,6 +88,7 @@ private slots:
     void paintOrder();
     void partialRepaintMatchesFullPaint_data();
     void partialRepaintMatchesFullPaint();
+    void repaintRequestsReachTheWindow();
     void sendRemoteRefuses_data();
     void sendRemoteRefuses();
     void closeStopsEngineThenLog();
@@ -300,6 +321,45 @@ void TestWindow::partialRepaintMatchesFullPaint()
         }
     }
     QCOMPARE(anyPainted, painted);
+}
+
+void TestWindow::repaintRequestsReachTheWindow()
+{
+    Window window;
+    Widget& w = window.widget;
+    PaintRecorder recorder;
+    w.installEventFilter(&recorder);
+    // Asked for before the first show: nothing is painted, and the show
+    // paints the whole window.
+    for (int i = 0; i < 50; ++i) {
+        w.postUpdate(QRect(10 * i, 10, 30, 30));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.paints, 0);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(recorder.painted, QRegion(w.rect()));
+
+    // Once shown, exactly the rectangles asked for, from either thread.
+    recorder.painted = QRegion();
+    const QRect a(100, 100, 40, 50);
+    const QRect b(130, 120, 40, 40);
+    const QRect c(300, 250, 20, 20);
+    w.postUpdate(a);
+    w.postUpdate(b);
+    std::unique_ptr<QThread> worker(QThread::create([&w, c] { w.postUpdate(c); }));
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    QTRY_COMPARE(recorder.painted, QRegion(a) + b + c);
+    // Many at once, as a cell's move asks for.
+    recorder.painted = QRegion();
+    QRegion asked;
+    for (int i = 0; i < 300; ++i) {
+        const QRect r((i * 37) % 700, (i * 53) % 500, 68, 78);
+        asked += r;
+        w.postUpdate(r);
+    }
+    QTRY_COMPARE(recorder.painted, asked & w.rect());
 }
 
 void TestWindow::sendRemoteRefuses_data()

@@ -112,6 +112,7 @@ private slots:
     void newCellRequest_data();
     void newCellRequest();
     void inputRegionFollowsCells();
+    void cellsMadeBeforeTheFirstShowTakeInput();
     void pressesOutsideCellsReachTheDesktop();
 
 private:
@@ -276,6 +277,26 @@ void TestX11Window::inputRegionFollowsCells()
     delete tree;
     w.postUpdate(QRect());
     QTRY_COMPARE(inputShape(id), QRegion());
+}
+
+void TestX11Window::cellsMadeBeforeTheFirstShowTakeInput()
+{
+    Window window;
+    Widget& w = window.widget;
+    // The constructor's own refresh runs before the cell exists.
+    QCoreApplication::processEvents();
+    const QPointF centre(500, 400);
+    auto* tree = new XHexagonTree(QString(), &w, centre, 37, false);
+    XHexagon* member = XHexagon::createHexagon(&w, tree, QPointF(), 37);
+    {
+        QWriteLocker locker(&w.m_rwLock);
+        QVERIFY(tree->addNodeToNode(tree->getRootNode(), member, 4));
+        w.m_xHexagonTreeList.append(tree);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(window.show());
+    QTRY_VERIFY(inputShape(w.winId()).contains(centre.toPoint()));
+    QVERIFY(inputShape(w.winId()).contains(member->getHeartpos().toPoint()));
 }
 
 void TestX11Window::pressesOutsideCellsReachTheDesktop()

@@ -149,7 +149,8 @@ void Widget::initConnections()
     // emits them too, and their slots must run where the window lives.
     connect(this, &Widget::sigDropEvent, this, &Widget::xdropEvent, Qt::QueuedConnection);
     connect(this, &Widget::sigSaveConfig, this, &Widget::xsaveConfig, Qt::QueuedConnection);
-    connect(this, &Widget::sigUpdate, this, &Widget::xupdate, Qt::QueuedConnection);
+    // sigUpdate: repaint requests reach the window through postUpdate's own
+    // queue, which gathers them (widget_paint.cpp).
     connect(this, &Widget::sigMsgBox, this, &Widget::xMsgBox, Qt::QueuedConnection);
     connect(this, &Widget::sigAddNodeSuccess, this, &Widget::xAddNodeSuccess, Qt::QueuedConnection);
     // REMOVING NODES (not built yet): sigDeleteNode to xDeleteNode, queued.
@@ -227,3 +228,13 @@ void Widget::closeEvent(QCloseEvent* event)
 }
 
 void Widget::hideEvent(QHideEvent*) {}
+
+void Widget::showEvent(QShowEvent* event)
+{
+    if (!m_bEverShown.exchange(true)) {
+        // Cells changed while nothing was queued: this paint shows them, and
+        // the input region follows them from here.
+        queueInputRegion();
+    }
+    QWidget::showEvent(event);
+}

@@ -11,9 +11,12 @@
 #include <QRect>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class PlatformCopyDataReceiver;
 class QClipboard;
@@ -50,7 +53,8 @@ public:
     // and the nodes draw without it.
     static void loadNodeImages();
 
-    // Asks for rc to be repainted; callable from any thread.
+    // Asks for rc to be repainted; callable from any thread. Emits sigUpdate
+    // with rc; the requests of one event-loop turn are repainted together.
     void postUpdate(QRect rc);
 
     // Construction, painting, closing and the host exchange (widget.cpp).
@@ -110,6 +114,8 @@ public slots:
 
 private slots:
     void xupdate(QRect rc);
+    // Repaints every rectangle requested since the last call.
+    void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
 
@@ -119,6 +125,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 public:
     // The members, in the order the window's parts know them by. Every pointer
@@ -180,4 +187,10 @@ private:
     PlatformCopyDataReceiver* m_pCopyDataReceiver = nullptr; // child of the window
     std::unique_ptr<XInputRegion> m_pInputRegion;
     bool m_bInputRegionQueued = false;
+
+    // Repaint requests (postUpdate, any thread). Until the window is first
+    // shown none is kept: that show paints the whole window.
+    std::atomic<bool> m_bEverShown{false};
+    std::mutex m_pendingUpdatesMutex;
+    QVector<QRect> m_pendingUpdates;
 };

@@ -22,6 +22,7 @@
 #include <QReadLocker>
 #include <QSet>
 #include <QTextStream>
+#include <QWriteLocker>
 
 #include <set>
 #include <utility>
@@ -124,8 +125,15 @@ XHexagonTree* CellLoader::load()
         createMember(i);
     }
     m_attached[0] = true;
+    // One layout for the whole cell, not one per member: each would lay out
+    // every member placed so far again.
+    m_pTree->deferLayout(true);
     link(0);
     placeStrays();
+    {
+        QWriteLocker locker(&m_pWindow->m_rwLock);
+        m_pTree->deferLayout(false);
+    }
     // Attaching a member reads its icon from its file in the cell folder; the
     // stored path is read only where that found none, so an icon is read
     // once per node, not twice.

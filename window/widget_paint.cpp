@@ -19,17 +19,55 @@ XHexagon* dragClone(XHexagon* pressed)
     return pressed && pressed->getBorderNodeCount() == 0 ? pressed : nullptr;
 }
 
+// The union of rects[from, to), halving: adding rectangles to one region one
+// at a time costs time in the size of the region for each.
+QRegion unite(const QVector<QRect>& rects, int from, int to)
+{
+    if (to - from == 1) {
+        return QRegion(rects.at(from));
+    }
+    const int middle = from + (to - from) / 2;
+    return unite(rects, from, middle).united(unite(rects, middle, to));
+}
+
 } // namespace
 
 void Widget::postUpdate(QRect rc)
 {
     emit sigUpdate(rc);
+    // Before the first show nothing is kept: the toolkit drops repaints of a
+    // hidden window, and the show paints all of it.
+    if (!m_bEverShown.load()) {
+        return;
+    }
+    // A move or an animation frame asks for many rectangles at once; one
+    // queued call takes all that arrive before it runs.
+    std::lock_guard<std::mutex> locker(m_pendingUpdatesMutex);
+    m_pendingUpdates.append(rc);
+    if (m_pendingUpdates.size() == 1) {
+        QMetaObject::invokeMethod(this, &Widget::xupdatePending, Qt::QueuedConnection);
+    }
 }
 
 void Widget::xupdate(QRect rc)
 {
     update(rc);
     // Whatever asked for a repaint may have moved, grown or hidden a node.
+    queueInputRegion();
+}
+
+void Widget::xupdatePending()
+{
+    QVector<QRect> rects;
+    {
+        std::lock_guard<std::mutex> locker(m_pendingUpdatesMutex);
+        rects.swap(m_pendingUpdates);
+    }
+    if (rects.isEmpty()) {
+        return;
+    }
+    // The same area as updating each rectangle in turn.
+    update(unite(rects, 0, rects.size()));
     queueInputRegion();
 }
 
