@@ -21,9 +21,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-#include <cmath>
 #include <memory>
-#include <random>
 
 using namespace fenrot::test;
 
@@ -192,7 +190,6 @@ private slots:
 
     void roundTrip();
     void emptyAndRootlessCellsSave();
-    void savedTextIsTheToolkitsIndentedForm();
 
     void nodeDefaults_data();
     void nodeDefaults();
@@ -317,105 +314,6 @@ void TestConfig::emptyAndRootlessCellsSave()
     QCOMPARE(cells.size(), 1);
     QCOMPARE(cells.at(0).toObject().value("rootNode").toObject().value("viewText").toString(),
              QString("kept"));
-}
-
-// The text is the toolkit's own indented JSON of what it holds: parsed and
-// written again by the toolkit, it comes back byte for byte, whatever the
-// names and numbers hold.
-void TestConfig::savedTextIsTheToolkitsIndentedForm()
-{
-    Window w = loadWindow(QByteArray());
-    const QStringList names{QString("plain name.txt"),
-                            QString::fromUtf8("中文 名字.txt"),
-                            QString("quote \" and back\\slash"),
-                            QString("controls \t\n\r\b\f") + QChar(0x01) + QChar(0x1f),
-                            QString("delete ") + QChar(0x7f) + "/slash",
-                            QString::fromUcs4(U"emoji \U0001F600 pair"),
-                            QString("lone ") + QChar(0xd800) + " and " + QChar(0xdfff),
-                            QString()};
-    std::mt19937 rng(20240611);
-    QVector<double> numbers{0.0,
-                            -0.0,
-                            1.0,
-                            -1.0,
-                            37.5,
-                            1e-4,
-                            9.99e-5,
-                            1e-300,
-                            1e15,
-                            1e17,
-                            1.5e17,
-                            1e20,
-                            -1e21,
-                            0.3,
-                            2e-7,
-                            1.0e6,
-                            -1.0e6,
-                            9007199254740991.0,
-                            9007199254740992.0,
-                            9007199254740993.0,
-                            123456789.125};
-    for (int i = 0; i < 400; ++i) {
-        const double mantissa = double(rng()) / double(rng.max()) * 2 - 1;
-        numbers << std::ldexp(mantissa, int(rng() % 140) - 70);
-        numbers << std::round(mantissa * 1e6) / 64;
-    }
-
-    XHexagonTree* tree = w->createTree("awkward", QPoint(100, 100), true);
-    XHexagon* previous = tree->getRootNode();
-    for (int i = 0; i < numbers.size() / 2; ++i) {
-        XHexagon* node = XHexagon::createHexagon(w.get(), nullptr, QPointF(0, 0), 37);
-        node->setText(names.at(i % names.size()));
-        node->setFullPath(cellDir("awkward") + "/" + names.at((i + 1) % names.size()));
-        setNodeRealName(node->getNodeKey(), names.at((i + 2) % names.size()));
-        // Not a number and infinity as opacities only: a place must be finite.
-        node->setBackgroundOpacity(i == 3 ? std::nan("") : i == 4 ? HUGE_VAL : numbers.at(i));
-        // Linked in a line; the places are then set by hand.
-        QVERIFY(tree->attachNode(previous, node, 4));
-        node->setHeartpos(QPointF(numbers.at(2 * i), numbers.at(2 * i + 1)));
-        previous = node;
-    }
-    // And an empty cell beside it.
-    w->createTree("empty", QPoint(10, 10), true);
-
-    QByteArray text;
-    {
-        QReadLocker locker(&w->m_rwLock);
-        text = XConfigDocument::toJson(w->m_xHexagonTreeList);
-    }
-    QJsonParseError error;
-    const QJsonDocument parsed = QJsonDocument::fromJson(text, &error);
-    QCOMPARE(error.error, QJsonParseError::NoError);
-    QCOMPARE(parsed.array().size(), 2);
-    QCOMPARE(parsed.array().at(0).toObject().value("treeMember").toArray().size(),
-             numbers.size() / 2);
-    QCOMPARE(parsed.toJson(QJsonDocument::Indented), text);
-    // And it holds the values themselves, to the last bit.
-    QList<XHexagon*> nodes;
-    tree->getAllNodes(nodes);
-    const QJsonArray members = parsed.array().at(0).toObject().value("treeMember").toArray();
-    for (int i = 0; i < members.size(); ++i) {
-        const QJsonObject member = members.at(i).toObject();
-        XHexagon* node = nodes.at(i + 1);
-        QCOMPARE(member.value("viewText").toString(), node->getText());
-        QCOMPARE(member.value("realName").toString(), getNodeRealName(node->getNodeKey()));
-        // Compared exactly (QCOMPARE would allow a relative difference).
-        const auto same = [](double a, double b) {
-            return a == b || (std::isnan(a) && std::isnan(b));
-        };
-        QVERIFY2(same(member.value("x").toDouble(), node->getHeartpos().x()),
-                 qPrintable(QString::number(node->getHeartpos().x(), 'g', 17)));
-        QVERIFY2(same(member.value("y").toDouble(), node->getHeartpos().y()),
-                 qPrintable(QString::number(node->getHeartpos().y(), 'g', 17)));
-        if (std::isfinite(node->getBackgroundOpacity())) {
-            QVERIFY(same(member.value("nodeopacity").toDouble(), node->getBackgroundOpacity()));
-        }
-    }
-
-    qDeleteAll(w->m_xHexagonTreeList);
-    w->m_xHexagonTreeList.clear();
-    QCOMPARE(XConfigDocument::toJson(w->m_xHexagonTreeList),
-             QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented));
 }
 
 void TestConfig::nodeDefaults_data()

@@ -9,9 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QLocale>
-
-#include <cmath>
 
 namespace {
 
@@ -33,120 +30,33 @@ QString keyOf(const XHexagon* node)
     return node ? node->getNodeKey() : QString();
 }
 
-// The text is written directly, byte for byte as the toolkit's indented JSON
-// writer puts it (four blanks a level, members in ascending key order, one
-// per line): building the objects first would cost as much as writing them.
-// Values that need care are formatted by the toolkit itself.
-
-// The toolkit's compact text of one value.
-QByteArray toolkitValueText(const QJsonValue& value)
+// Members go in in ascending key order, the order the object keeps them in,
+// so every insert appends.
+QJsonObject nodeObject(XHexagon* node, const XHexagonTree* rootOf)
 {
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return text.mid(1, text.size() - 2);
-}
-
-void appendString(QByteArray& out, const QString& text)
-{
-    // Quotes, backslashes and control characters are escaped, and a lone
-    // surrogate is written as an escape; every other character as UTF-8.
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || u == '"' || u == '\\' || QChar::isSurrogate(u)) {
-            out += toolkitValueText(text);
-            return;
-        }
-    }
-    out += '"';
-    out += text.toUtf8();
-    out += '"';
-}
-
-void appendNumber(QByteArray& out, double value)
-{
-    // Below 2^53 the toolkit writes a whole number in full, and any other in
-    // its shortest form; far from a desktop's coordinates it is asked.
-    const double magnitude = std::abs(value);
-    if (magnitude < 9007199254740992.0) {
-        if (value == std::floor(value)) {
-            out += QByteArray::number(qint64(value));
-            return;
-        }
-        if (magnitude >= 1e-4) {
-            out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-            return;
-        }
-    }
-    out += toolkitValueText(value);
-}
-
-void appendBool(QByteArray& out, bool value)
-{
-    out += value ? "true" : "false";
-}
-
-// Starts a member of an object at the given depth; the previous member, if
-// any, gets its comma.
-void appendKey(QByteArray& out, int depth, const char* key, bool first)
-{
-    out += first ? "\n" : ",\n";
-    out.append(depth * 4, ' ');
-    out += '"';
-    out += key;
-    out += "\": ";
-}
-
-void appendClose(QByteArray& out, int depth, char bracket)
-{
-    out += '\n';
-    out.append(depth * 4, ' ');
-    out += bracket;
-}
-
-// One node object opening at the given depth; with rootOf, the cell's two
-// flags too.
-void appendNode(QByteArray& out, XHexagon* node, const XHexagonTree* rootOf, int depth)
-{
-    QString borders[7];
+    QJsonObject borders;
     for (int side = 1; side <= 6; ++side) {
-        borders[side] = keyOf(node->getBorderNode(side));
+        borders.insert(kBorderNames[kSidesByName[side - 1]],
+                       keyOf(node->getBorderNode(kSidesByName[side - 1])));
     }
     const QString key = node->getNodeKey();
     const QPointF centre = node->getHeartpos();
-    const int inner = depth + 1;
-    out += '{';
-    appendKey(out, inner, "configfullpath", true);
-    appendString(out, node->getRelativeConfigFullPath());
-    appendKey(out, inner, "fullpath", false);
-    appendString(out, node->getRelativeFullPath());
+    QJsonObject object;
+    object.insert(QLatin1String("configfullpath"), node->getRelativeConfigFullPath());
+    object.insert(QLatin1String("fullpath"), node->getRelativeFullPath());
     if (rootOf) {
-        appendKey(out, inner, "isExpand", false);
-        appendBool(out, rootOf->isExpand());
-        appendKey(out, inner, "isLockmove", false);
-        appendBool(out, rootOf->isLockmove());
+        object.insert(QLatin1String("isExpand"), rootOf->isExpand());
+        object.insert(QLatin1String("isLockmove"), rootOf->isLockmove());
     }
-    appendKey(out, inner, "isRootNode", false);
-    appendBool(out, node->isRootNode());
-    appendKey(out, inner, "nodeBorderPtr", false);
-    out += '{';
-    for (int i = 0; i < 6; ++i) {
-        const int side = kSidesByName[i];
-        appendKey(out, inner + 1, kBorderNames[side].latin1(), i == 0);
-        appendString(out, borders[side]);
-    }
-    appendClose(out, inner, '}');
-    appendKey(out, inner, "nodeKey", false);
-    appendString(out, key);
-    appendKey(out, inner, "nodeopacity", false);
-    appendNumber(out, node->getBackgroundOpacity());
-    appendKey(out, inner, "realName", false);
-    appendString(out, getNodeRealName(key));
-    appendKey(out, inner, "viewText", false);
-    appendString(out, node->getText());
-    appendKey(out, inner, "x", false);
-    appendNumber(out, centre.x());
-    appendKey(out, inner, "y", false);
-    appendNumber(out, centre.y());
-    appendClose(out, depth, '}');
+    object.insert(QLatin1String("isRootNode"), node->isRootNode());
+    object.insert(QLatin1String("nodeBorderPtr"), borders);
+    object.insert(QLatin1String("nodeKey"), key);
+    object.insert(QLatin1String("nodeopacity"), node->getBackgroundOpacity());
+    object.insert(QLatin1String("realName"), getNodeRealName(key));
+    object.insert(QLatin1String("viewText"), node->getText());
+    object.insert(QLatin1String("x"), centre.x());
+    object.insert(QLatin1String("y"), centre.y());
+    return object;
 }
 
 } // namespace
@@ -202,10 +112,7 @@ XConfigDocument XConfigDocument::fromJson(const QByteArray& text)
 
 QByteArray XConfigDocument::toJson(const QList<XHexagonTree*>& trees)
 {
-    QByteArray out;
-    out.reserve(4096);
-    out += '[';
-    bool firstCell = true;
+    QJsonArray cells;
     for (XHexagonTree* tree : trees) {
         XHexagon* root = tree ? tree->getRootNode() : nullptr;
         if (!root) {
@@ -213,30 +120,19 @@ QByteArray XConfigDocument::toJson(const QList<XHexagonTree*>& trees)
         }
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
-        // Roughly what a node takes, so the text grows in few steps.
-        out.reserve(out.size() + 700 * nodes.size());
-        out += firstCell ? "\n    {" : ",\n    {";
-        firstCell = false;
-        appendKey(out, 2, "rootNode", true);
-        // Every node of the list is written in order: the root's object first
-        // (its member comes first by name), then the others.
-        appendNode(out, root, tree, 2);
-        appendKey(out, 2, "treeMember", false);
-        out += '[';
-        bool firstMember = true;
+        QJsonObject rootObject;
+        QJsonArray members;
         for (XHexagon* node : qAsConst(nodes)) {
             if (node == root) {
-                continue;
+                rootObject = nodeObject(node, tree);
+            } else {
+                members.append(nodeObject(node, nullptr));
             }
-            out += firstMember ? "\n" : ",\n";
-            firstMember = false;
-            out.append(3 * 4, ' ');
-            appendNode(out, node, nullptr, 3);
         }
-        appendClose(out, 2, ']');
-        appendClose(out, 1, '}');
+        QJsonObject cell;
+        cell.insert(QLatin1String("rootNode"), rootObject);
+        cell.insert(QLatin1String("treeMember"), members);
+        cells.append(cell);
     }
-    appendClose(out, 0, ']');
-    out += '\n';
-    return out;
+    return QJsonDocument(cells).toJson(QJsonDocument::Indented);
 }
