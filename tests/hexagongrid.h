@@ -132,10 +132,10 @@ public:
     XHexagon* root = nullptr;
 
 private:
-    static qint64 key(QPoint p) { return (qint64(p.x()) << 32) ^ quint32(p.y()); }
+    static quint64 key(QPoint p) { return (quint64(quint32(p.x())) << 32) | quint32(p.y()); }
 
     QPointF m_origin;
-    QMap<qint64, XHexagon*> m_at;
+    QMap<quint64, XHexagon*> m_at;
     QList<XHexagon*> m_all;
 };
 

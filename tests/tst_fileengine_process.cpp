@@ -40,8 +40,16 @@ void TestFileEngineProcess::killedWhileSavingLeavesWholeConfig()
         QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
         QVERIFY(child.waitForReadyRead(20000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
-        // A random moment inside the save loop.
-        QThread::usleep(rng.bounded(40000));
+        if (round == 0) {
+            // Once the child has replaced its own first save: however slow
+            // the machine, one round shows the saves going on.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QJsonDocument::fromJson(readFile(config)).object()["generation"].toInt() > 1,
+                30000);
+        } else {
+            // A random moment inside the save loop.
+            QThread::usleep(rng.bounded(40000));
+        }
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
