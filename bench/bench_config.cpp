@@ -20,16 +20,18 @@
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
 
-#include <QCryptographicHash>
-#include <QDir>
+#include "besttime.h"
+#include "blockcells.h"
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+using fenrot::bench::bestMs;
 
 namespace {
 
@@ -79,105 +81,31 @@ QByteArray makeText(Widget* w, int cells)
     return XConfigDocument::toJson(w->m_xHexagonTreeList);
 }
 
-// One cell: the root and members on a block of kBlockColumns columns, odd
-// rows half a place to the right, every node naming its six neighbours.
-const int kBlockColumns = 50;
-
-QString blockKey(int node)
+// The best of rounds loads of text as config.json, each into a window
+// without cells.
+double loadMs(Widget* w, const QByteArray& text, int rounds)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::number(node), QCryptographicHash::Md5).toHex());
-}
-
-QString blockNeighbourKey(int node, int count, int side)
-{
-    const int row = node / kBlockColumns;
-    const int shift = row % 2;
-    int r = row;
-    int c = node % kBlockColumns;
-    switch (side) {
-    case 1:
-        c -= 1;
-        break;
-    case 2:
-        r -= 1;
-        c += shift - 1;
-        break;
-    case 3:
-        r -= 1;
-        c += shift;
-        break;
-    case 4:
-        c += 1;
-        break;
-    case 5:
-        r += 1;
-        c += shift;
-        break;
-    case 6:
-        r += 1;
-        c += shift - 1;
-        break;
+    QFile file(configPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(configPath()));
+        std::exit(1);
     }
-    const int neighbour = r * kBlockColumns + c;
-    if (r < 0 || c < 0 || c >= kBlockColumns || neighbour >= count) {
-        return QString();
-    }
-    return blockKey(neighbour);
-}
-
-QByteArray bigCellText(int members)
-{
-    static const char* const kSides[] = {"pLeftNode",  "pLeftTopNode",     "pRightTopNode",
-                                         "pRightNode", "pRightBottomNode", "pLeftBottomNode"};
-    const int count = members + 1;
-    const double pitch = 2 * 37 * 0.8660254037844386;
-    QJsonObject root;
-    QJsonArray array;
-    for (int node = 0; node < count; ++node) {
-        const int row = node / kBlockColumns;
-        const QString name = "stored file " + QString::number(node) + ".txt";
-        QJsonObject object;
-        object["nodeKey"] = blockKey(node);
-        object["x"] = 60 + (node % kBlockColumns) * pitch + (row % 2) * pitch / 2;
-        object["y"] = 60 + row * 55.5;
-        object["isRootNode"] = node == 0;
-        object["nodeopacity"] = 1.0;
-        QJsonObject borders;
-        for (int side = 1; side <= 6; ++side) {
-            borders[kSides[side - 1]] = blockNeighbourKey(node, count, side);
-        }
-        object["nodeBorderPtr"] = borders;
-        if (node == 0) {
-            object["viewText"] = "big cell";
-            object["fullpath"] = "/config/big cell";
-            object["configfullpath"] = "/config/big cell";
-            object["realName"] = "";
-            object["isLockmove"] = false;
-            object["isExpand"] = true;
-            root = object;
-        } else {
-            object["viewText"] = name;
-            object["fullpath"] = "/config/big cell/" + name;
-            object["configfullpath"] = "/config/big cell/" + name;
-            object["realName"] = name;
-            array.append(object);
-        }
-    }
-    return QJsonDocument(QJsonArray{QJsonObject{{"rootNode", root}, {"treeMember", array}}})
-        .toJson(QJsonDocument::Indented);
-}
-
-template <typename Work> double bestMs(int rounds, Work work)
-{
-    double best = 1e18;
+    file.close();
+    double load = 1e18;
     for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        dropCells(w);
+        load = std::min(load, bestMs(1, [w] { w->initConfig(); }));
+        QCoreApplication::processEvents();
     }
-    return best;
+    return load;
+}
+
+double parseFloorMs(const QByteArray& text, int rounds)
+{
+    return bestMs(rounds, [&text] {
+        volatile bool ok = QJsonDocument::fromJson(text).isArray();
+        (void)ok;
+    });
 }
 
 } // namespace
@@ -201,26 +129,14 @@ int main(int argc, char** argv)
         dropCells(&window);
         const int rounds = cells == 200 ? 9 : 5;
 
-        const double loadFloor = bestMs(rounds, [&text] {
-            volatile bool ok = QJsonDocument::fromJson(text).isArray();
-            (void)ok;
-        });
+        const double loadFloor = parseFloorMs(text, rounds);
         const QJsonDocument parsed = QJsonDocument::fromJson(text);
         const double saveFloor = bestMs(rounds, [&parsed] {
             volatile int size = parsed.toJson(QJsonDocument::Indented).size();
             (void)size;
         });
 
-        QFile file(configPath());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text);
-        file.close();
-        double load = 1e18;
-        for (int i = 0; i < rounds; ++i) {
-            dropCells(&window);
-            load = std::min(load, bestMs(1, [&window] { window.initConfig(); }));
-            QCoreApplication::processEvents();
-        }
+        const double load = loadMs(&window, text, rounds);
         double save = 1e18;
         for (int i = 0; i < rounds; ++i) {
             save = std::min(save, bestMs(1, [&window] { window.saveConfig(); }));
@@ -239,22 +155,13 @@ int main(int argc, char** argv)
                 "growth per member vs 1,000");
     double firstPerMember = 0;
     for (int members : {1000, 2000, 4000}) {
-        const QByteArray text = bigCellText(members);
+        fenrot::bench::BlockCells block;
+        block.nodesPerCell = members + 1;
+        block.columns = 50;
+        const QByteArray text = fenrot::bench::blockCellsText(block);
         const int rounds = 3;
-        const double floor = bestMs(rounds, [&text] {
-            volatile bool ok = QJsonDocument::fromJson(text).isArray();
-            (void)ok;
-        });
-        QFile file(configPath());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text);
-        file.close();
-        double load = 1e18;
-        for (int i = 0; i < rounds; ++i) {
-            dropCells(&window);
-            load = std::min(load, bestMs(1, [&window] { window.initConfig(); }));
-            QCoreApplication::processEvents();
-        }
+        const double floor = parseFloorMs(text, rounds);
+        const double load = loadMs(&window, text, rounds);
         dropCells(&window);
         const double perMember = load / members;
         if (firstPerMember == 0) {

@@ -9,15 +9,12 @@
 #include "support/testenv.h"
 
 #include "app/firstpaintprobe.h"
+#include "blockcells.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -28,6 +25,7 @@
 #include <cstdio>
 
 using namespace fenrot::test;
+using namespace fenrot::bench;
 
 namespace {
 
@@ -50,105 +48,6 @@ int runFloor(int argc, char** argv)
     FirstPaintProbe::installIfRequested(&window);
     window.show();
     return app.exec();
-}
-
-QString nodeKey(int cell, int node)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::number(cell * kNodesPerCell + node),
-                                 QCryptographicHash::Md5)
-            .toHex());
-}
-
-// The key of the neighbour on one side (1 left, then clockwise) of a node of
-// the block, "" for a free side; odd rows sit half a step to the right.
-QString neighbourKey(int cell, int node, int side)
-{
-    const int row = node / kColumns;
-    const int column = node % kColumns;
-    const int shift = row % 2; // odd rows: the upper and lower neighbours lie right
-    int r = row;
-    int c = column;
-    switch (side) {
-    case 1:
-        c -= 1;
-        break;
-    case 2:
-        r -= 1;
-        c += shift - 1;
-        break;
-    case 3:
-        r -= 1;
-        c += shift;
-        break;
-    case 4:
-        c += 1;
-        break;
-    case 5:
-        r += 1;
-        c += shift;
-        break;
-    case 6:
-        r += 1;
-        c += shift - 1;
-        break;
-    }
-    const int rows = kNodesPerCell / kColumns;
-    if (r < 0 || r >= rows || c < 0 || c >= kColumns) {
-        return QString();
-    }
-    return nodeKey(cell, r * kColumns + c);
-}
-
-// config.json in the layout the program writes, and the files it names.
-QByteArray writeConfig(const QString& dataRoot)
-{
-    static const char* const kSides[] = {"pLeftNode",  "pLeftTopNode",     "pRightTopNode",
-                                         "pRightNode", "pRightBottomNode", "pLeftBottomNode"};
-    const double pitch = 2 * 37 * 0.8660254037844386;
-    QJsonArray cells;
-    for (int cell = 0; cell < kCells; ++cell) {
-        const QString name = QString("cell%1").arg(cell, 2, 10, QChar('0'));
-        const QString folder = "/config/" + name;
-        QDir().mkpath(dataRoot + folder);
-        const double left = 60 + (cell % 10) * 180;
-        const double top = 60 + (cell / 10) * 200;
-        QJsonObject root;
-        QJsonArray members;
-        for (int node = 0; node < kNodesPerCell; ++node) {
-            const int row = node / kColumns;
-            QJsonObject object;
-            object["nodeKey"] = nodeKey(cell, node);
-            object["x"] = left + (node % kColumns) * pitch + (row % 2) * pitch / 2;
-            object["y"] = top + row * 55.5;
-            object["isRootNode"] = node == 0;
-            object["nodeopacity"] = 1.0;
-            QJsonObject borders;
-            for (int side = 1; side <= 6; ++side) {
-                borders[kSides[side - 1]] = neighbourKey(cell, node, side);
-            }
-            object["nodeBorderPtr"] = borders;
-            if (node == 0) {
-                object["viewText"] = name;
-                object["fullpath"] = folder;
-                object["configfullpath"] = folder;
-                object["realName"] = "";
-                object["isLockmove"] = false;
-                object["isExpand"] = true;
-                root = object;
-            } else {
-                const QString file = QString("file%1.txt").arg(node);
-                writeFile(dataRoot + folder + "/" + file, "content");
-                object["viewText"] = file;
-                object["fullpath"] = folder + "/" + file;
-                object["configfullpath"] = folder + "/" + file;
-                object["realName"] = file;
-                members.append(object);
-            }
-        }
-        cells.append(QJsonObject{{"rootNode", root}, {"treeMember", members}});
-    }
-    return QJsonDocument(cells).toJson(QJsonDocument::Indented).replace("\n", "\r\n");
 }
 
 // Milliseconds from starting the program to its first painted frame; -1 when
@@ -242,7 +141,12 @@ int main(int argc, char** argv)
     QFile::remove(configPath);
     report("no cell:", median(fenrot, {}, work), median(self, {"--floor"}, work));
 
-    writeFile(configPath, writeConfig(env.dataRoot()));
+    BlockCells block;
+    block.cells = kCells;
+    block.nodesPerCell = kNodesPerCell;
+    block.columns = kColumns;
+    block.filesUnder = env.dataRoot();
+    writeFile(configPath, blockCellsText(block).replace("\n", "\r\n"));
     report("config.json of 5,000 nodes:", median(fenrot, {}, work),
            median(self, {"--floor", configPath}, work));
     return 0;

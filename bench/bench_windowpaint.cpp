@@ -9,6 +9,7 @@
 #include "support/testenv.h"
 
 #include "cells/xhexagontree.h"
+#include "besttime.h"
 #include "nodepaintfloor.h"
 #include "platform/fontsubstitution.h"
 #include "window/xinputregion.h"
@@ -20,21 +21,6 @@
 
 using namespace fenrot::bench;
 
-namespace {
-
-template <typename Run> double bestMs(int rounds, Run run)
-{
-    double best = 1e9;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
