@@ -21,7 +21,6 @@
 
 using namespace fenrot::bench;
 
-
 int main(int argc, char** argv)
 {
     fenrot::test::TestEnv::prepare();
