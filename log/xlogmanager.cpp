@@ -37,11 +37,23 @@ void writeLog(QString text, int level)
 
 XLogManager* XLogManager::instance()
 {
-    QMutexLocker locker(&g_logMutex);
-    if (!g_logManager && !g_logClosed) {
-        g_logManager = new XLogManager;
+    bool made = false;
+    XLogManager* manager = nullptr;
+    {
+        QMutexLocker locker(&g_logMutex);
+        if (!g_logManager && !g_logClosed) {
+            g_logManager = new XLogManager;
+            made = true;
+        }
+        manager = g_logManager;
     }
-    return g_logManager;
+    if (made) {
+        // A process that returns from main without the teardown (a second
+        // instance, a tool, a test) would otherwise leave the writer running
+        // into static destruction, formatting lines with Qt's freed globals.
+        qAddPostRoutine(&XLogManager::releaseInstance);
+    }
+    return manager;
 }
 
 XLogManager::XLogManager()
