@@ -50,6 +50,7 @@ private slots:
     void lineFormat();
     void twoThreadsKeepAppendOrder();
     void secondStartInSameMinuteStartsEmpty();
+    void writerStopsWithTheApplication();
     void teardownDropsQueuedAndLaterLines(); // must stay last: the log closes for good
 };
 
@@ -184,6 +185,23 @@ void TestLog::secondStartInSameMinuteStartsEmpty()
         return;
     }
     QFAIL("could not run two starts within one minute");
+}
+
+void TestLog::writerStopsWithTheApplication()
+{
+    // A program that returns from main without the teardown (a refused second
+    // start) must not leave the writer running into static destruction.
+    const QString dir = TestEnv::instance().makeScratchDir("logwriter-app");
+    const QString helper = dir + "/logwriter";
+    QVERIFY(QFile::copy(QString(FENROT_BIN_DIR) + "/logwriter", helper));
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
+    QProcess process;
+    process.start(helper, {"--end-with-app", "one", "two"});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
+             QString("writer stopped"));
 }
 
 void TestLog::teardownDropsQueuedAndLaterLines()

@@ -1,5 +1,8 @@
 // Writes each argument as one log line at level 0, tears the log down and
 // prints the log file's path. Used by tests that need a second start.
+// With "--end-with-app" first it logs the other arguments, lets the
+// application object go without any teardown of its own and prints whether
+// the writer is still running then ("writer running" / "writer stopped").
 #include "log/xlogmanager.h"
 
 #include <QCoreApplication>
@@ -10,6 +13,19 @@
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--end-with-app") == 0) {
+        {
+            QCoreApplication app(argc, argv);
+            for (const QString& text : app.arguments().mid(2)) {
+                writeLog(text, 0);
+            }
+        }
+        g_logMutex.lock();
+        const bool running = g_logThread != nullptr;
+        g_logMutex.unlock();
+        std::printf("%s\n", running ? "writer running" : "writer stopped");
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     for (const QString& text : args) {
