@@ -5,10 +5,12 @@
 
 bool attachToDesktop(QWidget* window, PlatformSessionWatcher* watcher)
 {
-    const WId owner = platformFindDesktopWindow();
-    if (!platformSetWindowOwner(window, owner)) {
-        return false;
+    WId owner = platformFindDesktopWindow();
+    // Watched before it becomes the owner: once our window names it, its end
+    // must reach us, even when it comes right after. One that is gone already
+    // is no owner at all.
+    if (owner && !watcher->watchOwnerWindow(owner)) {
+        owner = 0;
     }
-    watcher->watchOwnerWindow(owner);
-    return true;
+    return platformSetWindowOwner(window, owner);
 }
