@@ -38,6 +38,17 @@ bool waitForText(const QByteArray& marker)
     return false;
 }
 
+// A copy of the log-writing helper in a scratch folder of its own: the other
+// helper programs in the bin folder log beside themselves too, and would share
+// the minute's file name. Empty when it could not be made.
+QString logWriterCopy(const QString& folderName)
+{
+    const QString helper = TestEnv::instance().makeScratchDir(folderName) + "/logwriter";
+    const bool made = QFile::copy(QString(FENROT_BIN_DIR) + "/logwriter", helper) &&
+                      QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+    return made ? helper : QString();
+}
+
 } // namespace
 
 class TestLog : public QObject
@@ -159,12 +170,8 @@ void TestLog::twoThreadsKeepAppendOrder()
 
 void TestLog::secondStartInSameMinuteStartsEmpty()
 {
-    // A copy of its own: the other helper programs in the bin folder log
-    // beside themselves too, and would share the minute's file name.
-    const QString dir = TestEnv::instance().makeScratchDir("logwriter");
-    const QString helper = dir + "/logwriter";
-    QVERIFY(QFile::copy(QString(FENROT_BIN_DIR) + "/logwriter", helper));
-    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
+    const QString helper = logWriterCopy("logwriter");
+    QVERIFY(!helper.isEmpty());
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString minute = QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm");
         QProcess first;
@@ -191,10 +198,8 @@ void TestLog::writerStopsWithTheApplication()
 {
     // A program that returns from main without the teardown (a refused second
     // start) must not leave the writer running into static destruction.
-    const QString dir = TestEnv::instance().makeScratchDir("logwriter-app");
-    const QString helper = dir + "/logwriter";
-    QVERIFY(QFile::copy(QString(FENROT_BIN_DIR) + "/logwriter", helper));
-    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
+    const QString helper = logWriterCopy("logwriter-app");
+    QVERIFY(!helper.isEmpty());
     QProcess process;
     process.start(helper, {"--end-with-app", "one", "two"});
     QVERIFY(process.waitForFinished(10000));
