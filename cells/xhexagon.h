@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 
+class QAbstractAnimation;
 class QFontMetrics;
 class QPainter;
 class QParallelAnimationGroup;
@@ -193,6 +194,8 @@ private:
     QPen outlinePen(const QRectF& box) const;
     QPropertyAnimation* makeAnimation(const char* property);
     QRect repaintRect() const;
+    static XGradientStyle normalBorderStyle();
+    static void stopAnimation(QAbstractAnimation* animation);
 
     XHexagon* m_pLeftNode = nullptr;
     XHexagon* m_pLeftTopNode = nullptr;
