@@ -4,7 +4,7 @@
 set -eu
 FENROT_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$FENROT_ROOT/tools/deps.sh"
-fenrot_install_deps
+fenrot_install_deps tests
 fenrot_build "$FENROT_ROOT/build"
 cd "$FENROT_ROOT/build"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -10,10 +10,17 @@ FENROT_PACKAGES=(
     clang libclang-rt-14-dev
 )
 
+# Only the tests need these (test.sh asks for them with "tests"): programs the
+# end-to-end tests run beside the organiser.
+FENROT_TEST_PACKAGES=(
+)
+
 fenrot_install_deps() {
     local missing=()
     local pkg
-    for pkg in "${FENROT_PACKAGES[@]}"; do
+    local wanted=("${FENROT_PACKAGES[@]}")
+    [ "${1:-}" = tests ] && wanted+=("${FENROT_TEST_PACKAGES[@]}")
+    for pkg in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$pkg")
         fi
