@@ -15,8 +15,30 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 QMap<int, QPixmap> g_shadowPixmapCache;
+
+namespace {
+
+// The icon at size x size, always scaled from the full-size image. Cards of
+// one file type share one icon, and a scroll asks for the same sizes again
+// and again, so each size of an icon is scaled once while it stays cached.
+QPixmap scaledIcon(const QPixmap& icon, int size)
+{
+    if (icon.isNull()) {
+        return QPixmap();
+    }
+    const QString key = QStringLiteral("fenrot-carousel-%1-%2").arg(icon.cacheKey()).arg(size);
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, scaled);
+    }
+    return scaled;
+}
+
+} // namespace
 
 XThirdStatusItem::XThirdStatusItem(QGraphicsItem* parent) : QGraphicsObject(parent)
 {
@@ -72,10 +94,7 @@ void XThirdStatusItem::setFontPixelSize(int pixelSize)
 void XThirdStatusItem::setIconSize(int size)
 {
     m_nIconSize = size;
-    m_scaledIconPixmap =
-        m_iconPixmap.isNull()
-            ? QPixmap()
-            : m_iconPixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_scaledIconPixmap = scaledIcon(m_iconPixmap, size);
     update();
 }
 
