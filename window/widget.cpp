@@ -1,5 +1,6 @@
 #include "window/widget.h"
 
+#include "carousel/xthirdstatuswidget.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -89,7 +90,8 @@ Widget::Widget(bool createDefNode, int mainHandle, QWidget* parent)
 Widget::~Widget()
 {
     // CONTEXT MENU (not built yet): delete m_pMenu when it still exists.
-    // CAROUSEL (not built yet): delete m_pThirdStatusWidget.
+    delete m_pThirdStatusWidget;
+    m_pThirdStatusWidget = nullptr;
     delete ui;
 }
 
@@ -127,8 +129,11 @@ void Widget::initChildWidgets()
     // CLIPBOARD (not built yet): m_pClipboard's changed() to xClipboardChanged.
     // CUT-FILE WATCHER (not built yet): the XFileSystemWatcher, child of the
     // window, its sigFileChanged to xFileChanged.
-    // CAROUSEL (not built yet): the XThirdStatusWidget, child of the window,
-    // its sigHideThirdStatus to xShowRootNode, then hidden with hideLayer.
+
+    m_pThirdStatusWidget = new XThirdStatusWidget(this);
+    connect(m_pThirdStatusWidget, &XThirdStatusWidget::sigHideThirdStatus, this,
+            &Widget::xShowRootNode);
+    m_pThirdStatusWidget->hideLayer();
 }
 
 void Widget::initConnections()
@@ -207,9 +212,16 @@ void Widget::xMsgBox(QString strMsg)
 
 void Widget::xShowRootNode(bool bShow)
 {
-    // CAROUSEL (not built yet): true hides the layer (hideLayer); false shows
-    // it over the primary screen in window coordinates (showInRect).
-    Q_UNUSED(bShow);
+    if (bShow) {
+        m_pThirdStatusWidget->hideLayer();
+    } else {
+        // Over the primary screen, in window coordinates.
+        const QRect desktop = getDesktopRect();
+        const QRect primary = primaryScreenGeometry();
+        const QRect rect = desktop.contains(primary) ? primary.translated(-desktop.topLeft())
+                                                     : QRect(QPoint(0, 0), m_screenRect.size());
+        m_pThirdStatusWidget->showInRect(rect);
+    }
     writeLog("Widget::xShowRootNode---bShow", LogLevel_Normal);
     update();
 }
