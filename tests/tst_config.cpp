@@ -25,6 +25,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using namespace fenrot::test;
 
 namespace {
@@ -226,6 +229,9 @@ private slots:
 
     void cellNamesStayInside_data();
     void cellNamesStayInside();
+
+    void configThatIsNoRegularFile_data();
+    void configThatIsNoRegularFile();
 };
 
 void TestConfig::init()
@@ -953,6 +959,64 @@ void TestConfig::cellNamesStayInside()
     if (!linkedTo.isEmpty()) {
         QFile::remove(cellDir(name));
     }
+}
+
+void TestConfig::configThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a FIFO") << "fifo"
+                            << "not a regular file";
+    QTest::newRow("a link to a zero device") << "zero"
+                                             << "not a regular file";
+    QTest::newRow("a link to nothing") << "dangling" << QString();
+    QTest::newRow("longer than 64 MB") << "long"
+                                       << "longer than 67108864 bytes";
+}
+
+void TestConfig::configThatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString scratch = TestEnv::instance().makeScratchDir("hostile");
+    const QString device = scratch + "/zero";
+    Window w = loadWindow(QByteArray());
+    const QByteArray path = QFile::encodeName(configPath());
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == "zero") {
+        // A device of our own that reads as endless zeros, as /dev/zero does.
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+            QSKIP("cannot make a device node here (needs root)");
+        }
+        QVERIFY(QFile::link(device, configPath()));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(scratch + "/not here", configPath()));
+    } else {
+        QFile file(configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+    }
+    w->initConfig();
+    QVERIFY(w->m_xHexagonTreeList.isEmpty());
+    if (!reason.isEmpty()) {
+        QTRY_VERIFY(logContent().contains("cannot be read: " + reason.toUtf8()));
+    }
+
+    // The next save puts a regular file in its place; what the link named is
+    // left as it was.
+    w->createTree("after", QPoint(1, 1), true);
+    QVERIFY(saveAndWait(w.get()).contains("after"));
+    QVERIFY(!QFileInfo(configPath()).isSymLink());
+    if (kind == "zero") {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(device).constData(), &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+    }
+    QVERIFY(!QFileInfo::exists(scratch + "/not here"));
+    QFile::remove(device);
+    QFile::remove(configPath());
 }
 
 FENROT_TEST_MAIN(TestConfig)
