@@ -185,8 +185,9 @@ private:
 
     // The input region (widget_paint.cpp): presses and drops land on the
     // window only where cells or shown child widgets are, elsewhere they reach
-    // the desktop below. Refreshed at most once per event-loop turn, after any
-    // repaint request and whenever a child widget shows, hides, moves or resizes.
+    // the desktop below; without a compositing manager the window is also seen
+    // only there. Refreshed at most once per event-loop turn, after any repaint
+    // request and whenever a child widget shows, hides, moves or resizes.
     void queueInputRegion();
     void refreshInputRegion();
     void childEvent(QChildEvent* event) override;
