@@ -73,7 +73,12 @@ QIcon namedIcon(QString name)
     if (name.isEmpty()) {
         return QIcon();
     }
+    // A launcher is outside input: an icon file is read only when it is a
+    // regular file (a pipe would block the caller, a device never end).
     if (name.startsWith(QLatin1Char('/'))) {
+        if (!QFileInfo(name).isFile()) {
+            return QIcon();
+        }
         const QIcon icon(name);
         return icon.isNull() ? QIcon() : icon;
     }
