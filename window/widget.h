@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/xinitnode.h"
 #include "window/xnodefileinfo.h"
 
 #include <QImage>
@@ -82,6 +83,11 @@ public:
     bool addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath);
     bool attachNode(XHexagon* desNode, XHexagon* srcNode);
     bool addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcNode, int side);
+
+    // The first run's starting cells (widget_initnode.cpp): records added in
+    // order, then one cell each, made or found by name, and one file job per path.
+    void addInitNode(QString name, QStringList files, int x, int y, bool flag);
+    void runInitNode();
 
     // File operations on the file or folder behind a node (widget_fileops.cpp).
     // Each reports through its result and the log and shows nothing; nothing is
@@ -174,6 +180,7 @@ public:
     // Why config.json did not load whole; a copy of it is kept before the
     // first save replaces it. Empty when it loaded whole or has been kept.
     QString m_strConfigLoadFailure;
+    QList<XInitNode> m_xInitNodeList; // the first run's starting cells, kept after use
 
 private:
     // Construction steps (widget.cpp).
