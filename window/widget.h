@@ -89,6 +89,13 @@ public:
     void addInitNode(QString name, QStringList files, int x, int y, bool flag);
     void runInitNode();
 
+    // Cell commands (widget_commands.cpp): a new cell at the cursor, renaming a
+    // cell with the field laid over its root, pinning, opacity.
+    XHexagon* newNode();
+    void renameNode(XHexagon* node);
+    bool renameDir(QString nodeKey, QString fullPath, QString oldName, QString newName);
+    void raiseTree(XHexagonTree* tree);
+
     // File operations on the file or folder behind a node (widget_fileops.cpp).
     // Each reports through its result and the log and shows nothing; nothing is
     // ever replaced. The three moves and the swap keep the node key maps on the
@@ -125,6 +132,15 @@ public slots:
     void xsaveConfig();
     void xMsgBox(QString strMsg);
     void xShowRootNode(bool bShow);
+    // The context menu's rows and the rename field (widget_commands.cpp).
+    void newNodeAction(bool b);
+    void renameNode(bool b);
+    void lockMoveNodeTreeAction(bool b);
+    void removeNodeAction(bool b);
+    void sltSetBackgroundOpacity(qreal opacity);
+    void nodeEditEditingFinished();
+    void nodeEditReturnPressed();
+    void editFocusOut(QFocusEvent* event);
 
 private slots:
     void xupdate(QRect rc);
@@ -136,6 +152,7 @@ private slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void hideEvent(QHideEvent* event) override;
