@@ -2,6 +2,7 @@
 
 #include "window/xnodefileinfo.h"
 
+#include <QClipboard>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -19,7 +20,6 @@
 #include <mutex>
 
 class PlatformCopyDataReceiver;
-class QClipboard;
 class QTimer;
 class XFileSystemWatcher;
 class XHexagon;
@@ -99,6 +99,11 @@ public:
     // Sends strPath to the trash and drops the key's map entries.
     bool xDeleteFile(QString nodeKey, QString strPath);
 
+    // Clipboard copy and cut of stored files (widget_clipboard.cpp). A cut
+    // file is watched until it goes, which releases its node, or until
+    // another program takes the clipboard.
+    void copyOrCutToClipboard(XHexagon* node, bool copy);
+
 signals:
     void sigDropEvent();
     void sigSaveConfig();
@@ -118,6 +123,11 @@ private slots:
     void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    // The clipboard rows of the context menu, and the cut watch.
+    void copyFileAction(bool b);
+    void cutFileAction(bool b);
+    void xClipboardChanged(QClipboard::Mode mode = QClipboard::Clipboard);
+    void xFileChanged(QString path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
