@@ -7,6 +7,7 @@ FENROT_PACKAGES=(
     libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-xcb-dev libsm-dev
     xvfb xauth x11-utils xdotool
     fonts-wqy-microhei oxygen-icon-theme
+    xdg-utils libglib2.0-bin
     clang libclang-rt-14-dev
 )
 

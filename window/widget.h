@@ -104,6 +104,14 @@ public:
     // another program takes the clipboard.
     void copyOrCutToClipboard(XHexagon* node, bool copy);
 
+    // Removing nodes and dissolving cells (widget_remove.cpp). detachNode runs
+    // on the worker or the GUI thread and takes the lock for writing itself;
+    // breakupTree runs under that lock. *tree is cleared when the cell, left
+    // without root, was dropped.
+    void tdSafeDeleteNode(XHexagon* node);
+    bool detachNode(XHexagonTree** tree, XHexagon** node);
+    void breakupTree(XHexagon* node);
+
 signals:
     void sigDropEvent();
     void sigSaveConfig();
@@ -193,6 +201,10 @@ private:
     void refreshInputRegion();
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Removal (widget_remove.cpp): deletes a cell taken out of the list, on
+    // the GUI thread, and forgets it in the window's records of cells.
+    void discardTree(XHexagonTree* tree);
 
     PlatformCopyDataReceiver* m_pCopyDataReceiver = nullptr; // child of the window
     std::unique_ptr<XInputRegion> m_pInputRegion;
