@@ -9,6 +9,7 @@
 #include "dialogs/xmsgbox.h"
 #include "dialogs/xqmenu.h"
 #include "engine/bigicon.h"
+#include "engine/xfilesystemwatcher.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/platformcopydatareceiver.h"
@@ -142,9 +143,9 @@ void Widget::initChildWidgets()
     m_pClickTimer = new QTimer(this);
 
     m_pClipboard = QApplication::clipboard();
-    // CLIPBOARD (not built yet): m_pClipboard's changed() to xClipboardChanged.
-    // CUT-FILE WATCHER (not built yet): the XFileSystemWatcher, child of the
-    // window, its sigFileChanged to xFileChanged.
+    connect(m_pClipboard, &QClipboard::changed, this, &Widget::xClipboardChanged);
+    m_pFileWatcher = new XFileSystemWatcher(this);
+    connect(m_pFileWatcher, &XFileSystemWatcher::sigFileChanged, this, &Widget::xFileChanged);
 
     m_pThirdStatusWidget = new XThirdStatusWidget(this);
     connect(m_pThirdStatusWidget, &XThirdStatusWidget::sigHideThirdStatus, this,

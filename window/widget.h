@@ -3,6 +3,7 @@
 #include "window/xinitnode.h"
 #include "window/xnodefileinfo.h"
 
+#include <QClipboard>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -20,7 +21,6 @@
 #include <mutex>
 
 class PlatformCopyDataReceiver;
-class QClipboard;
 class QTimer;
 class XFileSystemWatcher;
 class XHexagon;
@@ -112,6 +112,11 @@ public:
     // Sends strPath to the trash and drops the key's map entries.
     bool xDeleteFile(QString nodeKey, QString strPath);
 
+    // Clipboard copy and cut of stored files (widget_clipboard.cpp). A cut
+    // file is watched until it goes, which releases its node, or until
+    // another program takes the clipboard.
+    void copyOrCutToClipboard(XHexagon* node, bool copy);
+
     // Removing nodes and dissolving cells (widget_remove.cpp). detachNode runs
     // on the worker or the GUI thread and takes the lock for writing itself;
     // breakupTree runs under that lock. *tree is cleared when the cell, left
@@ -148,6 +153,11 @@ private slots:
     void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    // The clipboard rows of the context menu, and the cut watch.
+    void copyFileAction(bool b);
+    void cutFileAction(bool b);
+    void xClipboardChanged(QClipboard::Mode mode = QClipboard::Clipboard);
+    void xFileChanged(QString path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
