@@ -3,7 +3,6 @@
 
 #include "support/copydatapayload.h"
 #include "support/logreader.h"
-#include "support/onmodal.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
@@ -26,6 +25,7 @@
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <memory>
 
@@ -81,28 +81,46 @@ bool settle()
     return !XNodeFileManager::isBusy();
 }
 
-// Answers the next modal box with the button of that caption; *text gets
-// the box's message.
-void answerBox(const QString& caption, QString* text = nullptr)
+// Answers the next modal box with the button of that caption and collects
+// its message. It looks from a timer of its own, so a box opened from deep
+// inside another wait is answered as well.
+class BoxAnswer : public QObject
 {
-    onModal([caption, text](QWidget* box) {
-        if (text) {
-            for (QLabel* label : box->findChildren<QLabel*>()) {
-                if (!label->text().isEmpty()) {
-                    *text += label->text();
-                }
-            }
+public:
+    explicit BoxAnswer(QString caption) : m_caption(std::move(caption))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
+        m_timer.start(10);
+    }
+    bool answered() const { return m_bAnswered; }
+    QString text() const { return m_text; }
+
+private:
+    void answer()
+    {
+        QWidget* box = QApplication::activeModalWidget();
+        if (m_bAnswered || !box || !box->isVisible()) {
+            return;
+        }
+        m_bAnswered = true;
+        m_timer.stop();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            m_text += label->text();
         }
         for (QPushButton* button : box->findChildren<QPushButton*>()) {
-            if (button->isVisible() && button->text() == caption) {
+            if (button->isVisible() && button->text() == m_caption) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }
         }
-        // A box without that button (the notice) is closed as Escape would.
         QTest::keyClick(box, Qt::Key_Escape);
-    });
-}
+    }
+
+    QString m_caption;
+    QTimer m_timer;
+    bool m_bAnswered = false;
+    QString m_text;
+};
 
 // Lines of trash-list, the trash's own listing program.
 QString trashList()
@@ -294,7 +312,7 @@ void TestX11Remove::dissolveMembersThenLoneRoot()
     // backup copy.
     const QStringList before = backups();
     const QString minute = minuteText();
-    answerBox(QStringLiteral("确定"));
+    BoxAnswer confirm(QStringLiteral("确定"));
     const QByteArray first = logDuring([&] {
         m_window->removeNode(tree->getRootNode());
         settle();
@@ -328,7 +346,7 @@ void TestX11Remove::dissolveMembersThenLoneRoot()
     const QString folder = cellDir("three");
     const QStringList beforeSecond = backups();
     const QString secondMinute = minuteText();
-    answerBox(QStringLiteral("确定"));
+    BoxAnswer confirmAgain(QStringLiteral("确定"));
     const QByteArray second = logDuring([&] {
         m_window->removeNode(tree->getRootNode());
         settle();
@@ -360,12 +378,15 @@ void TestX11Remove::unknownFileKeepsCell()
 {
     XHexagonTree* tree = makeCell("stray", QPoint(300, 300));
     QVERIFY(writeFile(cellDir("stray") + "/unknown.bin", "?"));
-    QString message;
-    answerBox(QStringLiteral("确定"));
-    m_window->removeNode(tree->getRootNode());
-    answerBox(QStringLiteral("确定"), &message);
+    {
+        BoxAnswer confirm(QStringLiteral("确定"));
+        m_window->removeNode(tree->getRootNode());
+        QVERIFY(confirm.answered());
+    }
+    BoxAnswer notice(QStringLiteral("确定"));
     QVERIFY(settle());
-    QTRY_COMPARE(message, QStringLiteral("该收纳格中还存在文件，无法删除！"));
+    QTRY_VERIFY(notice.answered());
+    QCOMPARE(notice.text(), QStringLiteral("该收纳格中还存在文件，无法删除！"));
     QVERIFY(inList(tree));
     QCOMPARE(tree->getRootNode()->getNodeTree(), tree);
     QCOMPARE(namesIn(cellDir("stray")), QStringList{"unknown.bin"});
@@ -379,7 +400,7 @@ void TestX11Remove::cancelChangesNothing()
     QVERIFY(member);
     QVERIFY(settle());
     const QStringList before = backups();
-    answerBox(QStringLiteral("取消"));
+    BoxAnswer cancel(QStringLiteral("取消"));
     const QByteArray log = logDuring([&] {
         m_window->removeNode(tree->getRootNode());
         settle();
@@ -395,7 +416,7 @@ void TestX11Remove::folderAlreadyGoneRemovesCell()
 {
     XHexagonTree* tree = makeCell("gone", QPoint(300, 300));
     QVERIFY(QDir(cellDir("gone")).removeRecursively());
-    answerBox(QStringLiteral("确定"));
+    BoxAnswer confirm(QStringLiteral("确定"));
     const QByteArray log = logDuring([&] {
         m_window->removeNode(tree->getRootNode());
         settle();
