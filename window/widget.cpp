@@ -181,7 +181,7 @@ void Widget::initConnections()
     // queue, which gathers them (widget_paint.cpp).
     connect(this, &Widget::sigMsgBox, this, &Widget::xMsgBox, Qt::QueuedConnection);
     connect(this, &Widget::sigAddNodeSuccess, this, &Widget::xAddNodeSuccess, Qt::QueuedConnection);
-    // REMOVING NODES (not built yet): sigDeleteNode to xDeleteNode, queued.
+    connect(this, &Widget::sigDeleteNode, this, &Widget::xDeleteNode, Qt::QueuedConnection);
 }
 
 QRect Widget::getDesktopRect()

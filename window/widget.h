@@ -121,7 +121,10 @@ public:
     // on the worker or the GUI thread and takes the lock for writing itself;
     // breakupTree runs under that lock. *tree is cleared when the cell, left
     // without root, was dropped.
+    void removeNode(XHexagon* node);
     void tdSafeDeleteNode(XHexagon* node);
+    // The delete job's work, on the worker.
+    void safeDeleteNode(XHexagon* node);
     bool detachNode(XHexagonTree** tree, XHexagon** node);
     void breakupTree(XHexagon* node);
 
@@ -153,6 +156,9 @@ private slots:
     void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    // Deletes a node the worker has unlinked; ends the process when no cell
+    // is left.
+    void xDeleteNode(XHexagon* pNode);
     // The clipboard rows of the context menu, and the cut watch.
     void copyFileAction(bool b);
     void cutFileAction(bool b);
