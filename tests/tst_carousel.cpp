@@ -1,4 +1,5 @@
 #include "support/logreader.h"
+#include "support/presscounter.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
@@ -47,23 +48,6 @@ QList<XThirdStatusItemData> makeItems(int n, const QString& dirName = "items")
     }
     return items;
 }
-
-// Counts the presses and double clicks that reach a widget, propagated ones
-// included.
-class PressCounter : public QObject
-{
-public:
-    int presses = 0;
-    int doubleClicks = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        presses += event->type() == QEvent::MouseButtonPress;
-        doubleClicks += event->type() == QEvent::MouseButtonDblClick;
-        return false;
-    }
-};
 
 // A layer over a full-HD parent, as the main window holds it.
 struct Layer

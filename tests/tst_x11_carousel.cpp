@@ -1,3 +1,4 @@
+#include "support/presscounter.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
 
@@ -16,22 +17,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-// Counts the presses and double clicks that reach the main window.
-class PressCounter : public QObject
-{
-public:
-    int presses = 0;
-    int doubleClicks = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        presses += event->type() == QEvent::MouseButtonPress;
-        doubleClicks += event->type() == QEvent::MouseButtonDblClick;
-        return false;
-    }
-};
 
 bool xdotool(QPoint global, const QStringList& action)
 {

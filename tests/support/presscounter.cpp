@@ -1,0 +1,14 @@
+#include "support/presscounter.h"
+
+#include <QEvent>
+
+namespace fenrot::test {
+
+bool PressCounter::eventFilter(QObject*, QEvent* event)
+{
+    presses += event->type() == QEvent::MouseButtonPress;
+    doubleClicks += event->type() == QEvent::MouseButtonDblClick;
+    return false;
+}
+
+} // namespace fenrot::test
