@@ -690,7 +690,7 @@ void TestCarousel::clicksClose()
     QCOMPARE(closed.size(), 0);
     // A press held beyond 300 ms: no click.
     QTest::mousePress(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::qWait(400);
+    QTRY_VERIFY(!layer.view()->isClickTimerActive());
     QTest::mouseRelease(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
     QTest::qWait(400);
     QCOMPARE(closed.size(), 0);
@@ -782,9 +782,12 @@ void TestCarousel::nothingFallsThroughTheLayer()
         QTest::mouseDClick(layer.viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mousePress(layer.viewport(), Qt::RightButton, Qt::NoModifier, at);
         QTest::mouseRelease(layer.viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, layer.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(layer.viewport(), &menu);
     }
     QCOMPARE(layer.behind.presses, 0);
     QCOMPARE(layer.behind.doubleClicks, 0);
+    QCOMPARE(layer.behind.contextMenus, 0);
 }
 
 void TestCarousel::mainWindowShowsAndHidesTheLayer()

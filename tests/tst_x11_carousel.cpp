@@ -105,6 +105,10 @@ void TestX11Carousel::layerOverARealCell()
         // A click (then a double click) where the root node lies behind it:
         // the layer closes, and nothing reaches the main window.
         if (round == 0) {
+            // A right click first: no menu of the hidden cell.
+            QVERIFY(xdotool(centre, {"click", "3"}));
+            QTest::qWait(400);
+            QVERIFY(layer->isVisible());
             QVERIFY(xdotool(centre, {"click", "1"}));
         } else {
             QVERIFY(xdotool(centre, {"click", "--repeat", "2", "--delay", "80", "1"}));
@@ -112,6 +116,7 @@ void TestX11Carousel::layerOverARealCell()
         QTRY_VERIFY(!layer->isVisible());
         QCOMPARE(behind.presses, 0);
         QCOMPARE(behind.doubleClicks, 0);
+        QCOMPARE(behind.contextMenus, 0);
         QCOMPARE(layer->view()->cards().size(), 0);
         // The cells come back, and the empty desktop takes its presses again.
         QTRY_COMPARE(shownAt(w, centre), cell);

@@ -8,6 +8,7 @@ bool PressCounter::eventFilter(QObject*, QEvent* event)
 {
     presses += event->type() == QEvent::MouseButtonPress;
     doubleClicks += event->type() == QEvent::MouseButtonDblClick;
+    contextMenus += event->type() == QEvent::ContextMenu;
     return false;
 }
 
