@@ -124,7 +124,7 @@ void Widget::refreshInputRegion()
             region += child->geometry();
         }
     }
-    platformSetInputRegion(this, region);
+    platformSetWindowRegion(this, region);
 }
 
 void Widget::childEvent(QChildEvent* event)
