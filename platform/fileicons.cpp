@@ -1,5 +1,7 @@
 #include "platform/fileicons.h"
 
+#include "platform/regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,10 +75,9 @@ QIcon namedIcon(QString name)
     if (name.isEmpty()) {
         return QIcon();
     }
-    // A launcher is outside input: an icon file is read only when it is a
-    // regular file (a pipe would block the caller, a device never end).
     if (name.startsWith(QLatin1Char('/'))) {
-        if (!QFileInfo(name).isFile()) {
+        // Read only from a regular file: a FIFO would never answer.
+        if (!platformIsRegularFile(name)) {
             return QIcon();
         }
         const QIcon icon(name);

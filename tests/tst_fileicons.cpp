@@ -16,6 +16,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace fenrot::test;
 
 namespace {
@@ -78,6 +82,8 @@ private slots:
     void bigIcon_data();
     void bigIcon();
     void missingPathGetsTheUnknownIcon();
+    void launcherIconOfNoRegularFile_data();
+    void launcherIconOfNoRegularFile();
     void iconsOfOneTypeSharePixels();
     void launcherIconOnlyFromRegularFile_data();
     void launcherIconOnlyFromRegularFile();
@@ -181,6 +187,49 @@ void TestFileIcons::missingPathGetsTheUnknownIcon()
     QCOMPARE(missing.size(), QSize(256, 256));
     QCOMPARE(missing, unknown);
     QVERIFY(missing != getBigIcon(dir).toImage());
+}
+
+void TestFileIcons::launcherIconOfNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a FIFO") << "link";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestFileIcons::launcherIconOfNoRegularFile()
+{
+    QFETCH(QString, kind);
+    const QString dir = TestEnv::instance().makeScratchDir("noregular");
+    const QString fifo = dir + "/icon.png";
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString named = fifo;
+    if (kind == "link") {
+        named = dir + "/link.png";
+        QVERIFY(QFile::link(fifo, named));
+    } else if (kind == "folder") {
+        named = dir + "/folder.png";
+        QVERIFY(QDir().mkpath(named));
+    }
+    QVERIFY(writeFile(dir + "/app.desktop", launcher(named)));
+    QVERIFY(writeFile(dir + "/plain.desktop", launcher("no-such-icon-anywhere")));
+
+    // A read of the FIFO would wait for a writer forever: the icon comes from
+    // another thread, and a writer frees it should it wait.
+    QImage icon;
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { icon = getBigIcon(dir + "/app.desktop").toImage(); }));
+    thread->start();
+    const bool done = thread->wait(10000);
+    if (!done) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        ::close(writer);
+        thread->wait();
+    }
+    QVERIFY2(done, "the icon was read from a FIFO");
+    // The launcher's own icon cannot be read: it shows as a launcher
+    // without one does.
+    QCOMPARE(icon, getBigIcon(dir + "/plain.desktop").toImage());
 }
 
 void TestFileIcons::iconsOfOneTypeSharePixels()
