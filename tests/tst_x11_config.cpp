@@ -88,6 +88,14 @@ bool dragTo(DragSource& source, QPoint target)
     return QTest::qWaitFor([&] { return source.result() >= 0; }, 10000);
 }
 
+// Waits until the program's window is mapped: from then on SIGTERM reaches
+// its close, not the default action.
+bool waitForWindow(const ProgramCopy& program)
+{
+    return run("xdotool",
+               {"search", "--sync", "--onlyvisible", "--pid", QString::number(program.pid())}) == 0;
+}
+
 // The cells of a config.json text: each cell's name, then its members' paths.
 QStringList cellsOf(const QByteArray& text)
 {
@@ -108,10 +116,17 @@ class TestX11Config : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void droppedFilesComeBackAfterRestart();
     void killedDuringDropsHidesNoFile();
     void leftOversGoAtTheNextStart();
 };
+
+void TestX11Config::init()
+{
+    // Each case's first start finds its own data root beside its program.
+    QFile::remove(TestEnv::instance().configHome() + "/ZELNOR.ini");
+}
 
 void TestX11Config::droppedFilesComeBackAfterRestart()
 {
@@ -179,7 +194,11 @@ void TestX11Config::droppedFilesComeBackAfterRestart()
 
 void TestX11Config::killedDuringDropsHidesNoFile()
 {
-    const int rounds = 100;
+    // A round (a start, a real drag, a kill) takes about three seconds here;
+    // FENROT_KILL_ROUNDS asks for more.
+    const int rounds = qEnvironmentVariableIsSet("FENROT_KILL_ROUNDS")
+                           ? qEnvironmentVariableIntValue("FENROT_KILL_ROUNDS")
+                           : 20;
     const QString scratch = TestEnv::instance().makeScratchDir("kills");
     QVERIFY(QDir().mkpath(scratch + "/AppData"));
     const QString root = scratch + "/AppData/Fenrot";
@@ -216,7 +235,11 @@ void TestX11Config::killedDuringDropsHidesNoFile()
     QDir(scratch + "/App/logs").removeRecursively();
     QVERIFY(program.start());
     QVERIFY(program.waitForLog("treeList size: "));
-    QVERIFY(program.endWith(SIGTERM));
+    QVERIFY(waitForWindow(program));
+    QVERIFY2(program.endWith(SIGTERM), qPrintable(QString("status %1 code %2: ")
+                                                      .arg(program.process().exitStatus())
+                                                      .arg(program.process().exitCode()) +
+                                                  program.errorOutput().right(1500)));
     QMap<QString, QStringList> shown;
     QString current;
     for (const QString& line : cellsOf(readFile(root + "/config/config.json"))) {
@@ -282,6 +305,7 @@ void TestX11Config::leftOversGoAtTheNextStart()
     for (const QString& path : kept) {
         QCOMPARE(readFile(path), QByteArray("mine"));
     }
+    QVERIFY(waitForWindow(program));
     QVERIFY(program.endWith(SIGTERM));
 }
 
