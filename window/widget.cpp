@@ -177,6 +177,10 @@ void Widget::initConnections()
     // emits them too, and their slots must run where the window lives.
     connect(this, &Widget::sigDropEvent, this, &Widget::xdropEvent, Qt::QueuedConnection);
     connect(this, &Widget::sigSaveConfig, this, &Widget::xsaveConfig, Qt::QueuedConnection);
+    // Marked at once on the emitting thread: a close may come before the
+    // queued save runs.
+    connect(
+        this, &Widget::sigSaveConfig, this, [this] { m_bSaveDue = true; }, Qt::DirectConnection);
     // sigUpdate: repaint requests reach the window through postUpdate's own
     // queue, which gathers them (widget_paint.cpp).
     connect(this, &Widget::sigMsgBox, this, &Widget::xMsgBox, Qt::QueuedConnection);
@@ -253,7 +257,7 @@ void Widget::closeEvent(QCloseEvent* event)
 {
     // The job in hand finishes and may still log, so the file engine goes
     // before the log. No lock is held here: that job may need the window's.
-    XNodeFileManager::releaseInstance();
+    stopFileEngine();
     XLogManager::releaseInstance();
     delete m_pMenu;
     m_pMenu = nullptr;

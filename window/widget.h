@@ -71,6 +71,10 @@ public:
     void saveConfig();
     XHexagonTree* createTree(QString name, QPoint pos, bool makeDir);
     XHexagonTree* addNullRootNode(bool makeDir);
+    // Stops the file engine after the job in hand and writes the cells as the
+    // worker's last job left them when no save has caught up with them yet.
+    void stopFileEngine();
+    void addCellsOfUnknownFolders(bool withEntriesOnly);
 
     // Dropping files onto cells (widget_drop.cpp). addNode runs on the file
     // engine's worker; attachNode and addNodeToNode on either thread.
@@ -82,6 +86,8 @@ public:
     bool addNode(XHexagon* desNode, QString path);
     bool addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath);
     bool attachNode(XHexagon* desNode, XHexagon* srcNode);
+    // The same, walking at most maxRings rings around desNode.
+    bool attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings);
     bool addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcNode, int side);
 
     // The first run's starting cells (widget_initnode.cpp): records added in
@@ -214,6 +220,9 @@ public:
     // first save replaces it. Empty when it loaded whole or has been kept.
     QString m_strConfigLoadFailure;
     QList<XInitNode> m_xInitNodeList; // the first run's starting cells, kept after use
+    // The cells changed since the last saveConfig built its text (set on the
+    // thread that emits sigSaveConfig, and by a load that adopted files).
+    std::atomic<bool> m_bSaveDue{false};
 
 private:
     // Construction steps (widget.cpp).
