@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/xinitnode.h"
 #include "window/xnodefileinfo.h"
 
 #include <QClipboard>
@@ -83,6 +84,18 @@ public:
     bool attachNode(XHexagon* desNode, XHexagon* srcNode);
     bool addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcNode, int side);
 
+    // The first run's starting cells (widget_initnode.cpp): records added in
+    // order, then one cell each, made or found by name, and one file job per path.
+    void addInitNode(QString name, QStringList files, int x, int y, bool flag);
+    void runInitNode();
+
+    // Cell commands (widget_commands.cpp): a new cell at the cursor, renaming a
+    // cell with the field laid over its root, pinning, opacity.
+    XHexagon* newNode();
+    void renameNode(XHexagon* node);
+    bool renameDir(QString nodeKey, QString fullPath, QString oldName, QString newName);
+    void raiseTree(XHexagonTree* tree);
+
     // File operations on the file or folder behind a node (widget_fileops.cpp).
     // Each reports through its result and the log and shows nothing; nothing is
     // ever replaced. The three moves and the swap keep the node key maps on the
@@ -124,6 +137,15 @@ public slots:
     void xsaveConfig();
     void xMsgBox(QString strMsg);
     void xShowRootNode(bool bShow);
+    // The context menu's rows and the rename field (widget_commands.cpp).
+    void newNodeAction(bool b);
+    void renameNode(bool b);
+    void lockMoveNodeTreeAction(bool b);
+    void removeNodeAction(bool b);
+    void sltSetBackgroundOpacity(qreal opacity);
+    void nodeEditEditingFinished();
+    void nodeEditReturnPressed();
+    void editFocusOut(QFocusEvent* event);
 
 private slots:
     void xupdate(QRect rc);
@@ -140,6 +162,7 @@ private slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -184,6 +207,7 @@ public:
     // Why config.json did not load whole; a copy of it is kept before the
     // first save replaces it. Empty when it loaded whole or has been kept.
     QString m_strConfigLoadFailure;
+    QList<XInitNode> m_xInitNodeList; // the first run's starting cells, kept after use
 
 private:
     // Construction steps (widget.cpp).
@@ -195,8 +219,9 @@ private:
 
     // The input region (widget_paint.cpp): presses and drops land on the
     // window only where cells or shown child widgets are, elsewhere they reach
-    // the desktop below. Refreshed at most once per event-loop turn, after any
-    // repaint request and whenever a child widget shows, hides, moves or resizes.
+    // the desktop below; without a compositing manager the window is also seen
+    // only there. Refreshed at most once per event-loop turn, after any repaint
+    // request and whenever a child widget shows, hides, moves or resizes.
     void queueInputRegion();
     void refreshInputRegion();
     void childEvent(QChildEvent* event) override;
