@@ -8,6 +8,7 @@
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "dialogs/xqmenu.h"
 #include "engine/xfilesystemwatcher.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
@@ -24,6 +25,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
+#include <QWidgetAction>
 #include <QX11Info>
 
 #include <cstdlib>
@@ -161,6 +163,8 @@ private slots:
     void cleanupTestCase();
     void anotherProcessReadsTheWrite_data();
     void anotherProcessReadsTheWrite();
+    void menuRowsCopyAndCutTheMenusNode_data();
+    void menuRowsCopyAndCutTheMenusNode();
     void anotherProgramsWriteEndsTheWatch();
     void emptiedClipboardKeepsTheWatch();
     void copyKeepsThePendingCut();
@@ -318,6 +322,44 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
     QCOMPARE(watched(), copy ? QString() : path);
     QVERIFY(inCell(node));
     QVERIFY(QFileInfo::exists(path));
+}
+
+void TestX11Clipboard::menuRowsCopyAndCutTheMenusNode_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("menuOnNode");
+    QTest::newRow("copy row") << true << true;
+    QTest::newRow("cut row") << false << true;
+    QTest::newRow("copy row, menu on no node") << true << false;
+    QTest::newRow("cut row, menu on no node") << false << false;
+}
+
+void TestX11Clipboard::menuRowsCopyAndCutTheMenusNode()
+{
+    QFETCH(bool, copy);
+    QFETCH(bool, menuOnNode);
+    XHexagon* before = store(QString("before-%1.txt").arg(m_stored));
+    XHexagon* node = store(QString("menu-%1.txt").arg(m_stored));
+    QVERIFY(before && node);
+    m_window->copyOrCutToClipboard(before, true);
+    const QByteArray held = clipboardAs("x-special/gnome-copied-files");
+
+    m_window->m_pMenuHitNode = node;
+    m_window->m_pMenuHitTree = menuOnNode ? m_tree : nullptr;
+    QWidgetAction* row =
+        copy ? m_window->m_pMenu->m_pCopyFileAction : m_window->m_pMenu->m_pCutFileAction;
+    row->trigger();
+    m_window->m_pMenuHitNode = nullptr;
+    m_window->m_pMenuHitTree = nullptr;
+
+    if (!menuOnNode) {
+        QCOMPARE(clipboardAs("x-special/gnome-copied-files"), held);
+        QVERIFY(cutPath().isEmpty());
+        return;
+    }
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"),
+             (copy ? "copy\n" : "cut\n") + QUrl::fromLocalFile(node->getFullPath()).toEncoded());
+    QCOMPARE(cutPath(), copy ? QString() : node->getFullPath());
 }
 
 void TestX11Clipboard::anotherProgramsWriteEndsTheWatch()
