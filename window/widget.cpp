@@ -161,8 +161,8 @@ void Widget::initConnections()
             qOverload<bool>(&Widget::renameNode));
     connect(m_pMenu->m_pLockMoveNodeTreeAction, &QAction::triggered, this,
             &Widget::lockMoveNodeTreeAction);
-    // CLIPBOARD (not built yet): the copy and cut rows' triggered(bool) to
-    // copyFileAction and cutFileAction.
+    connect(m_pMenu->m_pCopyFileAction, &QAction::triggered, this, &Widget::copyFileAction);
+    connect(m_pMenu->m_pCutFileAction, &QAction::triggered, this, &Widget::cutFileAction);
     connect(m_pMenu, &XQMenu::sigSetOpacityAdd, this, &Widget::sltSetBackgroundOpacity);
     connect(m_pMenu, &XQMenu::sigSetOpacitySubtract, this, &Widget::sltSetBackgroundOpacity);
     // POINTER INPUT (not built yet): m_pClickTimer's timeout() to timeoutClickSlot.
