@@ -91,6 +91,7 @@ public:
     QPointF getAnchorPos() const { return m_anchorPos; }
     double getR() const { return m_radius; }
     void setRadius(double radius);
+    Widget* getOwner() const { return m_pOwner; }
     XHexagonTree* getNodeTree() const { return m_pNodeTree; }
     void setNodeTree(XHexagonTree* tree) { m_pNodeTree = tree; }
     QPolygonF getPolygon() const { return m_polygon; }

@@ -137,10 +137,11 @@ void Widget::initConnections()
     // newNodeAction, removeNodeAction, renameNode, lockMoveNodeTreeAction,
     // copyFileAction and cutFileAction; sigSetOpacityAdd and
     // sigSetOpacitySubtract to sltSetBackgroundOpacity.
-    // POINTER INPUT (not built yet): m_pClickTimer's timeout() to timeoutClickSlot.
     // CELL COMMANDS (not built yet): the rename field's editingFinished(),
     // returnPressed() and focusOut(QFocusEvent*) to nodeEditEditingFinished,
     // nodeEditReturnPressed and editFocusOut.
+
+    connect(m_pClickTimer, &QTimer::timeout, this, &Widget::timeoutClickSlot);
 
     // The pointers travel through the event queue as they are.
     qRegisterMetaType<XHexagon*>("XHexagon*");

@@ -107,6 +107,11 @@ public:
     bool detachNode(XHexagonTree** tree, XHexagon** node);
     void breakupTree(XHexagon* node);
 
+    // Pointer input (widget_mouse.cpp): the single-click action, and the
+    // leave animation of a node with its cell's.
+    void mouseClick();
+    void startNodeLeaveAnimation(XHexagon* node);
+
 signals:
     void sigDropEvent();
     void sigSaveConfig();
@@ -126,8 +131,16 @@ private slots:
     void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    void timeoutClickSlot();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -179,6 +192,16 @@ private:
     // Construction steps (widget.cpp).
     void initChildWidgets();
     void initConnections();
+
+    // Pointer input (widget_mouse.cpp).
+    void endLostDrag();
+    void disposeClone(XHexagon* clone);
+    void leaveHoverNodes();
+    void dropMemberNode(XHexagon* clone, XHexagon* source);
+    bool swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target);
+    void moveOutOfCell(XHexagon* clone, XHexagon* source);
+    void makeOwnCell(XHexagon* clone, XHexagon* node, QString folder);
+    void rereadIcon(XHexagon* node, bool takeRootOpacity);
 
     // The host exchange (widget_host.cpp): messages other windows send to ours.
     void receiveCopyData(WId sender, quintptr dwData, QByteArray payload);
