@@ -40,6 +40,18 @@ int countOf(const QByteArray& haystack, const QByteArray& needle)
     return count;
 }
 
+XHexagon* memberNamed(XHexagonTree* tree, const QString& text)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    for (XHexagon* node : qAsConst(nodes)) {
+        if (node->getText() == text) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
 const QByteArray kSaveJob = "MyLog XNodeFileManager::appendItem:OType_SaveConfigJson";
 
 } // namespace
@@ -62,6 +74,10 @@ private slots:
     void pressBringsCellToFront();
     void pressWhileBusyStartsNothing();
     void hoverFollowsThePointer();
+    void swapInOneCellMovesNoFile();
+    void joinCollapsedCellHidden();
+    void failedMoveKeepsNodeAsOwnCell();
+    void lostReleaseShowsSourceAndDropsClone();
 
 private:
     // A cell at centre whose members are made from files put on the
@@ -73,6 +89,8 @@ private:
     // Moves with the left button held from one point to another in steps.
     void drag(QPointF from, QPointF to, int steps = 10);
     void waitIdle();
+    // Drags a member from its place to pos and lets go there.
+    void dropMember(XHexagon* member, QPointF pos);
 
     std::unique_ptr<DropWidget> m_window;
 };
@@ -333,6 +351,126 @@ void TestPointer::hoverFollowsThePointer()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(m_window.get(), &leave);
     QVERIFY(m_window->m_hoverNodeMap.isEmpty());
+}
+
+void TestPointer::dropMember(XHexagon* member, QPointF pos)
+{
+    drag(member->getHeartpos(), pos);
+    release(pos);
+    QTest::qWait(450);
+    waitIdle();
+}
+
+void TestPointer::swapInOneCellMovesNoFile()
+{
+    XHexagonTree* tree = makeCell("swap-one", kCellA, {"left.txt", "right.txt"});
+    XHexagon* root = tree->getRootNode();
+    XHexagon* left = memberNamed(tree, "left.txt");
+    XHexagon* right = memberNamed(tree, "right.txt");
+    QVERIFY(left && right);
+    const int leftSide = root->getBorderNode(1) == left ? 1 : 0;
+    QCOMPARE(leftSide, 1);
+    QList<XHexagon*> before;
+    for (int side = 1; side <= 6; ++side) {
+        before << root->getBorderNode(side);
+    }
+    const QStringList files = QDir(cellDir("swap-one")).entryList(QDir::Files);
+
+    const QByteArray log = logDuring([&] { dropMember(left, right->getHeartpos()); });
+    // The places keep their node objects; the objects trade their files.
+    for (int side = 1; side <= 6; ++side) {
+        QCOMPARE(root->getBorderNode(side), before.at(side - 1));
+    }
+    QCOMPARE(left->getText(), QString("right.txt"));
+    QCOMPARE(right->getText(), QString("left.txt"));
+    QCOMPARE(left->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QCOMPARE(right->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QCOMPARE(QDir(cellDir("swap-one")).entryList(QDir::Files), files);
+    QVERIFY(!log.contains("MyLog Widget::xSwitchFile"));
+    QCOMPARE(countOf(log, kSaveJob), 1);
+}
+
+void TestPointer::joinCollapsedCellHidden()
+{
+    XHexagonTree* a = makeCell("join-from", kCellA, {"goes.txt", "keeps.txt"});
+    XHexagonTree* b = makeCell("join-into", kCellB, {"there.txt"});
+    b->reduceNode(false);
+    XHexagon* node = a->getRootNode()->getBorderNode(1);
+    QVERIFY(node);
+    XHexagon* rootB = b->getRootNode();
+
+    const QByteArray log = logDuring([&] { dropMember(node, rootB->neighbourCenterOfAnchor(4)); });
+    QVERIFY(b->hasNode(node));
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_GONE));
+    QCOMPARE(node->getHeartpos(), rootB->getHeartpos());
+    QVERIFY(!b->isExpand());
+    QCOMPARE(node->getFullPath(), cellDir("join-into") + "/goes.txt");
+    QVERIFY(QFileInfo::exists(cellDir("join-into") + "/goes.txt"));
+    QVERIFY(!QFileInfo::exists(cellDir("join-from") + "/goes.txt"));
+    QCOMPARE(countOf(log, kSaveJob), 1);
+}
+
+void TestPointer::failedMoveKeepsNodeAsOwnCell()
+{
+    XHexagonTree* a = makeCell("fail-from", kCellA, {"kept.txt", "other.txt"});
+    XHexagonTree* b = makeCell("fail-into", kCellB, {});
+    XHexagon* node = a->getRootNode()->getBorderNode(1);
+    QVERIFY(node);
+    QCOMPARE(node->getText(), QString("kept.txt"));
+    // The target cell's folder has become a plain file: nothing can move in.
+    QVERIFY(QDir(cellDir("fail-into")).removeRecursively());
+    QVERIFY(writeFile(cellDir("fail-into"), "not a folder"));
+    QDir(cellDir("recycleDir")).removeRecursively();
+    const QPointF beside = b->getRootNode()->neighbourCenterOfAnchor(4);
+
+    const QByteArray log = logDuring([&] { dropMember(node, beside); });
+    QVERIFY(log.contains(logLine("Warning", "MyLog Widget::mouseReleaseEvent attachNode "
+                                            "moveToMoveAppDir Error! addNodeToNode is Not Run!")));
+    // Not lost: a cell of its own at the drop point, its file with it, saved.
+    QVERIFY(!a->hasNode(node));
+    QVERIFY(!b->hasNode(node));
+    QCOMPARE(m_window->m_xHexagonTreeList.first()->getRootNode(), node);
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QVERIFY((node->getHeartpos() - beside).manhattanLength() < 1);
+    QCOMPARE(node->getFullPath(), cellDir("recycleDir") + "/kept.txt");
+    QCOMPARE(readFile(node->getFullPath()), QByteArray("kept.txt"));
+    QCOMPARE(countOf(log, kSaveJob), 1);
+    QFile::remove(cellDir("fail-into"));
+}
+
+void TestPointer::lostReleaseShowsSourceAndDropsClone()
+{
+    XHexagonTree* tree = makeCell("lost", kCellA, {"lost.txt"});
+    XHexagon* node = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(node);
+    const QPointF at = node->getHeartpos();
+    press(at);
+    XHexagon* clone = m_window->m_pLBPressedHitNode;
+    QVERIFY(clone && clone->isClone());
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_GONE));
+
+    // The toolkit never delivers that release; the next press comes.
+    const QByteArray log = logDuring([&] {
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at.toPoint());
+        waitIdle();
+    });
+    QVERIFY(log.contains(
+        logLine("Critical", "MyLog Widget::mousePressEvent:  lost mouseReleaseEvent :1")));
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QVERIFY(!m_window->m_pLBPressedHitNode);
+    QVERIFY(!m_window->m_bLBPressed);
+    QVERIFY(log.contains(logLine("Normal", "MyLog Widget::tdSafeDeleteNode() node Name:lost.txt")));
+    QCOMPARE(tree->getRootNode()->getBorderNode(1), node);
+
+    // Its own release ends nothing more.
+    const QByteArray after = logDuring([&] {
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at.toPoint());
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QVERIFY(after.contains(logLine("Normal", "MyLog Widget::mouseReleaseEvent is double click!")));
+    QCOMPARE(countOf(after, kSaveJob), 0);
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
 }
 
 FENROT_TEST_MAIN(TestPointer)
