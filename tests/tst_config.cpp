@@ -1,11 +1,13 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/tmpfsmount.h"
 
 #include "app/appglobals.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
@@ -22,6 +24,9 @@
 #include <QScreen>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace fenrot::test;
 
@@ -217,6 +222,16 @@ private slots:
     void createTreeAndNullRoot();
     void createTreeInsideReadLock();
     void saveSignalQueuesOneSave();
+
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void dropsOntoAFullDisk();
+
+    void cellNamesStayInside_data();
+    void cellNamesStayInside();
+
+    void configThatIsNoRegularFile_data();
+    void configThatIsNoRegularFile();
 };
 
 void TestConfig::init()
@@ -776,6 +791,232 @@ void TestConfig::saveSignalQueuesOneSave()
     QVERIFY(readFile(configPath()).contains("signalled"));
     QTRY_COMPARE(logContent().count("xsaveConfig() saveConfig --->OType_SaveConfigJson"),
                  before + 1);
+}
+
+namespace {
+
+// Queues the drop of a file onto a node, as a drop onto the window does.
+void queueDrop(Widget* w, XHexagon* node, const QString& path)
+{
+    auto* item = new XFileThreadItem(w, OType_DropAddNode);
+    item->srcFullPath = path;
+    item->hitNode = node;
+    XNodeFileManager::appendItem(item);
+}
+
+// The data root moves onto a small disk of its own.
+void useDataRootOn(const QString& disk)
+{
+    g_userFilePath = disk + "/Fenrot";
+    QDir().mkpath(g_userFilePath + "/" + g_configDirName);
+}
+
+// Cells that lengthen the text of config.json by about 500 bytes each.
+void addPaddingCells(Widget* w, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        w->createTree("padding " + QString::number(i), QPoint(i, 0), false);
+    }
+}
+
+QStringList configFolderFiles()
+{
+    return QDir(g_userFilePath + "/" + g_configDirName)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+void TestConfig::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<int>("fillerKb");
+
+    QTest::newRow("text larger than the disk") << 8000 << 0;
+    QTest::newRow("text larger than the space left") << 2000 << 2300;
+}
+
+void TestConfig::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, cells);
+    QFETCH(int, fillerKb);
+    TmpfsMount disk;
+    const QString mountPoint = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
+    MOUNT_TMPFS(disk, mountPoint, "size=3m");
+    useDataRootOn(mountPoint);
+
+    Window w = loadWindow(QByteArray());
+    w->createTree("kept", QPoint(5, 5), true);
+    const QByteArray old = saveAndWait(w.get());
+    QVERIFY(old.contains("kept"));
+    QVERIFY(writeFile(g_userFilePath + "/filler", QByteArray(fillerKb * 1024, 'f')));
+
+    addPaddingCells(w.get(), cells);
+    QVERIFY(XConfigDocument::toJson(w->m_xHexagonTreeList).size() > 1024 * 1024);
+    // Part of the text fits, the rest does not: the old file stays whole.
+    QCOMPARE(saveAndWait(w.get()), old);
+    QTRY_VERIFY(logContent().contains("saveConfigJson write failed, config.json left as it was!"));
+    QCOMPARE(configFolderFiles(), QStringList{g_configFileName});
+}
+
+void TestConfig::dropsOntoAFullDisk()
+{
+    TmpfsMount disk;
+    const QString mountPoint = TestEnv::instance().makeScratchDir("full disk");
+    MOUNT_TMPFS(disk, mountPoint, "size=3m");
+    useDataRootOn(mountPoint);
+    const QString desk = TestEnv::instance().desktopDir();
+
+    Window w = loadWindow(QByteArray());
+    // A text of about 700 KB: the disk runs out for the saves while the
+    // moves still find room, and then for the moves too.
+    addPaddingCells(w.get(), 1400);
+    XHexagonTree* cell = w->createTree("drops", QPoint(900, 500), true);
+    QVERIFY(QJsonDocument::fromJson(saveAndWait(w.get())).isArray());
+
+    QMap<QString, QByteArray> contents;
+    for (int i = 0; i < 14; ++i) {
+        const QString name = "dropped " + QString::number(i) + ".bin";
+        contents.insert(name, QByteArray(200 * 1024, char('a' + i)));
+        QVERIFY(writeFile(desk + "/" + name, contents.value(name)));
+        queueDrop(w.get(), cell->getRootNode(), desk + "/" + name);
+    }
+    // Read while the drops and their saves go on: every text parses.
+    int reads = 0;
+    while (XNodeFileManager::isBusy() || reads == 0) {
+        QVERIFY(QJsonDocument::fromJson(readFile(configPath())).isArray());
+        ++reads;
+        QTest::qWait(5);
+        QVERIFY(reads < 4000);
+    }
+    QTRY_VERIFY(logContent().contains("saveConfigJson write failed, config.json left as it was!"));
+    QVERIFY(QJsonDocument::fromJson(readFile(configPath())).isArray());
+
+    // Every file is whole, on the desktop or in the cell folder.
+    int moved = 0;
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+        const QString stored = cellDir("drops") + "/" + it.key();
+        const bool inCell = QFileInfo::exists(stored);
+        moved += inCell;
+        QCOMPARE(readFile(inCell ? stored : desk + "/" + it.key()), it.value());
+    }
+    QVERIFY(moved > 0 && moved < contents.size());
+}
+
+void TestConfig::cellNamesStayInside_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("linkedTo");
+
+    // The data root is <root>/data, its config folder <root>/data/config.
+    QTest::newRow("steps up and out") << "../../victim" << QString();
+    QTest::newRow("the data root itself") << ".." << QString();
+    QTest::newRow("a nested path") << "sub/victim" << QString();
+    QTest::newRow("a folder linked elsewhere") << "linked"
+                                               << "victim";
+    QTest::newRow("a link to the config folder") << "self"
+                                                 << "data/config";
+}
+
+void TestConfig::cellNamesStayInside()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, linkedTo);
+    const QString root = TestEnv::instance().root();
+    QDir(root + "/victim").removeRecursively();
+    if (!linkedTo.isEmpty()) {
+        QDir().mkpath(root + "/" + linkedTo);
+        QVERIFY(QFile::link(root + "/" + linkedTo, cellDir(name)));
+    }
+    writeFile(cellDir("新分类") + "/there already.txt");
+    const QJsonArray cells{
+        jcell(jnode("r", {},
+                    {{"isRootNode", true}, {"viewText", name}, {"fullpath", "/config/" + name}})),
+        jcell(jnode("s", {}, {{"isRootNode", true}, {"viewText", "新分类(1)"}}))};
+    Window w = loadWindow(jtext(cells));
+    // The third is the folder "新分类", which no stored cell names.
+    QCOMPARE(w->m_xHexagonTreeList.size(), 3);
+    XHexagonTree* cell = w->m_xHexagonTreeList.at(0);
+    // A name no stored cell and no folder has: "新分类" has a folder, the
+    // next is the other cell's.
+    QCOMPARE(cell->getRootNodeName(), QString::fromUtf8("新分类(2)"));
+    QVERIFY(QFileInfo(cellDir("新分类(2)")).isDir());
+    QVERIFY(!QFileInfo(cellDir("新分类(2)")).isSymLink());
+
+    const QString desk = TestEnv::instance().desktopDir();
+    writeFile(desk + "/dropped.txt", "mine");
+    queueDrop(w.get(), cell->getRootNode(), desk + "/dropped.txt");
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+    QCOMPARE(readFile(cellDir("新分类(2)") + "/dropped.txt"), QByteArray("mine"));
+    // Nothing made or moved outside: not at the stored name, not through a link.
+    QVERIFY(QDir(root + "/victim").isEmpty());
+    QVERIFY(!QFileInfo::exists(g_userFilePath + "/dropped.txt"));
+    QVERIFY(!QFileInfo::exists(root + "/data/config/dropped.txt"));
+    // What the cell is saved as is what it loaded as.
+    const QByteArray saved = saveAndWait(w.get());
+    QVERIFY(saved.contains("\"viewText\": \"新分类(2)\""));
+    QVERIFY(saved.contains("/config/新分类(2)/dropped.txt"));
+    if (!linkedTo.isEmpty()) {
+        QFile::remove(cellDir(name));
+    }
+}
+
+void TestConfig::configThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a FIFO") << "fifo"
+                            << "not a regular file";
+    QTest::newRow("a link to a zero device") << "zero"
+                                             << "not a regular file";
+    QTest::newRow("a link to nothing") << "dangling" << QString();
+    QTest::newRow("longer than 64 MB") << "long"
+                                       << "longer than 67108864 bytes";
+}
+
+void TestConfig::configThatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString scratch = TestEnv::instance().makeScratchDir("hostile");
+    const QString device = scratch + "/zero";
+    Window w = loadWindow(QByteArray());
+    const QByteArray path = QFile::encodeName(configPath());
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == "zero") {
+        // A device of our own that reads as endless zeros, as /dev/zero does.
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+            QSKIP("cannot make a device node here (needs root)");
+        }
+        QVERIFY(QFile::link(device, configPath()));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(scratch + "/not here", configPath()));
+    } else {
+        QFile file(configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+    }
+    w->initConfig();
+    QVERIFY(w->m_xHexagonTreeList.isEmpty());
+    if (!reason.isEmpty()) {
+        QTRY_VERIFY(logContent().contains("cannot be read: " + reason.toUtf8()));
+    }
+
+    // The next save puts a regular file in its place; what the link named is
+    // left as it was.
+    w->createTree("after", QPoint(1, 1), true);
+    QVERIFY(saveAndWait(w.get()).contains("after"));
+    QVERIFY(!QFileInfo(configPath()).isSymLink());
+    if (kind == "zero") {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(device).constData(), &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+    }
+    QVERIFY(!QFileInfo::exists(scratch + "/not here"));
+    QFile::remove(device);
+    QFile::remove(configPath());
 }
 
 FENROT_TEST_MAIN(TestConfig)

@@ -14,6 +14,7 @@ FENROT_PACKAGES=(
 # Only the tests need these (test.sh asks for them with "tests"): programs the
 # end-to-end tests run beside the organiser.
 FENROT_TEST_PACKAGES=(
+    openbox pcmanfm-qt xcompmgr dbus-daemon
 )
 
 fenrot_install_deps() {

@@ -11,6 +11,7 @@
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
+#include "platform/regularfile.h"
 #include "window/xconfigdocument.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,6 @@
 #include <QHash>
 #include <QReadLocker>
 #include <QSet>
-#include <QTextStream>
 #include <QWriteLocker>
 
 #include <set>
@@ -30,6 +30,9 @@
 namespace {
 
 const qreal kRadius = 37;
+
+// config.json is read only up to this length.
+const qint64 kMaxConfigBytes = 64 * 1024 * 1024;
 
 QString configFolder()
 {
@@ -67,12 +70,43 @@ bool isUsableCellName(const QString& name)
     return true;
 }
 
+// A cell name from config.json names a folder the program writes into: only
+// one plain folder name directly inside the config folder will do, with a
+// real folder (not a link to one elsewhere) or none yet.
+bool isCellNameInside(const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String("..") || !isUsableCellName(name)) {
+        return false;
+    }
+    return !QFileInfo(configFolder() + "/" + name).isSymLink();
+}
+
+// A name for a cell that no stored cell and no entry of the config folder
+// has yet; taken is every cell name of the file and of the names given so far.
+QString freshCellName(QSet<QString>* taken)
+{
+    const QString base = QStringLiteral("新分类");
+    QString name = base;
+    for (qint64 n = 1;; ++n) {
+        const QFileInfo entry(configFolder() + "/" + name);
+        if (!taken->contains(name) && !entry.exists() && !entry.isSymLink()) {
+            break;
+        }
+        name = base + "(" + QString::number(n) + ")";
+    }
+    taken->insert(name);
+    return name;
+}
+
 // Builds one cell from its records: creates the nodes, links them by their
 // stored neighbour keys and places every member that no key reaches.
 class CellLoader
 {
 public:
-    CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys);
+    // usedKeys: the node keys given so far; cellNames: every cell name of the
+    // file and the fresh names given so far.
+    CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys,
+               QSet<QString>* cellNames);
     // The cell; never null. Nodes that found no place are deleted.
     XHexagonTree* load();
     // A member had to be left out.
@@ -91,6 +125,7 @@ private:
     Widget* m_pWindow;
     const XConfigDocument::Cell& m_cell;
     QSet<QString>* m_pUsedKeys;
+    QSet<QString>* m_pCellNames;
     // Index 0 is the root entry, then the members in file order.
     QVector<const XNodeConfig*> m_records;
     QVector<XHexagon*> m_nodes;
@@ -102,8 +137,9 @@ private:
     bool m_bLostMembers = false;
 };
 
-CellLoader::CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys)
-    : m_pWindow(window), m_cell(cell), m_pUsedKeys(usedKeys)
+CellLoader::CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys,
+                       QSet<QString>* cellNames)
+    : m_pWindow(window), m_cell(cell), m_pUsedKeys(usedKeys), m_pCellNames(cellNames)
 {
     m_records.reserve(cell.members.size() + 1);
     m_records.append(&cell.root);
@@ -196,21 +232,31 @@ void CellLoader::createRoot()
     const QPointF centre(record.x, record.y);
     XHexagon* root = nullptr;
     if (record.isRootNode) {
-        m_pTree = new XHexagonTree(record.viewText, m_pWindow, centre, kRadius, false);
+        // Dropped files go to the folder the name gives: a name that leads
+        // anywhere but a folder of its own inside the config folder loads
+        // under a fresh one, with its folder made there.
+        QString name = record.viewText;
+        QString fullPath = record.fullPath;
+        if (!name.isEmpty() && !isCellNameInside(name)) {
+            name = freshCellName(m_pCellNames);
+            fullPath = configFolder() + "/" + name;
+            writeLog("initConfig cell name \"" + record.viewText +
+                         "\" names no folder inside the config folder, loaded as: " + name,
+                     LogLevel_Warning);
+        }
+        m_pTree = new XHexagonTree(name, m_pWindow, centre, kRadius, false);
         root = m_pTree->getRootNode();
         giveKey(root, 0);
         root->setRootNode(true);
-        root->setText(record.viewText);
-        root->setFullPath(record.fullPath);
+        root->setText(name);
+        root->setFullPath(fullPath);
         root->setBackgroundOpacity(record.opacity);
-        if (!record.fullPath.isEmpty() && !QDir(record.fullPath).exists()) {
-            if (isCellFolderPath(record.fullPath) && QDir().mkdir(record.fullPath)) {
-                writeLog("initConfig rootNode Dir is not exists, mkdir success! path: " +
-                             record.fullPath,
+        if (!fullPath.isEmpty() && !QDir(fullPath).exists()) {
+            if (isCellFolderPath(fullPath) && QDir().mkdir(fullPath)) {
+                writeLog("initConfig rootNode Dir is not exists, mkdir success! path: " + fullPath,
                          LogLevel_Normal);
             } else {
-                writeLog("initConfig rootNode Dir is not exists, mkdir error! path: " +
-                             record.fullPath,
+                writeLog("initConfig rootNode Dir is not exists, mkdir error! path: " + fullPath,
                          LogLevel_Normal);
             }
         }
@@ -350,6 +396,14 @@ void keepUnloadedConfig(const QString& reason)
     const QString target = makeUniqueFilePath(
         dir + "/config" + QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm") +
         "_unloaded.json");
+    // Only a regular file is copied: a FIFO would hold up the save, a device
+    // would fill the disk.
+    if (!platformIsRegularFile(configFilePath())) {
+        writeLog("configJson did not load whole (" + reason +
+                     "), it is no regular file and no copy is kept before saving",
+                 LogLevel_Warning);
+        return;
+    }
     if (QFile::copy(configFilePath(), target)) {
         writeLog("configJson did not load whole (" + reason +
                      "), kept a copy before saving: " + target,
@@ -375,15 +429,19 @@ void Widget::initConfig()
         return;
     }
 
+    // Only a regular file is read, and only up to a bound far above any real
+    // configuration: a FIFO or a device in its place must not hold up the start.
     QByteArray text;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_strConfigLoadFailure = "cannot be opened: " + file.errorString();
+    QString error;
+    if (!platformReadRegularFile(path, kMaxConfigBytes, &text, &error)) {
+        m_strConfigLoadFailure = "cannot be read: " + error;
+        text.clear();
     } else {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        text = stream.readAll().toUtf8();
-        file.close();
+        if (text.startsWith("\xEF\xBB\xBF")) {
+            text.remove(0, 3);
+        }
+        // As a UTF-8 text stream reads it: a broken sequence becomes U+FFFD.
+        text = QString::fromUtf8(text.constData(), text.size()).toUtf8();
     }
     if (!text.isEmpty()) {
         const XConfigDocument doc = XConfigDocument::fromJson(text);
@@ -394,8 +452,14 @@ void Widget::initConfig()
                 QString::number(doc.skippedCount()) + " cells without a usable rootNode";
         }
         QSet<QString> usedKeys;
+        QSet<QString> cellNames;
         for (const XConfigDocument::Cell& cell : doc.cells()) {
-            CellLoader loader(this, cell, &usedKeys);
+            if (cell.root.isRootNode) {
+                cellNames.insert(cell.root.viewText);
+            }
+        }
+        for (const XConfigDocument::Cell& cell : doc.cells()) {
+            CellLoader loader(this, cell, &usedKeys, &cellNames);
             XHexagonTree* tree = loader.load();
             if (loader.lostMembers()) {
                 m_strConfigLoadFailure = "members that found no place";
