@@ -4,9 +4,11 @@
 // release cases.
 
 #include "dropsupport.h"
+#include "support/standinopener.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
+#include "carousel/xthirdstatuswidget.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -78,6 +80,10 @@ private slots:
     void joinCollapsedCellHidden();
     void failedMoveKeepsNodeAsOwnCell();
     void lostReleaseShowsSourceAndDropsClone();
+    void doubleClickRootShowsCarousel();
+    void doubleClickLoneRootShowsNothing();
+    void doubleClickStoredFileRunsOpener_data();
+    void doubleClickStoredFileRunsOpener();
 
 private:
     // A cell at centre whose members are made from files put on the
@@ -118,6 +124,7 @@ void TestPointer::init()
 
 void TestPointer::cleanup()
 {
+    m_window->xShowRootNode(true);
     // Whatever the test left: no button held, no click sequence running.
     if (m_window->m_bLBPressed) {
         release(QPointF(1, 1));
@@ -237,6 +244,7 @@ void TestPointer::doubleClickDoesNotCollapse()
         waitIdle();
     });
     QVERIFY(log.contains(logLine("Normal", "MyLog Widget::mouseDoubleClickEvent")));
+    QVERIFY(m_window->m_pThirdStatusWidget->isVisible());
     QVERIFY(tree->isExpand());
     QVERIFY(!log.contains("MyLog Widget::mouseClick()"));
     QCOMPARE(countOf(log, kSaveJob), 0);
@@ -471,6 +479,81 @@ void TestPointer::lostReleaseShowsSourceAndDropsClone()
     QVERIFY(after.contains(logLine("Normal", "MyLog Widget::mouseReleaseEvent is double click!")));
     QCOMPARE(countOf(after, kSaveJob), 0);
     QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
+}
+
+void TestPointer::doubleClickRootShowsCarousel()
+{
+    XHexagonTree* tree = makeCell("carousel", kCellA, {"one.txt", "two.txt"});
+    XHexagon* member = memberNamed(tree, "one.txt");
+    const QPointF root = tree->getRootNode()->getHeartpos();
+    const QByteArray log = logDuring([&] {
+        QTest::mouseDClick(window(), Qt::LeftButton, {}, root.toPoint());
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QVERIFY(m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(tree->isExpand());
+    QCOMPARE(countOf(log, kSaveJob), 0);
+
+    // While it is shown, the cells behind it take no pointer input.
+    const QByteArray behind = logDuring([&] {
+        press(member->getHeartpos());
+        QTest::mouseMove(window(), (member->getHeartpos() + QPointF(80, 80)).toPoint());
+        release(member->getHeartpos() + QPointF(80, 80));
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QVERIFY(!behind.contains("MyLog Widget::mousePressEvent"));
+    QCOMPARE(member->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QVERIFY(tree->hasNode(member));
+    QVERIFY(tree->isExpand());
+    m_window->xShowRootNode(true);
+    QVERIFY(!m_window->m_pThirdStatusWidget->isVisible());
+}
+
+void TestPointer::doubleClickLoneRootShowsNothing()
+{
+    XHexagonTree* tree = makeCell("lone", kCellA, {});
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, tree->getRootNode()->getHeartpos().toPoint());
+    QTest::qWait(450);
+    QVERIFY(!m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(tree->isExpand());
+}
+
+void TestPointer::doubleClickStoredFileRunsOpener_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("opened") << 0;
+    QTest::newRow("opener fails") << 4;
+}
+
+void TestPointer::doubleClickStoredFileRunsOpener()
+{
+    QFETCH(int, status);
+    StandInOpener opener(TestEnv::instance().makeScratchDir(QString("opener%1").arg(status)));
+    opener.setExitStatus(status);
+    XHexagonTree* tree = makeCell("open", kCellA, {"open me.txt"});
+    XHexagon* member = memberNamed(tree, "open me.txt");
+    QVERIFY(member);
+    const QString stored = cellDir("open") + "/open me.txt";
+    const QByteArray log = logDuring([&] {
+        QTest::mouseDClick(window(), Qt::LeftButton, {}, member->getHeartpos().toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(!opener.opened().isEmpty(), 10000);
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QCOMPARE(opener.opened(), QStringList{stored});
+    QVERIFY(log.contains(logLine("Normal", "doubleClick filepath: " + stored)));
+    if (status == 0) {
+        QVERIFY(log.contains(logLine("Normal", "MyLog double click success:" + stored)));
+    } else {
+        QVERIFY(
+            log.contains(logLine("Fatal", "MyLog double click failed:" + stored + ":lastError:4")));
+    }
+    // The double click moved nothing.
+    QVERIFY(tree->hasNode(member));
+    QCOMPARE(member->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QVERIFY(QFileInfo::exists(stored));
 }
 
 FENROT_TEST_MAIN(TestPointer)

@@ -3,9 +3,11 @@
 // their folders and the saves are looked at afterwards.
 
 #include "dropsupport.h"
+#include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/xdotool.h"
 
+#include "carousel/xthirdstatuswidget.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -68,6 +70,8 @@ private slots:
     void memberBesideFreeSideJoins();
     void memberOnEmptySpaceBecomesCell();
     void pressWhileFileJobRunsStartsNothing();
+    void doubleClickOnRootOpensCarousel();
+    void doubleClickOpensStoredFileAndFolder();
 
 private:
     XHexagonTree* makeCell(const QString& name, QPointF centre, const QStringList& files);
@@ -95,6 +99,7 @@ void TestX11Pointer::init()
 
 void TestX11Pointer::cleanup()
 {
+    m_window->xShowRootNode(true);
     xdotool({"mouseup", "1"});
     movePointer(QPoint(1500, 1000));
     QTest::qWait(400);
@@ -376,6 +381,65 @@ void TestX11Pointer::pressWhileFileJobRunsStartsNothing()
     QVERIFY(!log.contains("MyLog Widget::mouseClick()"));
     QVERIFY(!m_window->m_bLBPressed);
     QVERIFY(b->hasNode(b->getRootNode()->getBorderNode(1)));
+}
+
+void TestX11Pointer::doubleClickOnRootOpensCarousel()
+{
+    XHexagonTree* tree = makeCell("x-carousel", kCellA, {"k1.txt", "k2.txt"});
+    const QPointF root = tree->getRootNode()->getHeartpos();
+    QVERIFY(movePointer(global(root)));
+    const QByteArray log = logDuring([&] {
+        QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->m_pThirdStatusWidget->isVisible(), 5000);
+        QTest::qWait(500);
+        waitIdle();
+    });
+    QVERIFY(tree->isExpand());
+    QVERIFY(!log.contains("MyLog Widget::mouseClick()--->"));
+    QCOMPARE(countOf(log, kSaveJob), 0);
+}
+
+void TestX11Pointer::doubleClickOpensStoredFileAndFolder()
+{
+    StandInOpener opener(TestEnv::instance().makeScratchDir("x-opener"));
+    const QString folder = TestEnv::instance().desktopDir() + "/a folder";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + "/inside.txt"));
+    XHexagonTree* tree = makeCell("x-open", kCellA, {"stored file.txt"});
+    XHexagon* file = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(file);
+    QVERIFY(m_window->addNode(tree->getRootNode(), folder));
+    QCoreApplication::processEvents();
+    waitIdle();
+    XHexagon* dir = nullptr;
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    for (XHexagon* node : qAsConst(nodes)) {
+        if (node->getText() == "a folder") {
+            dir = node;
+        }
+    }
+    QVERIFY(dir);
+    m_window->update();
+    QTest::qWait(100);
+
+    const QString storedFile = cellDir("x-open") + "/stored file.txt";
+    const QString storedFolder = cellDir("x-open") + "/a folder";
+    QVERIFY(movePointer(global(file->getHeartpos())));
+    QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{storedFile}, 10000);
+    QTest::qWait(450);
+    waitIdle();
+
+    QVERIFY(movePointer(global(dir->getHeartpos())));
+    QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
+    const QString url = QUrl::fromLocalFile(storedFolder + "/").toString();
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened().size(), 2, 10000);
+    QCOMPARE(QUrl(opener.opened().at(1)), QUrl(url));
+    QTest::qWait(450);
+    waitIdle();
+    QVERIFY(tree->isExpand());
+    QVERIFY(tree->hasNode(file) && tree->hasNode(dir));
 }
 
 FENROT_TEST_MAIN(TestX11Pointer)

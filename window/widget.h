@@ -228,6 +228,7 @@ private:
     void initConnections();
 
     // Pointer input (widget_mouse.cpp).
+    bool carouselShown() const;
     void endLostDrag();
     void disposeClone(XHexagon* clone);
     void leaveHoverNodes();

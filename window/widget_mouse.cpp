@@ -13,6 +13,7 @@
 #include "window/widget.h"
 
 #include "app/appglobals.h"
+#include "carousel/xthirdstatuswidget.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -38,6 +39,7 @@ const int kStillDistance = 6;
 // A press that finds the counter above this starts it again.
 const int kClickCountCeiling = 8;
 const double kNormalRadius = 37.0;
+const QSize kCardIconSize(256, 256);
 
 // The stored file of a member: in its cell's folder under the file name of
 // its full path.
@@ -49,8 +51,18 @@ QString storedFile(XHexagon* node)
 
 } // namespace
 
+bool Widget::carouselShown() const
+{
+    return m_pThirdStatusWidget && m_pThirdStatusWidget->isVisible();
+}
+
 void Widget::mousePressEvent(QMouseEvent* event)
 {
+    // The carousel covers the cells: what the pointer does over it never
+    // reaches a node hidden behind it.
+    if (carouselShown()) {
+        return;
+    }
     m_bIsBusyFileMgrMEvent = XNodeFileManager::isBusy();
     if (m_bIsBusyFileMgrMEvent) {
         writeLog(QStringLiteral("mousePressEvent is Busy!"), LogLevel_Normal);
@@ -191,6 +203,9 @@ void Widget::disposeClone(XHexagon* clone)
 
 void Widget::mouseMoveEvent(QMouseEvent* event)
 {
+    if (carouselShown()) {
+        return;
+    }
     if (m_bIsBusyFileMgrMEvent) {
         writeLog(QStringLiteral("MyLog Widget::mouseMoveEvent is Busy!"), LogLevel_Normal);
         return;
@@ -317,6 +332,11 @@ void Widget::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && m_nClickCount != 0 &&
         (QPointF(event->globalPos()) - m_pressPos).manhattanLength() < kStillDistance) {
         ++m_nClickCount;
+    }
+    // Counted all the same: the release that ends the double click which
+    // opened the carousel keeps that click sequence from becoming a click.
+    if (carouselShown()) {
+        return;
     }
 
     int cells = 0;
@@ -661,9 +681,13 @@ void Widget::rereadIcon(XHexagon* node, bool takeRootOpacity)
 
 void Widget::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (carouselShown()) {
+        return;
+    }
     m_bIsBusyFileMgrMEvent = false;
     writeLog(QStringLiteral("MyLog Widget::mouseDoubleClickEvent"), LogLevel_Normal);
 
+    QList<XThirdStatusItemData> items;
     QString path;
     {
         QReadLocker locker(&m_rwLock);
@@ -680,14 +704,34 @@ void Widget::mouseDoubleClickEvent(QMouseEvent* event)
             return;
         }
         if (node->isRootNode()) {
-            // CAROUSEL (not built yet): the cell's members as cards.
-            Q_UNUSED(tree);
-            return;
+            QList<XHexagon*> nodes;
+            tree->getAllNodes(nodes);
+            if (nodes.size() <= 1) {
+                return;
+            }
+            tree->startLeaveAnimation();
+            for (XHexagon* member : qAsConst(nodes)) {
+                if (member == node) {
+                    continue;
+                }
+                XThirdStatusItemData item;
+                item.image = member->getIcon().pixmap(kCardIconSize, QIcon::Normal).toImage();
+                item.name = member->getShortName();
+                item.path = member->getFullPath();
+                items.append(item);
+            }
+        } else {
+            const QString realName = getNodeRealName(node->getNodeKey());
+            path = realName.isEmpty() ? node->getFullPath()
+                                      : g_userFilePath + "/" + g_configDirName + "/" +
+                                            node->getRootDirName() + "/" + realName;
         }
-        const QString realName = getNodeRealName(node->getNodeKey());
-        path = realName.isEmpty() ? node->getFullPath()
-                                  : g_userFilePath + "/" + g_configDirName + "/" +
-                                        node->getRootDirName() + "/" + realName;
+    }
+    if (path.isEmpty()) {
+        // Shown without the lock: the layer runs its own animations.
+        m_pThirdStatusWidget->setItems(items);
+        xShowRootNode(false);
+        return;
     }
     writeLog("doubleClick filepath: " + path, LogLevel_Normal);
     if (QFileInfo(path).isDir()) {
