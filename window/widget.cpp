@@ -165,7 +165,7 @@ void Widget::initConnections()
     connect(m_pMenu->m_pCutFileAction, &QAction::triggered, this, &Widget::cutFileAction);
     connect(m_pMenu, &XQMenu::sigSetOpacityAdd, this, &Widget::sltSetBackgroundOpacity);
     connect(m_pMenu, &XQMenu::sigSetOpacitySubtract, this, &Widget::sltSetBackgroundOpacity);
-    // POINTER INPUT (not built yet): m_pClickTimer's timeout() to timeoutClickSlot.
+    connect(m_pClickTimer, &QTimer::timeout, this, &Widget::timeoutClickSlot);
     connect(m_pNodeEdit, &QLineEdit::editingFinished, this, &Widget::nodeEditEditingFinished);
     connect(m_pNodeEdit, &QLineEdit::returnPressed, this, &Widget::nodeEditReturnPressed);
     connect(m_pNodeEdit, &XLineEdit::focusOut, this, &Widget::editFocusOut);

@@ -134,6 +134,11 @@ public:
     bool detachNode(XHexagonTree** tree, XHexagon** node);
     void breakupTree(XHexagon* node);
 
+    // Pointer input (widget_mouse.cpp): the single-click action, and the
+    // leave animation of a node with its cell's.
+    void mouseClick();
+    void startNodeLeaveAnimation(XHexagon* node);
+
 signals:
     void sigDropEvent();
     void sigSaveConfig();
@@ -165,6 +170,7 @@ private slots:
     // Deletes a node the worker has unlinked; ends the process when no cell
     // is left.
     void xDeleteNode(XHexagon* pNode);
+    void timeoutClickSlot();
     // The clipboard rows of the context menu, and the cut watch.
     void copyFileAction(bool b);
     void cutFileAction(bool b);
@@ -172,6 +178,13 @@ private slots:
     void xFileChanged(QString path);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -228,6 +241,17 @@ private:
     // Construction steps (widget.cpp).
     void initChildWidgets();
     void initConnections();
+
+    // Pointer input (widget_mouse.cpp).
+    bool carouselShown() const;
+    void endLostDrag();
+    void disposeClone(XHexagon* clone);
+    void leaveHoverNodes();
+    void dropMemberNode(XHexagon* clone, XHexagon* source);
+    bool swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target);
+    void moveOutOfCell(XHexagon* clone, XHexagon* source);
+    void makeOwnCell(XHexagon* clone, XHexagon* node, QString folder);
+    void rereadIcon(XHexagon* node, bool takeRootOpacity);
 
     // The host exchange (widget_host.cpp): messages other windows send to ours.
     void receiveCopyData(WId sender, quintptr dwData, QByteArray payload);
