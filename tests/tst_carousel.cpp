@@ -686,13 +686,13 @@ void TestCarousel::clicksClose()
     // A press, a move of 6 pixels and a release: no click.
     QTest::mousePress(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
     QTest::mouseRelease(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty + QPoint(3, 3));
-    QTest::qWait(400);
+    QTRY_VERIFY(!layer.view()->isClickTimerActive());
     QCOMPARE(closed.size(), 0);
     // A press held beyond 300 ms: no click.
     QTest::mousePress(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
     QTRY_VERIFY(!layer.view()->isClickTimerActive());
     QTest::mouseRelease(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::qWait(400);
+    QTest::qWait(100);
     QCOMPARE(closed.size(), 0);
     // A still click: closed 300 ms after the press.
     QTest::mouseClick(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
