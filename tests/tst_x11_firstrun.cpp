@@ -251,6 +251,8 @@ void TestFirstRun::escapeEndsTheProcess()
     QVERIFY(again.waitForWindow());
     QVERIFY(again.waitForLog("treeList size: 1"));
     QVERIFY(!again.log().contains("splash"));
+    // Its signal handling stands once the window shows.
+    QVERIFY(waitForWindow(again));
     QVERIFY(again.endWith(SIGTERM));
 }
 

@@ -310,6 +310,11 @@ bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPa
 
 bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode)
 {
+    return attachNode(desNode, srcNode, kMaxRings);
+}
+
+bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings)
+{
     if (!desNode || !srcNode || desNode == srcNode || srcNode->getBorderNodeCount() > 0 ||
         !desNode->getNodeTree()) {
         return false;
@@ -359,7 +364,7 @@ bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode)
             corner[side] = corner[side] ? corner[side]->getBorderNode(side) : nullptr;
         }
         ++ring;
-        if (ring >= kMaxRings) {
+        if (ring >= maxRings) {
             writeLog("over max layout!" + QString::number(ring), LogLevel_Warning);
             return false;
         }
