@@ -248,11 +248,10 @@ void TestFirstRun::escapeEndsTheProcess()
     // The next start is a later start.
     ProgramCopy again(m_scratch + "/Again");
     QVERIFY(again.start());
+    // Its signal handling stands once the window shows.
     QVERIFY(again.waitForWindow());
     QVERIFY(again.waitForLog("treeList size: 1"));
     QVERIFY(!again.log().contains("splash"));
-    // Its signal handling stands once the window shows.
-    QVERIFY(waitForWindow(again));
     QVERIFY(again.endWith(SIGTERM));
 }
 
