@@ -21,32 +21,6 @@ using namespace fenrot::test;
 
 namespace {
 
-QList<WId> visibleWindows(qint64 pid)
-{
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    search.waitForFinished(10000);
-    QList<WId> windows;
-    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
-        if (!line.trimmed().isEmpty()) {
-            windows << WId(line.trimmed().toULongLong());
-        }
-    }
-    return windows;
-}
-
-WId waitForWindow(ProgramCopy& fenrot)
-{
-    QList<WId> windows;
-    (void)QTest::qWaitFor(
-        [&] {
-            windows = visibleWindows(fenrot.pid());
-            return !windows.isEmpty() || fenrot.process().state() == QProcess::NotRunning;
-        },
-        20000);
-    return windows.size() == 1 ? windows.first() : 0;
-}
-
 QRect windowGeometry(WId window)
 {
     xcb_connection_t* c = QX11Info::connection();
@@ -167,7 +141,7 @@ QRect TestFirstRun::startGuide(ProgramCopy& fenrot)
     if (!fenrot.start()) {
         return QRect();
     }
-    const WId guide = waitForWindow(fenrot);
+    const WId guide = fenrot.waitForWindow();
     if (!guide) {
         return QRect();
     }
@@ -250,7 +224,7 @@ void TestFirstRun::confirmedGuideMakesCells()
     // A second start shows the main window, no guide.
     ProgramCopy again(m_scratch + "/Again");
     QVERIFY(again.start());
-    const WId window = waitForWindow(again);
+    const WId window = again.waitForWindow();
     QVERIFY(window);
     QVERIFY(windowGeometry(window).size() != QSize(1200, 720));
     QVERIFY(again.waitForLog("treeList size: 3"));
@@ -262,7 +236,7 @@ void TestFirstRun::escapeEndsTheProcess()
 {
     ProgramCopy fenrot(m_scratch + "/App");
     QVERIFY(!startGuide(fenrot).isEmpty());
-    const WId guide = visibleWindows(fenrot.pid()).value(0);
+    const WId guide = fenrot.visibleWindows().value(0);
     QVERIFY(xdotool({"key", "--window", QString::number(guide), "Escape"}));
     QVERIFY(fenrot.waitForEnd());
     QCOMPARE(fenrot.process().exitStatus(), QProcess::NormalExit);
@@ -274,11 +248,10 @@ void TestFirstRun::escapeEndsTheProcess()
     // The next start is a later start.
     ProgramCopy again(m_scratch + "/Again");
     QVERIFY(again.start());
-    QVERIFY(waitForWindow(again));
+    // Its signal handling stands once the window shows.
+    QVERIFY(again.waitForWindow());
     QVERIFY(again.waitForLog("treeList size: 1"));
     QVERIFY(!again.log().contains("splash"));
-    // Its signal handling stands once the window shows.
-    QVERIFY(waitForWindow(again));
     QVERIFY(again.endWith(SIGTERM));
 }
 
@@ -286,12 +259,12 @@ void TestFirstRun::closedGuideMovesNothing()
 {
     ProgramCopy fenrot(m_scratch + "/App");
     QVERIFY(!startGuide(fenrot).isEmpty());
-    const WId guide = visibleWindows(fenrot.pid()).value(0);
+    const WId guide = fenrot.visibleWindows().value(0);
     sendDeleteWindow(guide);
     // The main window follows, with its default cell only.
-    QVERIFY2(QTest::qWaitFor([&] { return visibleWindows(fenrot.pid()).value(0, guide) != guide; },
-                             20000),
-             qPrintable(fenrot.log()));
+    QVERIFY2(
+        QTest::qWaitFor([&] { return fenrot.visibleWindows().value(0, guide) != guide; }, 20000),
+        qPrintable(fenrot.log()));
     QVERIFY(fenrot.waitForLog("treeList size: 1"));
     QVERIFY(fenrot.log().contains("splash closed without confirm"));
     QTest::qWait(500);

@@ -30,21 +30,6 @@ QString storedRoot()
     return QSettings(settingsFile(), QSettings::IniFormat).value("zelnorFenrotDir").toString();
 }
 
-// The visible top-level windows of a process, found by their _NET_WM_PID.
-QList<WId> visibleWindows(qint64 pid)
-{
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    search.waitForFinished(10000);
-    QList<WId> windows;
-    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
-        if (!line.trimmed().isEmpty()) {
-            windows << WId(line.trimmed().toULongLong());
-        }
-    }
-    return windows;
-}
-
 // Gone, or a zombie that nobody has reaped yet.
 bool processGone(qint64 pid)
 {
@@ -59,19 +44,6 @@ bool processGone(qint64 pid)
 WId transientFor(WId window)
 {
     return KWindowInfo(window, NET::Properties(), NET::WM2TransientFor).transientFor();
-}
-
-// The one visible window the program shows, 0 when none came.
-WId waitForWindow(ProgramCopy& fenrot)
-{
-    QList<WId> windows;
-    (void)QTest::qWaitFor(
-        [&] {
-            windows = visibleWindows(fenrot.pid());
-            return !windows.isEmpty() || fenrot.process().state() == QProcess::NotRunning;
-        },
-        20000);
-    return windows.size() == 1 ? windows.first() : 0;
 }
 
 } // namespace
@@ -135,7 +107,7 @@ void TestStartup::dataRoot()
 
     ProgramCopy fenrot(m_scratch + "/Tools/App");
     QVERIFY(fenrot.start());
-    QVERIFY2(waitForWindow(fenrot), qPrintable(fenrot.errorOutput()));
+    QVERIFY2(fenrot.waitForWindow(), qPrintable(fenrot.errorOutput()));
     QVERIFY(QDir(root).exists());
     QVERIFY(QDir(root + "/config").exists());
     QCOMPARE(storedRoot(), stored ? storedValue : QString(root).replace('/', '\\'));
@@ -157,7 +129,7 @@ void TestStartup::endedFromOutside()
     QFETCH(int, signal);
     ProgramCopy fenrot(m_scratch + "/App");
     QVERIFY(fenrot.start());
-    QVERIFY(waitForWindow(fenrot));
+    QVERIFY(fenrot.waitForWindow());
     QVERIFY(fenrot.endWith(signal));
 }
 
@@ -165,13 +137,13 @@ void TestStartup::secondStartRefused()
 {
     ProgramCopy first(m_scratch + "/first");
     QVERIFY(first.start());
-    const WId firstWindow = waitForWindow(first);
+    const WId firstWindow = first.waitForWindow();
     QVERIFY(firstWindow);
 
     // Another copy, so that the two logs do not share a folder.
     ProgramCopy second(m_scratch + "/second");
     QVERIFY(second.start());
-    const WId box = waitForWindow(second);
+    const WId box = second.waitForWindow();
     QVERIFY2(box, qPrintable(second.errorOutput()));
     QVERIFY(KWindowInfo(box, NET::WMWindowType).windowType(NET::AllTypesMask) == NET::Dialog);
     // The box comes after the data root has been settled.
@@ -188,7 +160,7 @@ void TestStartup::secondStartRefused()
              qPrintable(second.log()));
 
     QCOMPARE(first.process().state(), QProcess::Running);
-    QCOMPARE(visibleWindows(first.pid()), QList<WId>{firstWindow});
+    QCOMPARE(first.visibleWindows(), QList<WId>{firstWindow});
     QVERIFY(!first.log().contains("already exists"));
     QVERIFY(first.endWith(SIGTERM));
 }
@@ -202,7 +174,7 @@ void TestStartup::crashLeavesDumpAndLog()
     fenrot.setEnv("FENROT_NOTICE_OUTPUT", notice);
     const QDate before = QDate::currentDate();
     QVERIFY(fenrot.start({}, work));
-    QVERIFY(waitForWindow(fenrot));
+    QVERIFY(fenrot.waitForWindow());
 
     ::kill(pid_t(fenrot.pid()), SIGSEGV);
     QVERIFY(fenrot.waitForEnd());
@@ -227,7 +199,7 @@ void TestStartup::crashLeavesDumpAndLog()
     // The crashed instance left nothing behind that refuses the next start.
     ProgramCopy again(m_scratch + "/again");
     QVERIFY(again.start());
-    const WId window = waitForWindow(again);
+    const WId window = again.waitForWindow();
     QVERIFY(window);
     QVERIFY(KWindowInfo(window, NET::WMWindowType).windowType(NET::AllTypesMask) != NET::Dialog);
     QVERIFY(again.endWith(SIGTERM));
@@ -248,7 +220,7 @@ void TestStartup::desktopOwner()
 
     ProgramCopy fenrot(m_scratch + "/App");
     QVERIFY(fenrot.start());
-    const WId window = waitForWindow(fenrot);
+    const WId window = fenrot.waitForWindow();
     QVERIFY(window);
     if (other == "desktop") {
         QTRY_COMPARE_WITH_TIMEOUT(transientFor(window), standIn.id(), 10000);
@@ -305,7 +277,7 @@ void TestStartup::hostHandle()
     }
     QVERIFY(pid > 0);
     QList<WId> windows;
-    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindows(pid)).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindowsOf(pid)).isEmpty(), 20000);
     QCOMPARE(windows.size(), 1);
 
     // The handle goes out before the window is shown.

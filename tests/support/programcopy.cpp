@@ -64,6 +64,37 @@ QString ProgramCopy::log() const
                             : QString("(%1 log files)").arg(logs.size());
 }
 
+QList<WId> ProgramCopy::visibleWindows() const
+{
+    return visibleWindowsOf(pid());
+}
+
+QList<WId> visibleWindowsOf(qint64 pid)
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(10000);
+    QList<WId> windows;
+    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            windows << WId(line.trimmed().toULongLong());
+        }
+    }
+    return windows;
+}
+
+WId ProgramCopy::waitForWindow(int timeoutMs)
+{
+    QList<WId> windows;
+    (void)QTest::qWaitFor(
+        [&] {
+            windows = visibleWindows();
+            return !windows.isEmpty() || m_process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return windows.size() == 1 ? windows.first() : 0;
+}
+
 bool ProgramCopy::waitForLog(const QString& text, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return log().contains(text); }, timeoutMs);

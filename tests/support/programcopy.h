@@ -3,8 +3,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QWidget>
 
 namespace fenrot::test {
+
+// The visible top-level windows of a process, found by their _NET_WM_PID.
+QList<WId> visibleWindowsOf(qint64 pid);
 
 // A copy of the whole program (and its notice program) in a folder of its
 // own: the log lies beside the program and is named by the start minute, so
@@ -33,6 +37,11 @@ public:
     QString errorOutput();
     // The text of the copy's log; "(N log files)" when there is not one.
     QString log() const;
+    // The copy's visible top-level windows, found by their _NET_WM_PID.
+    QList<WId> visibleWindows() const;
+    // Waits for the copy to show a window: the one visible window, 0 when
+    // none came, the copy ended, or it shows more than one.
+    WId waitForWindow(int timeoutMs = 20000);
     // Runs the event loop until the log holds text.
     bool waitForLog(const QString& text, int timeoutMs = 20000) const;
 
