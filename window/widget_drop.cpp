@@ -327,6 +327,11 @@ bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPa
 
 bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode)
 {
+    return attachNode(desNode, srcNode, kMaxRings);
+}
+
+bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings)
+{
     // The ring walk reads the links: they must hold still until the attach.
     QWriteLocker locker(&m_rwLock);
     if (!desNode || !srcNode || desNode == srcNode || srcNode->getBorderNodeCount() > 0 ||
@@ -378,7 +383,7 @@ bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode)
             corner[side] = corner[side] ? corner[side]->getBorderNode(side) : nullptr;
         }
         ++ring;
-        if (ring >= kMaxRings) {
+        if (ring >= maxRings) {
             writeLog("over max layout!" + QString::number(ring), LogLevel_Warning);
             return false;
         }
