@@ -32,6 +32,13 @@ inline int countOf(const QByteArray& haystack, const QByteArray& needle)
     return count;
 }
 
+// The saves a member drag's release queued itself: the delete job of the
+// drag's copy asks for one more through the queued save request.
+inline int releaseSaves(const QByteArray& log)
+{
+    return countOf(log, kSaveJob) - countOf(log, "MyLog Widget::xsaveConfig() saveConfig");
+}
+
 // Until no file job is queued or running, the save requests queued on the
 // way included.
 inline void waitIdle()

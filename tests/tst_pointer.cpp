@@ -336,7 +336,7 @@ void TestPointer::swapInOneCellMovesNoFile()
     QCOMPARE(right->getShowType(), int(XHexagon::ShowType_VISIBLE));
     QCOMPARE(QDir(cellDir("swap-one")).entryList(QDir::Files), files);
     QVERIFY(!log.contains("MyLog Widget::xSwitchFile"));
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestPointer::joinCollapsedCellHidden()
@@ -356,7 +356,7 @@ void TestPointer::joinCollapsedCellHidden()
     QCOMPARE(node->getFullPath(), cellDir("join-into") + "/goes.txt");
     QVERIFY(QFileInfo::exists(cellDir("join-into") + "/goes.txt"));
     QVERIFY(!QFileInfo::exists(cellDir("join-from") + "/goes.txt"));
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestPointer::failedMoveKeepsNodeAsOwnCell()
@@ -383,7 +383,7 @@ void TestPointer::failedMoveKeepsNodeAsOwnCell()
     QVERIFY((node->getHeartpos() - beside).manhattanLength() < 1);
     QCOMPARE(node->getFullPath(), cellDir("recycleDir") + "/kept.txt");
     QCOMPARE(readFile(node->getFullPath()), QByteArray("kept.txt"));
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
     QFile::remove(cellDir("fail-into"));
 }
 
@@ -418,7 +418,7 @@ void TestPointer::lostReleaseShowsSourceAndDropsClone()
         waitIdle();
     });
     QVERIFY(after.contains(logLine("Normal", "MyLog Widget::mouseReleaseEvent is double click!")));
-    QCOMPARE(countOf(after, kSaveJob), 0);
+    QCOMPARE(releaseSaves(after), 0);
     QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
 }
 

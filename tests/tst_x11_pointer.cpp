@@ -219,7 +219,7 @@ void TestX11Pointer::memberDroppedBackIsUnchanged()
     QCOMPARE(node->getFullPath(), path);
     QCOMPARE(node->getText(), text);
     QCOMPARE(filesIn(cellDir("x-back")), folder);
-    QCOMPARE(countOf(log, kSaveJob), 0);
+    QCOMPARE(releaseSaves(log), 0);
     QCOMPARE(m_window->m_xHexagonTreeList.size(), 1);
     QVERIFY(!m_window->m_pLBPressedHitNode);
 }
@@ -246,7 +246,7 @@ void TestX11Pointer::memberOnOtherCellsMemberSwapsFiles()
     QCOMPARE(filesIn(cellDir("x-swap-b")), QStringList{"from-a.txt"});
     QCOMPARE(readFile(nodeB->getFullPath()), QByteArray("from-a.txt"));
     QCOMPARE(readFile(nodeA->getFullPath()), QByteArray("from-b.txt"));
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestX11Pointer::memberBesideFreeSideJoins()
@@ -270,7 +270,7 @@ void TestX11Pointer::memberBesideFreeSideJoins()
     QCOMPARE(filesIn(cellDir("x-join-b")), QStringList{"joiner.txt"});
     QCOMPARE(filesIn(cellDir("x-join-a")), QStringList{"stays.txt"});
     QCOMPARE(node->getFullPath(), cellDir("x-join-b") + "/joiner.txt");
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestX11Pointer::memberOnEmptySpaceBecomesCell()
@@ -293,7 +293,7 @@ void TestX11Pointer::memberOnEmptySpaceBecomesCell()
     QVERIFY((node->getHeartpos() - empty).manhattanLength() < 1);
     QCOMPARE(filesIn(cellDir("recycleDir")), QStringList{"alone.txt"});
     QCOMPARE(node->getFullPath(), cellDir("recycleDir") + "/alone.txt");
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestX11Pointer::pressWhileFileJobRunsStartsNothing()
