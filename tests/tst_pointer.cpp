@@ -4,6 +4,7 @@
 // release cases.
 
 #include "dropsupport.h"
+#include "pointersupport.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
@@ -22,41 +23,6 @@
 #include <memory>
 
 using namespace fenrot::test;
-
-namespace {
-
-const QPointF kCellA(300, 300);
-const QPointF kCellB(700, 300);
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
-int countOf(const QByteArray& haystack, const QByteArray& needle)
-{
-    int count = 0;
-    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-XHexagon* memberNamed(XHexagonTree* tree, const QString& text)
-{
-    QList<XHexagon*> nodes;
-    tree->getAllNodes(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (node->getText() == text) {
-            return node;
-        }
-    }
-    return nullptr;
-}
-
-const QByteArray kSaveJob = "MyLog XNodeFileManager::appendItem:OType_SaveConfigJson";
-
-} // namespace
 
 class TestPointer : public QObject
 {
@@ -86,15 +52,15 @@ private slots:
     void doubleClickStoredFileRunsOpener();
 
 private:
-    // A cell at centre whose members are made from files put on the
-    // desktop, so they move into the cell's folder.
-    XHexagonTree* makeCell(const QString& name, QPointF centre, const QStringList& files);
+    XHexagonTree* makeCell(const QString& name, QPointF centre, const QStringList& files)
+    {
+        return fenrot::test::makeCell(m_window.get(), name, centre, files);
+    }
     QWindow* window() const { return m_window->windowHandle(); }
     void press(QPointF pos) { QTest::mousePress(window(), Qt::LeftButton, {}, pos.toPoint()); }
     void release(QPointF pos) { QTest::mouseRelease(window(), Qt::LeftButton, {}, pos.toPoint()); }
     // Moves with the left button held from one point to another in steps.
     void drag(QPointF from, QPointF to, int steps = 10);
-    void waitIdle();
     // Drags a member from its place to pos and lets go there.
     void dropMember(XHexagon* member, QPointF pos);
 
@@ -142,31 +108,6 @@ void TestPointer::cleanupTestCase()
 {
     XNodeFileManager::releaseInstance();
     m_window.reset();
-}
-
-void TestPointer::waitIdle()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
-    QCoreApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
-}
-
-XHexagonTree* TestPointer::makeCell(const QString& name, QPointF centre, const QStringList& files)
-{
-    QDir(cellDir(name)).removeRecursively();
-    auto* tree = new XHexagonTree(name, m_window.get(), centre);
-    m_window->m_xHexagonTreeList.append(tree);
-    for (const QString& file : files) {
-        const QString path = TestEnv::instance().desktopDir() + "/" + file;
-        writeFile(path, file.toUtf8());
-        if (!m_window->addNode(tree->getRootNode(), path)) {
-            qWarning("the member %s was not added", qPrintable(file));
-        }
-    }
-    // The adds' save requests, before the test counts its own.
-    QCoreApplication::processEvents();
-    waitIdle();
-    return tree;
 }
 
 void TestPointer::drag(QPointF from, QPointF to, int steps)
@@ -395,7 +336,7 @@ void TestPointer::swapInOneCellMovesNoFile()
     QCOMPARE(right->getShowType(), int(XHexagon::ShowType_VISIBLE));
     QCOMPARE(QDir(cellDir("swap-one")).entryList(QDir::Files), files);
     QVERIFY(!log.contains("MyLog Widget::xSwitchFile"));
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestPointer::joinCollapsedCellHidden()
@@ -415,7 +356,7 @@ void TestPointer::joinCollapsedCellHidden()
     QCOMPARE(node->getFullPath(), cellDir("join-into") + "/goes.txt");
     QVERIFY(QFileInfo::exists(cellDir("join-into") + "/goes.txt"));
     QVERIFY(!QFileInfo::exists(cellDir("join-from") + "/goes.txt"));
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestPointer::failedMoveKeepsNodeAsOwnCell()
@@ -442,7 +383,7 @@ void TestPointer::failedMoveKeepsNodeAsOwnCell()
     QVERIFY((node->getHeartpos() - beside).manhattanLength() < 1);
     QCOMPARE(node->getFullPath(), cellDir("recycleDir") + "/kept.txt");
     QCOMPARE(readFile(node->getFullPath()), QByteArray("kept.txt"));
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
     QFile::remove(cellDir("fail-into"));
 }
 
@@ -477,7 +418,7 @@ void TestPointer::lostReleaseShowsSourceAndDropsClone()
         waitIdle();
     });
     QVERIFY(after.contains(logLine("Normal", "MyLog Widget::mouseReleaseEvent is double click!")));
-    QCOMPARE(countOf(after, kSaveJob), 0);
+    QCOMPARE(releaseSaves(after), 0);
     QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
 }
 

@@ -3,6 +3,7 @@
 // their folders and the saves are looked at afterwards.
 
 #include "dropsupport.h"
+#include "pointersupport.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/xdotool.h"
@@ -26,24 +27,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-const QPointF kCellA(300, 300);
-const QPointF kCellB(700, 300);
-const QByteArray kSaveJob = "MyLog XNodeFileManager::appendItem:OType_SaveConfigJson";
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
-int countOf(const QByteArray& haystack, const QByteArray& needle)
-{
-    int count = 0;
-    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 QStringList filesIn(const QString& dir)
 {
@@ -78,7 +61,6 @@ private:
     QPoint global(QPointF pos) const { return m_window->mapToGlobal(pos.toPoint()); }
     // Presses at from, moves there in steps to to, lets go.
     void dragPointer(QPointF from, QPointF to, int steps = 8);
-    void waitIdle();
 
     std::unique_ptr<DropWidget> m_window;
 };
@@ -117,28 +99,10 @@ void TestX11Pointer::cleanupTestCase()
     m_window.reset();
 }
 
-void TestX11Pointer::waitIdle()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
-    QCoreApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
-}
-
 XHexagonTree* TestX11Pointer::makeCell(const QString& name, QPointF centre,
                                        const QStringList& files)
 {
-    QDir(cellDir(name)).removeRecursively();
-    auto* tree = new XHexagonTree(name, m_window.get(), centre);
-    m_window->m_xHexagonTreeList.append(tree);
-    for (const QString& file : files) {
-        const QString path = TestEnv::instance().desktopDir() + "/" + file;
-        writeFile(path, file.toUtf8());
-        if (!m_window->addNode(tree->getRootNode(), path)) {
-            qWarning("the member %s was not added", qPrintable(file));
-        }
-    }
-    QCoreApplication::processEvents();
-    waitIdle();
+    XHexagonTree* tree = fenrot::test::makeCell(m_window.get(), name, centre, files);
     // The input region follows the cells before the pointer comes.
     m_window->update();
     QTest::qWait(100);
@@ -255,7 +219,7 @@ void TestX11Pointer::memberDroppedBackIsUnchanged()
     QCOMPARE(node->getFullPath(), path);
     QCOMPARE(node->getText(), text);
     QCOMPARE(filesIn(cellDir("x-back")), folder);
-    QCOMPARE(countOf(log, kSaveJob), 0);
+    QCOMPARE(releaseSaves(log), 0);
     QCOMPARE(m_window->m_xHexagonTreeList.size(), 1);
     QVERIFY(!m_window->m_pLBPressedHitNode);
 }
@@ -282,7 +246,7 @@ void TestX11Pointer::memberOnOtherCellsMemberSwapsFiles()
     QCOMPARE(filesIn(cellDir("x-swap-b")), QStringList{"from-a.txt"});
     QCOMPARE(readFile(nodeB->getFullPath()), QByteArray("from-a.txt"));
     QCOMPARE(readFile(nodeA->getFullPath()), QByteArray("from-b.txt"));
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestX11Pointer::memberBesideFreeSideJoins()
@@ -306,7 +270,7 @@ void TestX11Pointer::memberBesideFreeSideJoins()
     QCOMPARE(filesIn(cellDir("x-join-b")), QStringList{"joiner.txt"});
     QCOMPARE(filesIn(cellDir("x-join-a")), QStringList{"stays.txt"});
     QCOMPARE(node->getFullPath(), cellDir("x-join-b") + "/joiner.txt");
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestX11Pointer::memberOnEmptySpaceBecomesCell()
@@ -329,7 +293,7 @@ void TestX11Pointer::memberOnEmptySpaceBecomesCell()
     QVERIFY((node->getHeartpos() - empty).manhattanLength() < 1);
     QCOMPARE(filesIn(cellDir("recycleDir")), QStringList{"alone.txt"});
     QCOMPARE(node->getFullPath(), cellDir("recycleDir") + "/alone.txt");
-    QCOMPARE(countOf(log, kSaveJob), 1);
+    QCOMPARE(releaseSaves(log), 1);
 }
 
 void TestX11Pointer::pressWhileFileJobRunsStartsNothing()
@@ -411,14 +375,7 @@ void TestX11Pointer::doubleClickOpensStoredFileAndFolder()
     QVERIFY(m_window->addNode(tree->getRootNode(), folder));
     QCoreApplication::processEvents();
     waitIdle();
-    XHexagon* dir = nullptr;
-    QList<XHexagon*> nodes;
-    tree->getAllNodes(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (node->getText() == "a folder") {
-            dir = node;
-        }
-    }
+    XHexagon* dir = memberNamed(tree, "a folder");
     QVERIFY(dir);
     m_window->update();
     QTest::qWait(100);

@@ -190,13 +190,18 @@ void Widget::endLostDrag()
 
 void Widget::disposeClone(XHexagon* clone)
 {
-    // The clone keeps the cell pointer of its source but belongs to no cell;
-    // a pointer to a cell that is gone by now does not go along.
+    // The clone keeps the cell pointer of its source but belongs to no cell.
+    // When that cell is gone by now (the drag took its only node), the delete
+    // job could not reach the clone through it: the clone, the GUI thread's
+    // alone, goes here.
+    bool cellGone = false;
     {
         QReadLocker locker(&m_rwLock);
-        if (!m_xHexagonTreeList.contains(clone->getNodeTree())) {
-            clone->setNodeTree(nullptr);
-        }
+        cellGone = !m_xHexagonTreeList.contains(clone->getNodeTree());
+    }
+    if (cellGone) {
+        delete clone;
+        return;
     }
     tdSafeDeleteNode(clone);
 }

@@ -159,9 +159,10 @@ void Widget::safeDeleteNode(XHexagon* node)
     bool isRoot = false;
     int neighbourCount = 0;
     {
-        // The window's own thread changes links and cells only under the
-        // write lock; the worker reads them under the read lock.
-        QReadLocker locker(&m_rwLock);
+        // The GUI thread writes nodes while it holds the lock for reading
+        // (animations, drags): the worker reads them only under the lock
+        // held for writing.
+        QWriteLocker locker(&m_rwLock);
         folderName = node->getRootDirName();
         nodeKey = node->getNodeKey();
         fullPath = node->getFullPath();
