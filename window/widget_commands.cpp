@@ -349,7 +349,7 @@ void Widget::removeNodeAction(bool)
                                 ? QStringLiteral("解散收纳格失败,有文件正在使用中")
                                 : QStringLiteral("节点释放到桌面失败,有文件正在使用中");
     if (!checkNodeFilesUsable(m_pMenuHitNode, message)) {
-        // REMOVING NODES (not built yet): removeNode(m_pMenuHitNode).
+        removeNode(m_pMenuHitNode);
     }
 }
 
