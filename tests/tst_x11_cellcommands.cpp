@@ -37,11 +37,6 @@ bool xdotool(const QStringList& args)
     return QProcess::execute("xdotool", args) == 0;
 }
 
-bool moveTo(QPoint global)
-{
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
-}
-
 bool clickAt(QPoint global, int button = 1)
 {
     return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
@@ -130,7 +125,7 @@ public:
             return false;
         }
         // The menu opens on the press; without one, give up after a while.
-        QTest::qWaitFor([&] { return done; }, 3000);
+        (void)QTest::qWaitFor([&] { return done; }, 3000);
         return opened;
     }
     static QPoint rowPoint(QWidget* row, QPoint inRow = QPoint(50, 17))
