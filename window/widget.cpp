@@ -92,6 +92,11 @@ Widget::Widget(bool createDefNode, int mainHandle, QWidget* parent)
 
 Widget::~Widget()
 {
+    // The field may still hold the focus: its end-of-edit signals must not
+    // reach a window that is going.
+    if (m_pNodeEdit) {
+        m_pNodeEdit->disconnect(this);
+    }
     delete m_pMenu;
     delete m_pThirdStatusWidget;
     m_pThirdStatusWidget = nullptr;

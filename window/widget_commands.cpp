@@ -50,6 +50,18 @@ void logBlankOrDot(int position, const QString& name)
              LogLevel_Warning);
 }
 
+// The box that refuses a name takes the focus from the field, whose focus
+// loss reports the end of the same edit again; that report shows no second box.
+bool g_bRefusalBoxOpen = false;
+
+void showRefusal(QWidget* parent)
+{
+    g_bRefusalBoxOpen = true;
+    XMsgBox box(parent, QStringLiteral("同名节点己存在！"), 2);
+    box.exec();
+    g_bRefusalBoxOpen = false;
+}
+
 void removeAt(QString& name, int position)
 {
     logBlankOrDot(position, name);
@@ -196,6 +208,9 @@ void Widget::nodeEditEditingFinished()
         writeLog("MyLog editingFinished editCtrl is NULL!", LogLevel_Warning);
         return;
     }
+    if (g_bRefusalBoxOpen) {
+        return;
+    }
     XHexagon* node = m_pEditNode;
 
     // Characters no folder name may hold are dropped, not refused.
@@ -236,8 +251,7 @@ void Widget::nodeEditEditingFinished()
     const QString dir = configFolder() + "/" + name + "/";
     if (isReservedCellName(name)) {
         writeLog("editChanged rename nodeName cannot name a cell folder!:" + dir, LogLevel_Warning);
-        XMsgBox box(this, QStringLiteral("同名节点己存在！"), 2);
-        box.exec();
+        showRefusal(this);
         return;
     }
     if (QDir(dir).exists()) {
@@ -259,8 +273,7 @@ void Widget::nodeEditEditingFinished()
         }
         if (taken) {
             writeLog("editChanged rename nodeName dir is exists!:" + dir, LogLevel_Warning);
-            XMsgBox box(this, QStringLiteral("同名节点己存在！"), 2);
-            box.exec();
+            showRefusal(this);
             return;
         }
         node->setText(name);
@@ -336,7 +349,7 @@ void Widget::removeNodeAction(bool)
                                 ? QStringLiteral("解散收纳格失败,有文件正在使用中")
                                 : QStringLiteral("节点释放到桌面失败,有文件正在使用中");
     if (!checkNodeFilesUsable(m_pMenuHitNode, message)) {
-        // REMOVING NODES (not built yet): removeNode(m_pMenuHitNode).
+        removeNode(m_pMenuHitNode);
     }
 }
 
