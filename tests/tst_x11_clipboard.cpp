@@ -4,6 +4,7 @@
 // processes while the window watches it.
 
 #include "support/logreader.h"
+#include "support/runtoend.h"
 #include "support/testenv.h"
 
 #include "cells/xhexagon.h"
@@ -43,37 +44,11 @@ QString cellDir()
     return TestEnv::instance().configDir() + "/" + kCell;
 }
 
-// Runs a program to its end while this process goes on answering the X
-// server (the clipboard's owner must reply to every request); false when it
-// did not start, did not end in time or failed.
-bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(10000)) {
-        return false;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 15000) {
-        QTest::qWait(10);
-    }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return false;
-    }
-    if (out) {
-        *out = process.readAllStandardOutput();
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // What the clipboard gives another program for one target.
 QByteArray clipboardAs(const QString& target)
 {
     QByteArray out;
-    if (!run("xclip", {"-selection", "clipboard", "-o", "-t", target}, &out)) {
+    if (!runToEnd("xclip", {"-selection", "clipboard", "-o", "-t", target}, &out)) {
         return "<xclip failed>";
     }
     return out;
@@ -384,7 +359,7 @@ void TestX11Clipboard::emptiedClipboardKeepsTheWatch()
     QCOMPARE(watched(), path);
 
     const int changes = m_clipboardChanges;
-    QVERIFY(run(QStringLiteral(FENROT_BIN_DIR "/clipboardclear"), {}));
+    QVERIFY(runToEnd(QStringLiteral(FENROT_BIN_DIR "/clipboardclear"), {}));
     QTRY_VERIFY(m_clipboardChanges != changes);
     QCOMPARE(clipboardOwner(), xcb_window_t(XCB_NONE));
     QCOMPARE(cutPath(), path);
@@ -481,7 +456,7 @@ void TestX11Clipboard::cutFileStillThereStays()
     m_window->copyOrCutToClipboard(node, false);
 
     QSignalSpy raw(m_window->m_pFileWatcher, &QFileSystemWatcher::fileChanged);
-    QVERIFY(run("sh", {"-c", script, "sh", path}));
+    QVERIFY(runToEnd("sh", {"-c", script, "sh", path}));
     QTRY_VERIFY(!raw.isEmpty());
     QTest::qWait(100);
     QVERIFY(inCell(node));
@@ -526,7 +501,7 @@ void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain()
 
     const QString away = TestEnv::instance().makeScratchDir("away") + "/" + name;
     const QByteArray log = logDuring([&] {
-        QVERIFY(run("mv", {path, away}));
+        QVERIFY(runToEnd("mv", {path, away}));
         QTRY_VERIFY(cutPath().isEmpty());
     });
     QVERIFY2(
