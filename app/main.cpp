@@ -3,9 +3,9 @@
 #include "app/firstpaintprobe.h"
 #include "app/firstrun.h"
 #include "app/hosthandle.h"
+#include "app/leftovers.h"
 #include "app/singleinstance.h"
 #include "app/stylesheet.h"
-#include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/crashhandler.h"
 #include "platform/fontsubstitution.h"
@@ -33,6 +33,7 @@ int main(int argc, char** argv)
         return 0;
     }
     instance.fillSegment();
+    removeLeftovers();
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     platformInstallCrashHandler();
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     // The window's close stops both already; an event loop left by the file
     // engine's exit job has not. The worker must be idle before the window it
     // calls into goes.
-    XNodeFileManager::releaseInstance();
+    window->stopFileEngine();
     XLogManager::releaseInstance();
     window.reset();
     instance.releaseSegment();

@@ -22,6 +22,7 @@
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QThread>
 
 #include <memory>
 
@@ -59,13 +60,16 @@ struct WindowDeleter
 };
 using Window = std::unique_ptr<Widget, WindowDeleter>;
 
-// A window that loaded text as its config.json (none when text is null). It
-// is made while no config.json exists, so whatever its constructor loads, only
-// this load counts.
+// A window that loaded text as its config.json (none when text is null).
 Window loadWindow(const QByteArray& text)
 {
     QFile::remove(configPath());
+    // Made on a data root that does not exist, so that its own load finds no
+    // folder and adopts no file.
+    const QString dataRoot = g_userFilePath;
+    g_userFilePath = TestEnv::instance().root() + "/no data root";
     Window w(new Widget(false, 0));
+    g_userFilePath = dataRoot;
     qDeleteAll(w->m_xHexagonTreeList);
     w->m_xHexagonTreeList.clear();
     if (!text.isNull()) {
@@ -178,6 +182,31 @@ QStringList savedMemberKeys(const QByteArray& text, int cell)
     return keys;
 }
 
+// The file names of a cell's members, sorted.
+QStringList memberNames(XHexagonTree* tree)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    QStringList names;
+    for (XHexagon* n : qAsConst(nodes)) {
+        if (n != tree->getRootNode()) {
+            names << getFileNameOfPath(collapseSlashes(n->getFullPath()));
+        }
+    }
+    names.sort();
+    return names;
+}
+
+XHexagonTree* cellNamed(Widget* w, const QString& name)
+{
+    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        if (tree->hasRootNode() && tree->getRootNodeName() == name) {
+            return tree;
+        }
+    }
+    return nullptr;
+}
+
 QStringList unloadedCopies()
 {
     return QDir(logsDir()).entryList({"config*_unloaded*.json"}, QDir::Files, QDir::Name);
@@ -232,6 +261,11 @@ private slots:
 
     void configThatIsNoRegularFile_data();
     void configThatIsNoRegularFile();
+
+    void filesNoNodeNamesAreAdopted();
+    void truncatedConfigLosesNoFile();
+    void unreachedMembersHaveNoRingLimit();
+    void closeSavesWhatTheLastJobLeft();
 };
 
 void TestConfig::init()
@@ -618,7 +652,9 @@ void TestConfig::folderScan()
         QCOMPARE(tree->getRootNode()->getHeartpos(), QPointF(topCentre));
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
-        QCOMPARE(nodes.size(), 1); // the folder's files are not turned into nodes
+        // The folder's file becomes its member.
+        QCOMPARE(nodes.size(), 2);
+        QCOMPARE(nodes.at(1)->getText(), QString("inside.txt"));
     }
     made.sort();
     QCOMPARE(made, newCells);
@@ -635,7 +671,13 @@ void TestConfig::missingFileLoadsNothing()
 {
     QDir().mkpath(cellDir("orphan"));
     Window w = loadWindow(QByteArray());
-    QVERIFY(w->m_xHexagonTreeList.isEmpty()); // not even the folder scan runs
+    QVERIFY(w->m_xHexagonTreeList.isEmpty()); // an empty folder makes no cell
+    // A folder that holds files does: killed before its first save, a start
+    // leaves them there without a config.json.
+    writeFile(cellDir("kept") + "/moved in.txt");
+    Window again = loadWindow(QByteArray());
+    QCOMPARE(again->m_xHexagonTreeList.size(), 1);
+    QCOMPARE(memberNames(again->m_xHexagonTreeList.at(0)), QStringList{"moved in.txt"});
     QTRY_VERIFY(logContent().contains("(Warning) | configJson file is not exists: " +
                                       configPath().toUtf8()));
 }
@@ -901,6 +943,13 @@ void TestConfig::dropsOntoAFullDisk()
         QCOMPARE(readFile(inCell ? stored : desk + "/" + it.key()), it.value());
     }
     QVERIFY(moved > 0 && moved < contents.size());
+
+    // After a restart the cell shows every file its folder holds, also those
+    // whose save found no room.
+    Window again = loadWindow(readFile(configPath()));
+    QStringList stored = QDir(cellDir("drops")).entryList(QDir::Files);
+    stored.sort();
+    QCOMPARE(memberNames(cellNamed(again.get(), "drops")), stored);
 }
 
 void TestConfig::cellNamesStayInside_data()
@@ -1017,6 +1066,104 @@ void TestConfig::configThatIsNoRegularFile()
     QVERIFY(!QFileInfo::exists(scratch + "/not here"));
     QFile::remove(device);
     QFile::remove(configPath());
+}
+
+void TestConfig::filesNoNodeNamesAreAdopted()
+{
+    writeFile(cellDir("c") + "/stored.txt");
+    writeFile(cellDir("c") + "/moved but not saved.txt");
+    writeFile(cellDir("c") + "/.hidden");
+    writeFile(cellDir("c") + "/a folder/inside.txt");
+    writeFile(cellDir("c") + "/.fenrot-move-1a2b", "a partial copy of our own");
+    writeFile(cellDir("unknown") + "/in a folder no cell names.txt");
+    writeFile(cellDir("recycleDir") + "/of a cell without a name.txt");
+    const QJsonArray cells{jcell(jnode("r", {{1, "s"}}, {{"isRootNode", true}, {"viewText", "c"}}),
+                                 {jnode("s", {},
+                                        {{"fullpath", "/config/c/stored.txt"},
+                                         {"configfullpath", "/config/c/stored.txt"},
+                                         {"realName", "stored.txt"}})})};
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(w->m_xHexagonTreeList.size(), 3);
+    XHexagonTree* c = cellNamed(w.get(), "c");
+    QVERIFY(c);
+    QCOMPARE(memberNames(c),
+             (QStringList{".hidden", "a folder", "moved but not saved.txt", "stored.txt"}));
+    QCOMPARE(keyOf(c->getRootNode()->getBorderNode(1)), QString("s")); // stays where it was
+    QCOMPARE(memberNames(cellNamed(w.get(), "unknown")),
+             QStringList{"in a folder no cell names.txt"});
+    // No cell without a name was stored: the file becomes the root of one.
+    XHexagonTree* rootless = w->m_xHexagonTreeList.last();
+    QVERIFY(!rootless->hasRootNode());
+    QCOMPARE(rootless->getRootNode()->getText(), QString("of a cell without a name.txt"));
+    QTRY_VERIFY(logContent().contains("initConfig file in a cell folder that no node names, "
+                                      "adopted: " +
+                                      cellDir("c").toUtf8() + "/.hidden"));
+
+    // Saved, they load as stored members: nothing is adopted again.
+    const QByteArray text = saveAndWait(w.get());
+    const int adoptions = logContent().count("that no node names, adopted");
+    Window again = loadWindow(text);
+    QCOMPARE(snapshot(again.get()), snapshot(w.get()));
+    QVERIFY(logFlushed());
+    QCOMPARE(logContent().count("that no node names, adopted"), adoptions);
+}
+
+void TestConfig::truncatedConfigLosesNoFile()
+{
+    const QJsonArray cells{
+        jcell(jnode("r", {{1, "a"}}, {{"isRootNode", true}, {"viewText", "c"}}),
+              {jnode("a", {{4, "b"}}, {{"fullpath", "/config/c/a.txt"}, {"realName", "a.txt"}}),
+               jnode("b", {}, {{"fullpath", "/config/c/b.txt"}, {"realName", "b.txt"}})})};
+    writeFile(cellDir("c") + "/a.txt");
+    writeFile(cellDir("c") + "/b.txt");
+    const QByteArray whole = jtext(cells);
+    Window w = loadWindow(whole.left(whole.size() / 2));
+    XHexagonTree* c = cellNamed(w.get(), "c");
+    QVERIFY(c);
+    QCOMPARE(memberNames(c), (QStringList{"a.txt", "b.txt"}));
+    // What the next save writes still names both files.
+    const QByteArray saved = saveAndWait(w.get());
+    QVERIFY(saved.contains("/config/c/a.txt"));
+    QVERIFY(saved.contains("/config/c/b.txt"));
+}
+
+void TestConfig::unreachedMembersHaveNoRingLimit()
+{
+    // 40 rings around the root hold 4,920 members; none of these is named by
+    // a neighbour key.
+    const int count = 5500;
+    QJsonArray members;
+    for (int i = 0; i < count; ++i) {
+        members.append(jnode("m" + QString::number(i), {},
+                             {{"fullpath", "/config/big/" + QString::number(i) + ".txt"}}));
+    }
+    Window w = loadWindow(
+        jtext({jcell(jnode("r", {}, {{"isRootNode", true}, {"viewText", "big"}}), members)}));
+    QList<XHexagon*> nodes;
+    w->m_xHexagonTreeList.at(0)->getAllNodes(nodes);
+    QCOMPARE(nodes.size(), count + 1);
+    QCOMPARE(savedMemberKeys(saveAndWait(w.get()), 0).size(), count);
+}
+
+void TestConfig::closeSavesWhatTheLastJobLeft()
+{
+    Window w = loadWindow(QByteArray());
+    XHexagonTree* cell = w->createTree("last", QPoint(400, 400), true);
+    saveAndWait(w.get());
+    const QString desk = TestEnv::instance().desktopDir();
+    writeFile(desk + "/last drop.txt", "last");
+    queueDrop(w.get(), cell->getRootNode(), desk + "/last drop.txt");
+    // The window closes before its queued save request is taken from the
+    // event loop: no event is handled while the drop runs.
+    QElapsedTimer timer;
+    timer.start();
+    while (XNodeFileManager::isBusy() && timer.elapsed() < 10000) {
+        QThread::msleep(5);
+    }
+    QVERIFY(QFileInfo::exists(cellDir("last") + "/last drop.txt"));
+    QVERIFY(!readFile(configPath()).contains("last drop.txt"));
+    w->stopFileEngine();
+    QVERIFY(readFile(configPath()).contains("/config/last/last drop.txt"));
 }
 
 FENROT_TEST_MAIN(TestConfig)

@@ -15,6 +15,7 @@ FENROT_PACKAGES=(
 # end-to-end tests run beside the organiser.
 FENROT_TEST_PACKAGES=(
     openbox pcmanfm-qt xcompmgr dbus-daemon xclip
+    trash-cli
 )
 
 fenrot_install_deps() {

@@ -165,7 +165,7 @@ void Widget::initConnections()
     connect(m_pMenu->m_pCutFileAction, &QAction::triggered, this, &Widget::cutFileAction);
     connect(m_pMenu, &XQMenu::sigSetOpacityAdd, this, &Widget::sltSetBackgroundOpacity);
     connect(m_pMenu, &XQMenu::sigSetOpacitySubtract, this, &Widget::sltSetBackgroundOpacity);
-    // POINTER INPUT (not built yet): m_pClickTimer's timeout() to timeoutClickSlot.
+    connect(m_pClickTimer, &QTimer::timeout, this, &Widget::timeoutClickSlot);
     connect(m_pNodeEdit, &QLineEdit::editingFinished, this, &Widget::nodeEditEditingFinished);
     connect(m_pNodeEdit, &QLineEdit::returnPressed, this, &Widget::nodeEditReturnPressed);
     connect(m_pNodeEdit, &XLineEdit::focusOut, this, &Widget::editFocusOut);
@@ -177,11 +177,15 @@ void Widget::initConnections()
     // emits them too, and their slots must run where the window lives.
     connect(this, &Widget::sigDropEvent, this, &Widget::xdropEvent, Qt::QueuedConnection);
     connect(this, &Widget::sigSaveConfig, this, &Widget::xsaveConfig, Qt::QueuedConnection);
+    // Marked at once on the emitting thread: a close may come before the
+    // queued save runs.
+    connect(
+        this, &Widget::sigSaveConfig, this, [this] { m_bSaveDue = true; }, Qt::DirectConnection);
     // sigUpdate: repaint requests reach the window through postUpdate's own
     // queue, which gathers them (widget_paint.cpp).
     connect(this, &Widget::sigMsgBox, this, &Widget::xMsgBox, Qt::QueuedConnection);
     connect(this, &Widget::sigAddNodeSuccess, this, &Widget::xAddNodeSuccess, Qt::QueuedConnection);
-    // REMOVING NODES (not built yet): sigDeleteNode to xDeleteNode, queued.
+    connect(this, &Widget::sigDeleteNode, this, &Widget::xDeleteNode, Qt::QueuedConnection);
 }
 
 QRect Widget::getDesktopRect()
@@ -253,7 +257,7 @@ void Widget::closeEvent(QCloseEvent* event)
 {
     // The job in hand finishes and may still log, so the file engine goes
     // before the log. No lock is held here: that job may need the window's.
-    XNodeFileManager::releaseInstance();
+    stopFileEngine();
     XLogManager::releaseInstance();
     delete m_pMenu;
     m_pMenu = nullptr;

@@ -4,6 +4,7 @@
 #include "window/widget.h"
 
 #include "app/appglobals.h"
+#include "app/leftovers.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -24,6 +25,7 @@
 #include <QSet>
 #include <QWriteLocker>
 
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -351,8 +353,8 @@ void CellLoader::link(int start)
 }
 
 // A member that no linked node names still has its file in the cell's folder:
-// it takes the first free place around the root, as a dropped file does, and
-// the members it names follow it.
+// it takes the first free place around the root, as a dropped file does but
+// however far out that is, and the members it names follow it.
 void CellLoader::placeStrays()
 {
     XHexagon* root = m_nodes.at(0);
@@ -361,7 +363,7 @@ void CellLoader::placeStrays()
             continue;
         }
         XHexagon* node = m_nodes.at(i);
-        if (root && m_pWindow->attachNode(root, node)) {
+        if (root && m_pWindow->attachNode(root, node, std::numeric_limits<int>::max())) {
             writeLog("initConfig member reached by no neighbour key, placed at a free place: " +
                          node->getFullPath(),
                      LogLevel_Warning);
@@ -383,6 +385,122 @@ void CellLoader::placeStrays()
             removeNodeRealName(key);
         }
     }
+}
+
+// The folder a cell keeps its files in; empty for one that names no folder
+// inside the config folder.
+QString cellFolderOf(XHexagonTree* tree)
+{
+    if (!tree->hasRootNode()) {
+        return configFolder() + "/recycleDir";
+    }
+    const QString name = tree->getRootNodeName();
+    if (name.isEmpty()) {
+        return configFolder() + "/recycleDir";
+    }
+    return isCellNameInside(name) ? configFolder() + "/" + name : QString();
+}
+
+// Files that reached a cell folder but no node: moved in by a drop whose save
+// never came (the program was killed between the move and the save), or
+// named by a config.json that did not load whole. Each becomes a member of
+// the folder's cell at its first free place, so that no stored file is ever
+// out of the user's sight. Files in "recycleDir" go to the first cell without
+// a named root; without one, the first of them becomes the root of a new one.
+// Returns whether any file was adopted.
+bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
+{
+    QSet<QString> named;
+    QHash<QString, XHexagonTree*> cellOfFolder;
+    XHexagonTree* rootless = nullptr;
+    for (XHexagonTree* tree : qAsConst(window->m_xHexagonTreeList)) {
+        QList<XHexagon*> nodes;
+        tree->getAllNodes(nodes);
+        const QString folder = cellFolderOf(tree);
+        for (XHexagon* node : qAsConst(nodes)) {
+            named.insert(collapseSlashes(node->getFullPath()));
+            const QString realName = getNodeRealName(node->getNodeKey());
+            if (!realName.isEmpty() && !folder.isEmpty()) {
+                named.insert(collapseSlashes(folder + "/" + realName));
+            }
+        }
+        if (!tree->hasRootNode() && !rootless) {
+            rootless = tree;
+        }
+        if (!folder.isEmpty() && (tree->hasRootNode() || tree == rootless) &&
+            !cellOfFolder.contains(folder)) {
+            cellOfFolder.insert(folder, tree);
+        }
+    }
+    const QString recycle = configFolder() + "/recycleDir";
+    QStringList folders = cellOfFolder.keys();
+    if (!cellOfFolder.contains(recycle) && QFileInfo(recycle).isDir()) {
+        folders << recycle;
+    }
+    folders.sort();
+
+    bool adopted = false;
+    for (const QString& folder : qAsConst(folders)) {
+        XHexagonTree* tree = cellOfFolder.value(folder);
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        bool deferred = false;
+        for (const QFileInfo& entry : entries) {
+            const QString path = collapseSlashes(folder + "/" + entry.fileName());
+            if (named.contains(path) || isPartialCopyName(entry.fileName())) {
+                continue;
+            }
+            // A cell of its own stands where a cell that lost its named root
+            // stands: at the top centre of the primary screen.
+            const QRect screen = window->getPrimaryScreenLocalRect();
+            const QPointF at =
+                tree ? QPointF(0, 0)
+                     : QPointF(screen.left() + (screen.right() - screen.left() + 1) / 2,
+                               screen.top() + 100);
+            XHexagon* node = XHexagon::createHexagon(window, nullptr, at, kRadius);
+            int salt = 0;
+            while (usedKeys->contains(node->getNodeKey())) {
+                node->setNodeKey(XHexagon::makeObjectKey(node) + QString::number(++salt));
+            }
+            usedKeys->insert(node->getNodeKey());
+            node->setRootNode(false);
+            node->setText(entry.fileName());
+            node->setFullPath(path);
+            setNodeRealName(node->getNodeKey(), entry.fileName());
+            writeLog("initConfig file in a cell folder that no node names, adopted: " + path,
+                     LogLevel_Warning);
+            adopted = true;
+            if (!tree) {
+                tree = new XHexagonTree(window, node);
+                XNodeFileInfo info;
+                if (window->getFileInfo(path, &info)) {
+                    node->setIcon(info.bigIcon.isNull() ? info.smallIcon : info.bigIcon);
+                }
+                QReadLocker locker(&window->m_rwLock);
+                window->m_xHexagonTreeList.append(tree);
+                continue;
+            }
+            if (!deferred) {
+                tree->deferLayout(true);
+                deferred = true;
+            }
+            XHexagon* root = tree->getRootNode();
+            node->setBackgroundOpacity(root->getBackgroundOpacity());
+            if (!window->attachNode(root, node, std::numeric_limits<int>::max())) {
+                writeLog("initConfig file in a cell folder found no place, it stays hidden: " +
+                             path,
+                         LogLevel_Critical);
+                removeNodeFullPath(node->getNodeKey());
+                removeNodeRealName(node->getNodeKey());
+                delete node;
+            }
+        }
+        if (deferred) {
+            QWriteLocker locker(&window->m_rwLock);
+            tree->deferLayout(false);
+        }
+    }
+    return adopted;
 }
 
 // A copy of a config.json that did not load whole, kept beside the backups in
@@ -426,6 +544,13 @@ void Widget::initConfig()
     if (!QFileInfo::exists(path)) {
         writeLog("configJson lost :(", LogLevel_Normal);
         writeLog("configJson file is not exists: " + path, LogLevel_Warning);
+        // Killed before its first save, a start leaves files in cell folders
+        // and no config.json: those folders come back as cells with them.
+        addCellsOfUnknownFolders(true);
+        QSet<QString> usedKeys;
+        if (adoptUnnamedFiles(this, &usedKeys)) {
+            m_bSaveDue = true;
+        }
         return;
     }
 
@@ -433,6 +558,7 @@ void Widget::initConfig()
     // configuration: a FIFO or a device in its place must not hold up the start.
     QByteArray text;
     QString error;
+    QSet<QString> usedKeys;
     if (!platformReadRegularFile(path, kMaxConfigBytes, &text, &error)) {
         m_strConfigLoadFailure = "cannot be read: " + error;
         text.clear();
@@ -451,7 +577,6 @@ void Widget::initConfig()
             m_strConfigLoadFailure =
                 QString::number(doc.skippedCount()) + " cells without a usable rootNode";
         }
-        QSet<QString> usedKeys;
         QSet<QString> cellNames;
         for (const XConfigDocument::Cell& cell : doc.cells()) {
             if (cell.root.isRootNode) {
@@ -482,7 +607,18 @@ void Widget::initConfig()
                  LogLevel_Warning);
     }
 
-    // Folders of cells that config.json does not know become empty cells.
+    addCellsOfUnknownFolders(false);
+    if (adoptUnnamedFiles(this, &usedKeys)) {
+        // Loading does not save; the next save, or the close, writes them.
+        m_bSaveDue = true;
+    }
+    writeLog("configJson is loaded!", LogLevel_Normal);
+}
+
+// Folders of cells that the loaded cells do not name become cells of their
+// own; withEntriesOnly leaves empty folders alone.
+void Widget::addCellsOfUnknownFolders(bool withEntriesOnly)
+{
     QSet<QString> names;
     for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
         if (tree->hasRootNode()) {
@@ -503,11 +639,36 @@ void Widget::initConfig()
                      LogLevel_Warning);
             continue;
         }
+        if (withEntriesOnly &&
+            QDir(entry.filePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .isEmpty()) {
+            continue;
+        }
         XHexagonTree* tree = addNullRootNode(false);
         tree->renameRootNode(name, false);
         writeLog("initConfig addNullRootNode: " + name, LogLevel_Normal);
     }
-    writeLog("configJson is loaded!", LogLevel_Normal);
+}
+
+void Widget::stopFileEngine()
+{
+    // The job in hand runs to its end; the newest queued save is written.
+    XNodeFileManager::releaseInstance();
+    if (!m_bSaveDue.exchange(false)) {
+        return;
+    }
+    // The last job changed the cells after the last save had built its text
+    // (its own save request was still on its way): the cells are written as
+    // they are now, on this thread, the worker being gone.
+    writeLog("MyLog Widget::stopFileEngine: saving the cells as the last file job left them",
+             LogLevel_Normal);
+    QByteArray text;
+    {
+        QReadLocker locker(&m_rwLock);
+        text = XConfigDocument::toJson(m_xHexagonTreeList);
+    }
+    XFileThreadItem::writeConfigFile(text);
 }
 
 void Widget::saveConfig()
@@ -517,6 +678,7 @@ void Widget::saveConfig()
         m_strConfigLoadFailure.clear();
     }
     QReadLocker locker(&m_rwLock);
+    m_bSaveDue = false;
     auto* item = new XFileThreadItem(this, OType_SaveConfigJson);
     item->setConfigJson(XConfigDocument::toJson(m_xHexagonTreeList));
     XNodeFileManager::appendItem(item);
