@@ -145,6 +145,8 @@ private slots:
     void copyKeepsThePendingCut();
     void missingFileLeavesTheClipboard();
     void refusedWriteStartsNoWatch();
+    void cutGoneLeavesItsCell_data();
+    void cutGoneLeavesItsCell();
     void cutFileStillThereStays_data();
     void cutFileStillThereStays();
     void releaseUnderWayIsNotQueuedAgain_data();
@@ -436,6 +438,57 @@ void TestX11Clipboard::refusedWriteStartsNoWatch()
     QVERIFY(cutPath().isEmpty());
     QVERIFY(watched().isEmpty());
     QCOMPARE(clipboardAs("UTF8_STRING"), QByteArray("later text"));
+}
+
+void TestX11Clipboard::cutGoneLeavesItsCell_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("file moved away") << false << "move";
+    QTest::newRow("file deleted") << false << "delete";
+    QTest::newRow("folder moved away") << true << "move";
+    QTest::newRow("folder renamed") << true << "rename";
+}
+
+void TestX11Clipboard::cutGoneLeavesItsCell()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, how);
+    const QString name = QString("gone %1 报告").arg(m_stored);
+    XHexagon* node = store(name, folder);
+    XHexagon* menuNode = store(name + " menu");
+    QVERIFY(node && menuNode);
+    const QString path = cellDir() + "/" + name;
+    m_window->copyOrCutToClipboard(node, false);
+    // The menu was opened on another node meanwhile; that one stays.
+    m_window->m_pMenuHitNode = menuNode;
+    m_window->m_pMenuHitTree = m_tree;
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+
+    const QString away = TestEnv::instance().makeScratchDir("gone" + QString::number(m_stored));
+    QStringList command;
+    if (how == "move") {
+        command = QStringList{"mv", path, away + "/" + name};
+    } else if (how == "rename") {
+        command = QStringList{"mv", path, path + " renamed"};
+    } else {
+        command = QStringList{"rm", "-r", path};
+    }
+    QVERIFY(runToEnd(command.takeFirst(), command));
+    QTRY_VERIFY(!inCell(node));
+    QVERIFY(inCell(menuNode));
+    QCOMPARE(m_window->m_pMenuHitNode, menuNode);
+    QVERIFY(cutPath().isEmpty());
+    QVERIFY(watched().isEmpty());
+    m_window->m_pMenuHitNode = nullptr;
+    m_window->m_pMenuHitTree = nullptr;
+
+    // The cell is saved without the node, and nothing came back to the desktop.
+    const QString config = TestEnv::instance().configDir() + "/config.json";
+    QTRY_VERIFY(!readFile(config).isEmpty() &&
+                !QString::fromUtf8(readFile(config)).contains(name + "\"") &&
+                QString::fromUtf8(readFile(config)).contains(name + " menu"));
+    QVERIFY(!QFileInfo::exists(TestEnv::instance().desktopDir() + "/" + name));
 }
 
 void TestX11Clipboard::cutFileStillThereStays_data()

@@ -1,7 +1,7 @@
 // A real file manager pastes what the window put on the clipboard: a
 // pcmanfm-qt window, opened on a folder on this test's X server, gets the
 // paste key. After a copy the file is there and stays in its cell; after a
-// cut it has moved there.
+// cut it has moved there and its node has left the cell.
 
 #include "support/runtoend.h"
 #include "support/testenv.h"
@@ -157,6 +157,8 @@ void TestX11ClipboardPaste::cutPastesAndTheFileMoves()
     // sees the file go all the same.
     QTRY_VERIFY(m_window->m_strCutFilePath.isEmpty());
     QVERIFY(m_window->m_pFileWatcher->watchFile().isEmpty());
+    QTRY_VERIFY(!m_tree->hasNode(node));
+    QCOMPARE(readFile(pasted), "content of " + name.toUtf8());
 }
 
 FENROT_TEST_MAIN(TestX11ClipboardPaste)
