@@ -4,6 +4,7 @@
 // processes while the window watches it.
 
 #include "support/logreader.h"
+#include "support/runtoend.h"
 #include "support/testenv.h"
 
 #include "cells/xhexagon.h"
@@ -43,37 +44,11 @@ QString cellDir()
     return TestEnv::instance().configDir() + "/" + kCell;
 }
 
-// Runs a program to its end while this process goes on answering the X
-// server (the clipboard's owner must reply to every request); false when it
-// did not start, did not end in time or failed.
-bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(10000)) {
-        return false;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 15000) {
-        QTest::qWait(10);
-    }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return false;
-    }
-    if (out) {
-        *out = process.readAllStandardOutput();
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // What the clipboard gives another program for one target.
 QByteArray clipboardAs(const QString& target)
 {
     QByteArray out;
-    if (!run("xclip", {"-selection", "clipboard", "-o", "-t", target}, &out)) {
+    if (!runToEnd("xclip", {"-selection", "clipboard", "-o", "-t", target}, &out)) {
         return "<xclip failed>";
     }
     return out;
@@ -170,6 +145,8 @@ private slots:
     void copyKeepsThePendingCut();
     void missingFileLeavesTheClipboard();
     void refusedWriteStartsNoWatch();
+    void cutGoneLeavesItsCell_data();
+    void cutGoneLeavesItsCell();
     void cutFileStillThereStays_data();
     void cutFileStillThereStays();
     void releaseUnderWayIsNotQueuedAgain_data();
@@ -384,7 +361,7 @@ void TestX11Clipboard::emptiedClipboardKeepsTheWatch()
     QCOMPARE(watched(), path);
 
     const int changes = m_clipboardChanges;
-    QVERIFY(run(QStringLiteral(FENROT_BIN_DIR "/clipboardclear"), {}));
+    QVERIFY(runToEnd(QStringLiteral(FENROT_BIN_DIR "/clipboardclear"), {}));
     QTRY_VERIFY(m_clipboardChanges != changes);
     QCOMPARE(clipboardOwner(), xcb_window_t(XCB_NONE));
     QCOMPARE(cutPath(), path);
@@ -463,6 +440,57 @@ void TestX11Clipboard::refusedWriteStartsNoWatch()
     QCOMPARE(clipboardAs("UTF8_STRING"), QByteArray("later text"));
 }
 
+void TestX11Clipboard::cutGoneLeavesItsCell_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("file moved away") << false << "move";
+    QTest::newRow("file deleted") << false << "delete";
+    QTest::newRow("folder moved away") << true << "move";
+    QTest::newRow("folder renamed") << true << "rename";
+}
+
+void TestX11Clipboard::cutGoneLeavesItsCell()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, how);
+    const QString name = QString("gone %1 报告").arg(m_stored);
+    XHexagon* node = store(name, folder);
+    XHexagon* menuNode = store(name + " menu");
+    QVERIFY(node && menuNode);
+    const QString path = cellDir() + "/" + name;
+    m_window->copyOrCutToClipboard(node, false);
+    // The menu was opened on another node meanwhile; that one stays.
+    m_window->m_pMenuHitNode = menuNode;
+    m_window->m_pMenuHitTree = m_tree;
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+
+    const QString away = TestEnv::instance().makeScratchDir("gone" + QString::number(m_stored));
+    QStringList command;
+    if (how == "move") {
+        command = QStringList{"mv", path, away + "/" + name};
+    } else if (how == "rename") {
+        command = QStringList{"mv", path, path + " renamed"};
+    } else {
+        command = QStringList{"rm", "-r", path};
+    }
+    QVERIFY(runToEnd(command.takeFirst(), command));
+    QTRY_VERIFY(!inCell(node));
+    QVERIFY(inCell(menuNode));
+    QCOMPARE(m_window->m_pMenuHitNode, menuNode);
+    QVERIFY(cutPath().isEmpty());
+    QVERIFY(watched().isEmpty());
+    m_window->m_pMenuHitNode = nullptr;
+    m_window->m_pMenuHitTree = nullptr;
+
+    // The cell is saved without the node, and nothing came back to the desktop.
+    const QString config = TestEnv::instance().configDir() + "/config.json";
+    QTRY_VERIFY(!readFile(config).isEmpty() &&
+                !QString::fromUtf8(readFile(config)).contains(name + "\"") &&
+                QString::fromUtf8(readFile(config)).contains(name + " menu"));
+    QVERIFY(!QFileInfo::exists(TestEnv::instance().desktopDir() + "/" + name));
+}
+
 void TestX11Clipboard::cutFileStillThereStays_data()
 {
     QTest::addColumn<QString>("script");
@@ -481,7 +509,7 @@ void TestX11Clipboard::cutFileStillThereStays()
     m_window->copyOrCutToClipboard(node, false);
 
     QSignalSpy raw(m_window->m_pFileWatcher, &QFileSystemWatcher::fileChanged);
-    QVERIFY(run("sh", {"-c", script, "sh", path}));
+    QVERIFY(runToEnd("sh", {"-c", script, "sh", path}));
     QTRY_VERIFY(!raw.isEmpty());
     QTest::qWait(100);
     QVERIFY(inCell(node));
@@ -526,7 +554,7 @@ void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain()
 
     const QString away = TestEnv::instance().makeScratchDir("away") + "/" + name;
     const QByteArray log = logDuring([&] {
-        QVERIFY(run("mv", {path, away}));
+        QVERIFY(runToEnd("mv", {path, away}));
         QTRY_VERIFY(cutPath().isEmpty());
     });
     QVERIFY2(

@@ -1,8 +1,9 @@
 // A real file manager pastes what the window put on the clipboard: a
 // pcmanfm-qt window, opened on a folder on this test's X server, gets the
 // paste key. After a copy the file is there and stays in its cell; after a
-// cut it has moved there.
+// cut it has moved there and its node has left the cell.
 
+#include "support/runtoend.h"
 #include "support/testenv.h"
 
 #include "cells/xhexagon.h"
@@ -29,32 +30,6 @@ const char kCell[] = "pasted";
 QString cellDir()
 {
     return TestEnv::instance().configDir() + "/" + kCell;
-}
-
-// Runs a program to its end while this process goes on answering the X
-// server (the clipboard's owner must reply to every request); false when it
-// did not start, did not end in time or failed.
-bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(10000)) {
-        return false;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 15000) {
-        QTest::qWait(10);
-    }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return false;
-    }
-    if (out) {
-        *out = process.readAllStandardOutput();
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 } // namespace
@@ -100,7 +75,7 @@ void TestX11ClipboardPaste::initTestCase()
     timer.start();
     while (m_fileManagerWindow.isEmpty() && timer.elapsed() < 30000) {
         QByteArray found;
-        run("xdotool", {"search", "--onlyvisible", "--class", "pcmanfm-qt"}, &found);
+        runToEnd("xdotool", {"search", "--onlyvisible", "--class", "pcmanfm-qt"}, &found);
         m_fileManagerWindow = QString::fromLatin1(found).split('\n', Qt::SkipEmptyParts).value(0);
         QTest::qWait(100);
     }
@@ -111,7 +86,7 @@ void TestX11ClipboardPaste::cleanupTestCase()
 {
     if (!m_fileManagerWindow.isEmpty()) {
         QByteArray found;
-        run("xdotool", {"getwindowpid", m_fileManagerWindow}, &found);
+        runToEnd("xdotool", {"getwindowpid", m_fileManagerWindow}, &found);
         // The file manager, started by the bus runner, which then ends too.
         const qint64 pid = found.trimmed().toLongLong();
         if (pid > 0) {
@@ -145,8 +120,8 @@ XHexagon* TestX11ClipboardPaste::store(const QString& name)
 
 bool TestX11ClipboardPaste::paste()
 {
-    return run("xdotool", {"windowfocus", "--sync", m_fileManagerWindow}) &&
-           run("xdotool", {"key", "--clearmodifiers", "ctrl+v"});
+    return runToEnd("xdotool", {"windowfocus", "--sync", m_fileManagerWindow}) &&
+           runToEnd("xdotool", {"key", "--clearmodifiers", "ctrl+v"});
 }
 
 void TestX11ClipboardPaste::copyPastesAndTheFileStays()
@@ -182,6 +157,8 @@ void TestX11ClipboardPaste::cutPastesAndTheFileMoves()
     // sees the file go all the same.
     QTRY_VERIFY(m_window->m_strCutFilePath.isEmpty());
     QVERIFY(m_window->m_pFileWatcher->watchFile().isEmpty());
+    QTRY_VERIFY(!m_tree->hasNode(node));
+    QCOMPARE(readFile(pasted), "content of " + name.toUtf8());
 }
 
 FENROT_TEST_MAIN(TestX11ClipboardPaste)

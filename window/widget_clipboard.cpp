@@ -127,6 +127,7 @@ void Widget::xFileChanged(QString path)
     }
     writeLog("MyLog Widget::xFileChanged the cut file is gone, its node leaves its cell: " + path,
              LogLevel_Normal);
-    // REMOVING NODES (not built yet): removeNode(cutNode), which releases it
-    // as the menu's release row does; the file being gone, nothing moves.
+    // Released as the menu's release row does; its file being gone, nothing
+    // moves, and the node leaves its cell.
+    removeNode(cutNode);
 }
