@@ -1,10 +1,11 @@
 #include "app/dataroot.h"
 #include "app/desktopattachment.h"
 #include "app/firstpaintprobe.h"
+#include "app/firstrun.h"
 #include "app/hosthandle.h"
+#include "app/leftovers.h"
 #include "app/singleinstance.h"
 #include "app/stylesheet.h"
-#include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/crashhandler.h"
 #include "platform/fontsubstitution.h"
@@ -32,20 +33,18 @@ int main(int argc, char** argv)
         return 0;
     }
     instance.fillSegment();
+    removeLeftovers();
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     platformInstallCrashHandler();
     applyStyleSheet(":/qss/app.qss");
 
-    // FIRST RUN (not built yet): while firstStart is true or missing, the
-    // guide runs here and may clear createDefNode; after the window exists,
-    // the starting cells it chose are made. Until then every start is a
-    // later start.
-    const bool createDefNode = true;
+    bool createDefNode = true;
+    const FirstRunLists firstRun = runFirstRun(&createDefNode);
 
     const int hostHandle = parseHostHandle(arguments);
     auto window = std::make_unique<Widget>(createDefNode, hostHandle, nullptr);
-    // FIRST RUN: the guide's starting cells go here.
+    makeStartingCells(window.get(), firstRun);
 
     PlatformSessionWatcher watcher;
     QObject::connect(&watcher, &PlatformSessionWatcher::sigEndRequested, window.get(),
@@ -60,7 +59,7 @@ int main(int argc, char** argv)
     // The window's close stops both already; an event loop left by the file
     // engine's exit job has not. The worker must be idle before the window it
     // calls into goes.
-    XNodeFileManager::releaseInstance();
+    window->stopFileEngine();
     XLogManager::releaseInstance();
     window.reset();
     instance.releaseSegment();

@@ -38,11 +38,17 @@ QString normalisedPath(QString path)
 QString pathRelativeToDataRoot(QString path)
 {
     path = normalisedPath(path);
-    const QString root = normalisedPath(g_userFilePath);
+    QString root = normalisedPath(g_userFilePath);
+    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) {
+        root.chop(1);
+    }
     if (path.size() < root.size()) {
         return path;
     }
-    if (path.startsWith(root, Qt::CaseSensitive)) {
+    // Only where a "/" follows the root (or nothing): ".../Fenrot2/x" lies
+    // beside the data root ".../Fenrot", not in it.
+    if (path.startsWith(root, Qt::CaseSensitive) &&
+        (path.size() == root.size() || path.at(root.size()) == QLatin1Char('/'))) {
         return path.mid(root.size());
     }
     return path;

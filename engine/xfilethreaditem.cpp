@@ -1,26 +1,28 @@
 #include "engine/xfilethreaditem.h"
 
 #include "app/appglobals.h"
+#include "cells/xhexagon.h"
 #include "log/xlogmanager.h"
+#include "platform/regularfile.h"
 #include "window/widget.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
 #include <QThread>
 
 namespace {
 
 // config.json keeps CR LF line ends; a line end already written as CR LF
-// stays as it is.
-QString withCrLf(const QString& text)
+// stays as it is. The text is UTF-8, so the bytes can be scanned as they are.
+QByteArray withCrLf(const QByteArray& text)
 {
-    QString out;
+    QByteArray out;
     out.reserve(text.size() + text.size() / 16 + 1);
     for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r'))) {
-            out += QLatin1Char('\r');
+        const char c = text.at(i);
+        if (c == '\n' && (i == 0 || text.at(i - 1) != '\r')) {
+            out += '\r';
         }
         out += c;
     }
@@ -64,24 +66,50 @@ void XFileThreadItem::saveConfigJson()
     if (configJson.isEmpty()) {
         return;
     }
+    writeConfigFile(configJson);
+}
+
+bool XFileThreadItem::writeConfigFile(const QByteArray& text)
+{
     const QString path = g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
     // The text goes to a temporary file beside config.json, which is synced
     // and then renamed over it: a process that dies mid-write leaves the
-    // previous file whole instead of a truncated one.
+    // previous file whole instead of a truncated one. Unbuffered, so that the
+    // one write reports every byte the file system did not take (a full disk
+    // takes part of it and refuses the rest).
+    // The save writes through a link to a regular file; a link to anything
+    // else (a device, nothing) is replaced itself, so nothing outside the
+    // config folder is written.
+    if (QFileInfo(path).isSymLink() && !platformIsRegularFile(path)) {
+        writeLog("saveConfigJson config.json is a link to no regular file, replacing the link: " +
+                     path,
+                 LogLevel_Warning);
+        QFile::remove(path);
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         writeLog("saveConfigJson open failed!:" + path + ":" + file.errorString(),
                  LogLevel_Critical);
-        return;
+        return false;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream << withCrLf(QString::fromUtf8(configJson));
-    stream.flush();
-    if (!file.commit()) {
-        writeLog("saveConfigJson write failed!:" + path + ":" + file.errorString(),
+    const QByteArray bytes = withCrLf(text);
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        writeLog("saveConfigJson write failed, config.json left as it was!:" + path + ": " +
+                     QString::number(qMax<qint64>(written, 0)) + " of " +
+                     QString::number(bytes.size()) + " bytes written: " + reason,
                  LogLevel_Critical);
+        return false;
     }
+    if (!file.commit()) {
+        writeLog("saveConfigJson write failed, config.json left as it was!:" + path + ":" +
+                     file.errorString(),
+                 LogLevel_Critical);
+        return false;
+    }
+    return true;
 }
 
 void XFileThreadItem::postExitProcess()
@@ -97,9 +125,7 @@ void XFileThreadItem::postExitProcess()
 }
 
 // ---------------------------------------------------------------------------
-// Jobs that run on the main window. The delete job is connected to the main
-// window once removing nodes is built: its widget check, its log line and
-// Widget::safeDeleteNode. Until then it says so in the log and does nothing.
+// Jobs that run on the main window.
 
 void XFileThreadItem::dropAddNode()
 {
@@ -130,5 +156,12 @@ void XFileThreadItem::safeDeleteNode()
         writeLog("safeDeleteNode parentWnd or hitNode is null!", LogLevel_Critical);
         return;
     }
-    writeLog("safeDeleteNode has no main window to run on, nothing deleted!", LogLevel_Critical);
+    if (!parentWnd->isWidgetType()) {
+        writeLog("safeDeleteNode parentWnd is not WidgetType!", LogLevel_Critical);
+        return;
+    }
+    writeLog("MyLog XFileThreadItem::safeDeleteNode delete NodeName:" + hitNode->getText() +
+                 ":nodefullpath:" + hitNode->getFullPath(),
+             LogLevel_Normal);
+    parentWnd->safeDeleteNode(hitNode);
 }

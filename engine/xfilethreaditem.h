@@ -31,6 +31,11 @@ public:
 
     void setConfigJson(QByteArray text);
 
+    // Replaces config.json with text (CR LF line ends) only when every byte
+    // reached the disk; otherwise the old file stays as it was and the failure
+    // is logged. Any thread.
+    static bool writeConfigFile(const QByteArray& text);
+
     // Runs the job by its type, on the worker (and at teardown for the newest
     // queued save). Virtual so that tests can queue jobs of their own.
     virtual void run();

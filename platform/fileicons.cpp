@@ -1,5 +1,7 @@
 #include "platform/fileicons.h"
 
+#include "platform/regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +76,10 @@ QIcon namedIcon(QString name)
         return QIcon();
     }
     if (name.startsWith(QLatin1Char('/'))) {
+        // Read only from a regular file: a FIFO would never answer.
+        if (!platformIsRegularFile(name)) {
+            return QIcon();
+        }
         const QIcon icon(name);
         return icon.isNull() ? QIcon() : icon;
     }

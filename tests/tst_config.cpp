@@ -1,11 +1,13 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/tmpfsmount.h"
 
 #include "app/appglobals.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
@@ -20,8 +22,12 @@
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QThread>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace fenrot::test;
 
@@ -54,13 +60,16 @@ struct WindowDeleter
 };
 using Window = std::unique_ptr<Widget, WindowDeleter>;
 
-// A window that loaded text as its config.json (none when text is null). It
-// is made while no config.json exists, so whatever its constructor loads, only
-// this load counts.
+// A window that loaded text as its config.json (none when text is null).
 Window loadWindow(const QByteArray& text)
 {
     QFile::remove(configPath());
+    // Made on a data root that does not exist, so that its own load finds no
+    // folder and adopts no file.
+    const QString dataRoot = g_userFilePath;
+    g_userFilePath = TestEnv::instance().root() + "/no data root";
     Window w(new Widget(false, 0));
+    g_userFilePath = dataRoot;
     qDeleteAll(w->m_xHexagonTreeList);
     w->m_xHexagonTreeList.clear();
     if (!text.isNull()) {
@@ -173,6 +182,31 @@ QStringList savedMemberKeys(const QByteArray& text, int cell)
     return keys;
 }
 
+// The file names of a cell's members, sorted.
+QStringList memberNames(XHexagonTree* tree)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    QStringList names;
+    for (XHexagon* n : qAsConst(nodes)) {
+        if (n != tree->getRootNode()) {
+            names << getFileNameOfPath(collapseSlashes(n->getFullPath()));
+        }
+    }
+    names.sort();
+    return names;
+}
+
+XHexagonTree* cellNamed(Widget* w, const QString& name)
+{
+    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        if (tree->hasRootNode() && tree->getRootNodeName() == name) {
+            return tree;
+        }
+    }
+    return nullptr;
+}
+
 QStringList unloadedCopies()
 {
     return QDir(logsDir()).entryList({"config*_unloaded*.json"}, QDir::Files, QDir::Name);
@@ -217,6 +251,21 @@ private slots:
     void createTreeAndNullRoot();
     void createTreeInsideReadLock();
     void saveSignalQueuesOneSave();
+
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void dropsOntoAFullDisk();
+
+    void cellNamesStayInside_data();
+    void cellNamesStayInside();
+
+    void configThatIsNoRegularFile_data();
+    void configThatIsNoRegularFile();
+
+    void filesNoNodeNamesAreAdopted();
+    void truncatedConfigLosesNoFile();
+    void unreachedMembersHaveNoRingLimit();
+    void closeSavesWhatTheLastJobLeft();
 };
 
 void TestConfig::init()
@@ -603,7 +652,9 @@ void TestConfig::folderScan()
         QCOMPARE(tree->getRootNode()->getHeartpos(), QPointF(topCentre));
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
-        QCOMPARE(nodes.size(), 1); // the folder's files are not turned into nodes
+        // The folder's file becomes its member.
+        QCOMPARE(nodes.size(), 2);
+        QCOMPARE(nodes.at(1)->getText(), QString("inside.txt"));
     }
     made.sort();
     QCOMPARE(made, newCells);
@@ -620,7 +671,13 @@ void TestConfig::missingFileLoadsNothing()
 {
     QDir().mkpath(cellDir("orphan"));
     Window w = loadWindow(QByteArray());
-    QVERIFY(w->m_xHexagonTreeList.isEmpty()); // not even the folder scan runs
+    QVERIFY(w->m_xHexagonTreeList.isEmpty()); // an empty folder makes no cell
+    // A folder that holds files does: killed before its first save, a start
+    // leaves them there without a config.json.
+    writeFile(cellDir("kept") + "/moved in.txt");
+    Window again = loadWindow(QByteArray());
+    QCOMPARE(again->m_xHexagonTreeList.size(), 1);
+    QCOMPARE(memberNames(again->m_xHexagonTreeList.at(0)), QStringList{"moved in.txt"});
     QTRY_VERIFY(logContent().contains("(Warning) | configJson file is not exists: " +
                                       configPath().toUtf8()));
 }
@@ -776,6 +833,337 @@ void TestConfig::saveSignalQueuesOneSave()
     QVERIFY(readFile(configPath()).contains("signalled"));
     QTRY_COMPARE(logContent().count("xsaveConfig() saveConfig --->OType_SaveConfigJson"),
                  before + 1);
+}
+
+namespace {
+
+// Queues the drop of a file onto a node, as a drop onto the window does.
+void queueDrop(Widget* w, XHexagon* node, const QString& path)
+{
+    auto* item = new XFileThreadItem(w, OType_DropAddNode);
+    item->srcFullPath = path;
+    item->hitNode = node;
+    XNodeFileManager::appendItem(item);
+}
+
+// The data root moves onto a small disk of its own.
+void useDataRootOn(const QString& disk)
+{
+    g_userFilePath = disk + "/Fenrot";
+    QDir().mkpath(g_userFilePath + "/" + g_configDirName);
+}
+
+// Cells that lengthen the text of config.json by about 500 bytes each.
+void addPaddingCells(Widget* w, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        w->createTree("padding " + QString::number(i), QPoint(i, 0), false);
+    }
+}
+
+QStringList configFolderFiles()
+{
+    return QDir(g_userFilePath + "/" + g_configDirName)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+void TestConfig::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<int>("fillerKb");
+
+    QTest::newRow("text larger than the disk") << 8000 << 0;
+    QTest::newRow("text larger than the space left") << 2000 << 2300;
+}
+
+void TestConfig::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, cells);
+    QFETCH(int, fillerKb);
+    TmpfsMount disk;
+    const QString mountPoint = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
+    MOUNT_TMPFS(disk, mountPoint, "size=3m");
+    useDataRootOn(mountPoint);
+
+    Window w = loadWindow(QByteArray());
+    w->createTree("kept", QPoint(5, 5), true);
+    const QByteArray old = saveAndWait(w.get());
+    QVERIFY(old.contains("kept"));
+    QVERIFY(writeFile(g_userFilePath + "/filler", QByteArray(fillerKb * 1024, 'f')));
+
+    addPaddingCells(w.get(), cells);
+    QVERIFY(XConfigDocument::toJson(w->m_xHexagonTreeList).size() > 1024 * 1024);
+    // Part of the text fits, the rest does not: the old file stays whole.
+    QCOMPARE(saveAndWait(w.get()), old);
+    QTRY_VERIFY(logContent().contains("saveConfigJson write failed, config.json left as it was!"));
+    QCOMPARE(configFolderFiles(), QStringList{g_configFileName});
+}
+
+void TestConfig::dropsOntoAFullDisk()
+{
+    TmpfsMount disk;
+    const QString mountPoint = TestEnv::instance().makeScratchDir("full disk");
+    MOUNT_TMPFS(disk, mountPoint, "size=3m");
+    useDataRootOn(mountPoint);
+    const QString desk = TestEnv::instance().desktopDir();
+
+    Window w = loadWindow(QByteArray());
+    // A text of about 700 KB: the disk runs out for the saves while the
+    // moves still find room, and then for the moves too.
+    addPaddingCells(w.get(), 1400);
+    XHexagonTree* cell = w->createTree("drops", QPoint(900, 500), true);
+    QVERIFY(QJsonDocument::fromJson(saveAndWait(w.get())).isArray());
+
+    QMap<QString, QByteArray> contents;
+    for (int i = 0; i < 14; ++i) {
+        const QString name = "dropped " + QString::number(i) + ".bin";
+        contents.insert(name, QByteArray(200 * 1024, char('a' + i)));
+        QVERIFY(writeFile(desk + "/" + name, contents.value(name)));
+        queueDrop(w.get(), cell->getRootNode(), desk + "/" + name);
+    }
+    // Read while the drops and their saves go on: every text parses.
+    int reads = 0;
+    while (XNodeFileManager::isBusy() || reads == 0) {
+        QVERIFY(QJsonDocument::fromJson(readFile(configPath())).isArray());
+        ++reads;
+        QTest::qWait(5);
+        QVERIFY(reads < 4000);
+    }
+    QTRY_VERIFY(logContent().contains("saveConfigJson write failed, config.json left as it was!"));
+    QVERIFY(QJsonDocument::fromJson(readFile(configPath())).isArray());
+
+    // Every file is whole, on the desktop or in the cell folder.
+    int moved = 0;
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+        const QString stored = cellDir("drops") + "/" + it.key();
+        const bool inCell = QFileInfo::exists(stored);
+        moved += inCell;
+        QCOMPARE(readFile(inCell ? stored : desk + "/" + it.key()), it.value());
+    }
+    QVERIFY(moved > 0 && moved < contents.size());
+
+    // After a restart the cell shows every file its folder holds, also those
+    // whose save found no room.
+    Window again = loadWindow(readFile(configPath()));
+    QStringList stored = QDir(cellDir("drops")).entryList(QDir::Files);
+    stored.sort();
+    QCOMPARE(memberNames(cellNamed(again.get(), "drops")), stored);
+}
+
+void TestConfig::cellNamesStayInside_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("linkedTo");
+
+    // The data root is <root>/data, its config folder <root>/data/config.
+    QTest::newRow("steps up and out") << "../../victim" << QString();
+    QTest::newRow("the data root itself") << ".." << QString();
+    QTest::newRow("a nested path") << "sub/victim" << QString();
+    QTest::newRow("a folder linked elsewhere") << "linked"
+                                               << "victim";
+    QTest::newRow("a link to the config folder") << "self"
+                                                 << "data/config";
+}
+
+void TestConfig::cellNamesStayInside()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, linkedTo);
+    const QString root = TestEnv::instance().root();
+    QDir(root + "/victim").removeRecursively();
+    if (!linkedTo.isEmpty()) {
+        QDir().mkpath(root + "/" + linkedTo);
+        QVERIFY(QFile::link(root + "/" + linkedTo, cellDir(name)));
+    }
+    writeFile(cellDir("新分类") + "/there already.txt");
+    const QJsonArray cells{
+        jcell(jnode("r", {},
+                    {{"isRootNode", true}, {"viewText", name}, {"fullpath", "/config/" + name}})),
+        jcell(jnode("s", {}, {{"isRootNode", true}, {"viewText", "新分类(1)"}}))};
+    Window w = loadWindow(jtext(cells));
+    // The third is the folder "新分类", which no stored cell names.
+    QCOMPARE(w->m_xHexagonTreeList.size(), 3);
+    XHexagonTree* cell = w->m_xHexagonTreeList.at(0);
+    // A name no stored cell and no folder has: "新分类" has a folder, the
+    // next is the other cell's.
+    QCOMPARE(cell->getRootNodeName(), QString::fromUtf8("新分类(2)"));
+    QVERIFY(QFileInfo(cellDir("新分类(2)")).isDir());
+    QVERIFY(!QFileInfo(cellDir("新分类(2)")).isSymLink());
+
+    const QString desk = TestEnv::instance().desktopDir();
+    writeFile(desk + "/dropped.txt", "mine");
+    queueDrop(w.get(), cell->getRootNode(), desk + "/dropped.txt");
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+    QCOMPARE(readFile(cellDir("新分类(2)") + "/dropped.txt"), QByteArray("mine"));
+    // Nothing made or moved outside: not at the stored name, not through a link.
+    QVERIFY(QDir(root + "/victim").isEmpty());
+    QVERIFY(!QFileInfo::exists(g_userFilePath + "/dropped.txt"));
+    QVERIFY(!QFileInfo::exists(root + "/data/config/dropped.txt"));
+    // What the cell is saved as is what it loaded as.
+    const QByteArray saved = saveAndWait(w.get());
+    QVERIFY(saved.contains("\"viewText\": \"新分类(2)\""));
+    QVERIFY(saved.contains("/config/新分类(2)/dropped.txt"));
+    if (!linkedTo.isEmpty()) {
+        QFile::remove(cellDir(name));
+    }
+}
+
+void TestConfig::configThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a FIFO") << "fifo"
+                            << "not a regular file";
+    QTest::newRow("a link to a zero device") << "zero"
+                                             << "not a regular file";
+    QTest::newRow("a link to nothing") << "dangling" << QString();
+    QTest::newRow("longer than 64 MB") << "long"
+                                       << "longer than 67108864 bytes";
+}
+
+void TestConfig::configThatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString scratch = TestEnv::instance().makeScratchDir("hostile");
+    const QString device = scratch + "/zero";
+    Window w = loadWindow(QByteArray());
+    const QByteArray path = QFile::encodeName(configPath());
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == "zero") {
+        // A device of our own that reads as endless zeros, as /dev/zero does.
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+            QSKIP("cannot make a device node here (needs root)");
+        }
+        QVERIFY(QFile::link(device, configPath()));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(scratch + "/not here", configPath()));
+    } else {
+        QFile file(configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+    }
+    w->initConfig();
+    QVERIFY(w->m_xHexagonTreeList.isEmpty());
+    if (!reason.isEmpty()) {
+        QTRY_VERIFY(logContent().contains("cannot be read: " + reason.toUtf8()));
+    }
+
+    // The next save puts a regular file in its place; what the link named is
+    // left as it was.
+    w->createTree("after", QPoint(1, 1), true);
+    QVERIFY(saveAndWait(w.get()).contains("after"));
+    QVERIFY(!QFileInfo(configPath()).isSymLink());
+    if (kind == "zero") {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(device).constData(), &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+    }
+    QVERIFY(!QFileInfo::exists(scratch + "/not here"));
+    QFile::remove(device);
+    QFile::remove(configPath());
+}
+
+void TestConfig::filesNoNodeNamesAreAdopted()
+{
+    writeFile(cellDir("c") + "/stored.txt");
+    writeFile(cellDir("c") + "/moved but not saved.txt");
+    writeFile(cellDir("c") + "/.hidden");
+    writeFile(cellDir("c") + "/a folder/inside.txt");
+    writeFile(cellDir("c") + "/.fenrot-move-1a2b", "a partial copy of our own");
+    writeFile(cellDir("unknown") + "/in a folder no cell names.txt");
+    writeFile(cellDir("recycleDir") + "/of a cell without a name.txt");
+    const QJsonArray cells{jcell(jnode("r", {{1, "s"}}, {{"isRootNode", true}, {"viewText", "c"}}),
+                                 {jnode("s", {},
+                                        {{"fullpath", "/config/c/stored.txt"},
+                                         {"configfullpath", "/config/c/stored.txt"},
+                                         {"realName", "stored.txt"}})})};
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(w->m_xHexagonTreeList.size(), 3);
+    XHexagonTree* c = cellNamed(w.get(), "c");
+    QVERIFY(c);
+    QCOMPARE(memberNames(c),
+             (QStringList{".hidden", "a folder", "moved but not saved.txt", "stored.txt"}));
+    QCOMPARE(keyOf(c->getRootNode()->getBorderNode(1)), QString("s")); // stays where it was
+    QCOMPARE(memberNames(cellNamed(w.get(), "unknown")),
+             QStringList{"in a folder no cell names.txt"});
+    // No cell without a name was stored: the file becomes the root of one.
+    XHexagonTree* rootless = w->m_xHexagonTreeList.last();
+    QVERIFY(!rootless->hasRootNode());
+    QCOMPARE(rootless->getRootNode()->getText(), QString("of a cell without a name.txt"));
+    QTRY_VERIFY(logContent().contains("initConfig file in a cell folder that no node names, "
+                                      "adopted: " +
+                                      cellDir("c").toUtf8() + "/.hidden"));
+
+    // Saved, they load as stored members: nothing is adopted again.
+    const QByteArray text = saveAndWait(w.get());
+    const int adoptions = logContent().count("that no node names, adopted");
+    Window again = loadWindow(text);
+    QCOMPARE(snapshot(again.get()), snapshot(w.get()));
+    QVERIFY(logFlushed());
+    QCOMPARE(logContent().count("that no node names, adopted"), adoptions);
+}
+
+void TestConfig::truncatedConfigLosesNoFile()
+{
+    const QJsonArray cells{
+        jcell(jnode("r", {{1, "a"}}, {{"isRootNode", true}, {"viewText", "c"}}),
+              {jnode("a", {{4, "b"}}, {{"fullpath", "/config/c/a.txt"}, {"realName", "a.txt"}}),
+               jnode("b", {}, {{"fullpath", "/config/c/b.txt"}, {"realName", "b.txt"}})})};
+    writeFile(cellDir("c") + "/a.txt");
+    writeFile(cellDir("c") + "/b.txt");
+    const QByteArray whole = jtext(cells);
+    Window w = loadWindow(whole.left(whole.size() / 2));
+    XHexagonTree* c = cellNamed(w.get(), "c");
+    QVERIFY(c);
+    QCOMPARE(memberNames(c), (QStringList{"a.txt", "b.txt"}));
+    // What the next save writes still names both files.
+    const QByteArray saved = saveAndWait(w.get());
+    QVERIFY(saved.contains("/config/c/a.txt"));
+    QVERIFY(saved.contains("/config/c/b.txt"));
+}
+
+void TestConfig::unreachedMembersHaveNoRingLimit()
+{
+    // 40 rings around the root hold 4,920 members; none of these is named by
+    // a neighbour key.
+    const int count = 5500;
+    QJsonArray members;
+    for (int i = 0; i < count; ++i) {
+        members.append(jnode("m" + QString::number(i), {},
+                             {{"fullpath", "/config/big/" + QString::number(i) + ".txt"}}));
+    }
+    Window w = loadWindow(
+        jtext({jcell(jnode("r", {}, {{"isRootNode", true}, {"viewText", "big"}}), members)}));
+    QList<XHexagon*> nodes;
+    w->m_xHexagonTreeList.at(0)->getAllNodes(nodes);
+    QCOMPARE(nodes.size(), count + 1);
+    QCOMPARE(savedMemberKeys(saveAndWait(w.get()), 0).size(), count);
+}
+
+void TestConfig::closeSavesWhatTheLastJobLeft()
+{
+    Window w = loadWindow(QByteArray());
+    XHexagonTree* cell = w->createTree("last", QPoint(400, 400), true);
+    saveAndWait(w.get());
+    const QString desk = TestEnv::instance().desktopDir();
+    writeFile(desk + "/last drop.txt", "last");
+    queueDrop(w.get(), cell->getRootNode(), desk + "/last drop.txt");
+    // The window closes before its queued save request is taken from the
+    // event loop: no event is handled while the drop runs.
+    QElapsedTimer timer;
+    timer.start();
+    while (XNodeFileManager::isBusy() && timer.elapsed() < 10000) {
+        QThread::msleep(5);
+    }
+    QVERIFY(QFileInfo::exists(cellDir("last") + "/last drop.txt"));
+    QVERIFY(!readFile(configPath()).contains("last drop.txt"));
+    w->stopFileEngine();
+    QVERIFY(readFile(configPath()).contains("/config/last/last drop.txt"));
 }
 
 FENROT_TEST_MAIN(TestConfig)

@@ -10,7 +10,15 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fenrot::test;
 
@@ -74,7 +82,11 @@ private slots:
     void bigIcon_data();
     void bigIcon();
     void missingPathGetsTheUnknownIcon();
+    void launcherIconOfNoRegularFile_data();
+    void launcherIconOfNoRegularFile();
     void iconsOfOneTypeSharePixels();
+    void launcherIconOnlyFromRegularFile_data();
+    void launcherIconOnlyFromRegularFile();
     void concurrentCalls();
     void jumboFilled_data();
     void jumboFilled();
@@ -177,6 +189,49 @@ void TestFileIcons::missingPathGetsTheUnknownIcon()
     QVERIFY(missing != getBigIcon(dir).toImage());
 }
 
+void TestFileIcons::launcherIconOfNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a FIFO") << "link";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestFileIcons::launcherIconOfNoRegularFile()
+{
+    QFETCH(QString, kind);
+    const QString dir = TestEnv::instance().makeScratchDir("noregular");
+    const QString fifo = dir + "/icon.png";
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString named = fifo;
+    if (kind == "link") {
+        named = dir + "/link.png";
+        QVERIFY(QFile::link(fifo, named));
+    } else if (kind == "folder") {
+        named = dir + "/folder.png";
+        QVERIFY(QDir().mkpath(named));
+    }
+    QVERIFY(writeFile(dir + "/app.desktop", launcher(named)));
+    QVERIFY(writeFile(dir + "/plain.desktop", launcher("no-such-icon-anywhere")));
+
+    // A read of the FIFO would wait for a writer forever: the icon comes from
+    // another thread, and a writer frees it should it wait.
+    QImage icon;
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { icon = getBigIcon(dir + "/app.desktop").toImage(); }));
+    thread->start();
+    const bool done = thread->wait(10000);
+    if (!done) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        ::close(writer);
+        thread->wait();
+    }
+    QVERIFY2(done, "the icon was read from a FIFO");
+    // The launcher's own icon cannot be read: it shows as a launcher
+    // without one does.
+    QCOMPARE(icon, getBigIcon(dir + "/plain.desktop").toImage());
+}
+
 void TestFileIcons::iconsOfOneTypeSharePixels()
 {
     const QString dir = TestEnv::instance().makeScratchDir("shared");
@@ -190,6 +245,38 @@ void TestFileIcons::iconsOfOneTypeSharePixels()
     qint64 onWorker = 0;
     runOnNewThread([&] { onWorker = getBigIcon(dir + "/b.txt").cacheKey(); });
     QCOMPARE(onWorker, a.cacheKey());
+}
+
+void TestFileIcons::launcherIconOnlyFromRegularFile_data()
+{
+    QTest::addColumn<QString>("icon"); // %D is the case's folder
+    QTest::newRow("named pipe") << "%D/pipe.png";
+    QTest::newRow("device") << "/dev/zero";
+}
+
+void TestFileIcons::launcherIconOnlyFromRegularFile()
+{
+    QFETCH(QString, icon);
+    const QString dir = TestEnv::instance().makeScratchDir("pipe");
+    const QString pipe = dir + "/pipe.png";
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(writeFile(dir + "/a.desktop", launcher(icon.replace("%D", dir))));
+    QVERIFY(writeFile(dir + "/b.desktop", launcher("no-such-icon-anywhere")));
+    QImage image;
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { image = getBigIcon(dir + "/a.desktop").toImage(); }));
+    thread->start();
+    if (!thread->wait(10000)) {
+        // Let a reader stuck on the pipe go before failing.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        QVERIFY(thread->wait(60000));
+        QFAIL("the launcher's icon was read from something that is not a regular file");
+    }
+    // The launcher shows the icon of launchers in general.
+    QCOMPARE(image, getBigIcon(dir + "/b.desktop").toImage());
 }
 
 void TestFileIcons::concurrentCalls()

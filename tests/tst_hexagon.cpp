@@ -691,6 +691,10 @@ void TestHexagon::relativePaths_data()
                                            << "/a";
     QTest::newRow("root differing in case") << "<ROOT>/config/cell/a.txt"
                                             << "<ROOT>/config/cell/a.txt";
+    QTest::newRow("beside the root, a longer name") << "<root>2/x"
+                                                    << "<root>2/x";
+    QTest::newRow("beside the root, a name with a space") << "<root> old/x"
+                                                          << "<root> old/x";
 }
 
 void TestHexagon::relativePaths()

@@ -1,5 +1,6 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/tmpfsmount.h"
 
 #include "engine/xshfileops.h"
 #include "platform/fileops.h"
@@ -85,43 +86,6 @@ void makeTree(const QString& root)
     QCOMPARE(::chmod(QFile::encodeName(root + "/readonly.txt").constData(), 0444), 0);
     QVERIFY(writeFile(root + QString::fromUtf8("/中文 名.txt"), "zh"));
 }
-
-// A tmpfs mounted for one test, unmounted at its end.
-class TmpfsMount
-{
-public:
-    bool mount(const QString& dir, const QString& options)
-    {
-        QDir().mkpath(dir);
-        QProcess process;
-        process.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", options, "tmpfs", dir});
-        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            return false;
-        }
-        m_dir = dir;
-        return true;
-    }
-    bool remountReadOnly()
-    {
-        return QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", m_dir}) == 0;
-    }
-    ~TmpfsMount()
-    {
-        if (!m_dir.isEmpty()) {
-            QProcess::execute(QStringLiteral("umount"), {"-l", m_dir});
-        }
-    }
-
-private:
-    QString m_dir;
-};
-
-#define MOUNT_TMPFS(target, dir, options)                                                          \
-    if (!(target).mount(dir, options)) {                                                           \
-        QSKIP("cannot mount a tmpfs here (needs root or mount rights): "                           \
-              "moves across file systems are not tested");                                         \
-    }
 
 QString trashHome()
 {

@@ -6,12 +6,15 @@
 #include "support/programcopy.h"
 #include "support/testenv.h"
 
+#include "cells/pathhelpers.h"
+
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <csignal>
 
@@ -85,6 +88,14 @@ bool dragTo(DragSource& source, QPoint target)
     return QTest::qWaitFor([&] { return source.result() >= 0; }, 10000);
 }
 
+// Waits until the program's window is mapped: from then on SIGTERM reaches
+// its close, not the default action.
+bool waitForWindow(const ProgramCopy& program)
+{
+    return run("xdotool",
+               {"search", "--sync", "--onlyvisible", "--pid", QString::number(program.pid())}) == 0;
+}
+
 // The cells of a config.json text: each cell's name, then its members' paths.
 QStringList cellsOf(const QByteArray& text)
 {
@@ -105,8 +116,17 @@ class TestX11Config : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void droppedFilesComeBackAfterRestart();
+    void killedDuringDropsHidesNoFile();
+    void leftOversGoAtTheNextStart();
 };
+
+void TestX11Config::init()
+{
+    // Each case's first start finds its own data root beside its program.
+    QFile::remove(TestEnv::instance().configHome() + "/ZELNOR.ini");
+}
 
 void TestX11Config::droppedFilesComeBackAfterRestart()
 {
@@ -170,6 +190,123 @@ void TestX11Config::droppedFilesComeBackAfterRestart()
     QVERIFY(second.endWith(SIGTERM));
     // Loading never saves.
     QCOMPARE(readFile(root + "/config/config.json"), text);
+}
+
+void TestX11Config::killedDuringDropsHidesNoFile()
+{
+    // A round (a start, a real drag, a kill) takes about three seconds here;
+    // FENROT_KILL_ROUNDS asks for more.
+    const int rounds = qEnvironmentVariableIsSet("FENROT_KILL_ROUNDS")
+                           ? qEnvironmentVariableIntValue("FENROT_KILL_ROUNDS")
+                           : 20;
+    const QString scratch = TestEnv::instance().makeScratchDir("kills");
+    QVERIFY(QDir().mkpath(scratch + "/AppData"));
+    const QString root = scratch + "/AppData/Fenrot";
+    const QString desk = TestEnv::instance().desktopDir();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    qInfo() << "seed" << seed;
+
+    ProgramCopy program(scratch + "/App");
+    QMap<QString, QByteArray> made;
+    for (int round = 0; round < rounds; ++round) {
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QString("round %1 file %2.txt").arg(round).arg(i);
+            made.insert(name, name.toUtf8().repeated(100));
+            QVERIFY(writeFile(desk + "/" + name, made.value(name)));
+            paths << desk + "/" + name;
+        }
+        QDir(scratch + "/App/logs").removeRecursively();
+        QVERIFY(program.start());
+        QVERIFY(program.waitForLog("treeList size: "));
+        DragSource source;
+        QVERIFY(source.start(kSourceBox, "urls", paths));
+        QVERIFY(dragTo(source, kCellRoot));
+        // Somewhere among the moves and saves of the three files.
+        QTest::qWait(int(random.bounded(150)));
+        ::kill(pid_t(program.pid()), random.bounded(2) ? SIGKILL : SIGTERM);
+        QVERIFY(program.waitForEnd());
+    }
+
+    // One more start shows every file of every cell folder; its close saves
+    // them. (A round killed before its first save may have left an empty
+    // folder, and the next start a second cell beside it.)
+    QDir(scratch + "/App/logs").removeRecursively();
+    QVERIFY(program.start());
+    QVERIFY(program.waitForLog("treeList size: "));
+    QVERIFY(waitForWindow(program));
+    QVERIFY2(program.endWith(SIGTERM), qPrintable(QString("status %1 code %2: ")
+                                                      .arg(program.process().exitStatus())
+                                                      .arg(program.process().exitCode()) +
+                                                  program.errorOutput().right(1500)));
+    QMap<QString, QStringList> shown;
+    QString current;
+    for (const QString& line : cellsOf(readFile(root + "/config/config.json"))) {
+        if (line.startsWith("cell ")) {
+            current = line.mid(5);
+            shown[current];
+        } else {
+            shown[current] << getFileNameOfPath(line);
+        }
+    }
+    int storedFiles = 0;
+    for (const QString& folder :
+         QDir(root + "/config").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QStringList stored = QDir(root + "/config/" + folder)
+                                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        stored.sort();
+        QStringList members = shown.value(folder);
+        members.sort();
+        QCOMPARE(members, stored);
+        storedFiles += stored.size();
+    }
+    QVERIFY(storedFiles > 0);
+    // And no file is lost: each is whole, in the cell or still on the desktop.
+    for (auto it = made.cbegin(); it != made.cend(); ++it) {
+        QString at = desk + "/" + it.key();
+        for (const QString& folder : shown.keys()) {
+            if (QFileInfo::exists(root + "/config/" + folder + "/" + it.key())) {
+                at = root + "/config/" + folder + "/" + it.key();
+            }
+        }
+        QCOMPARE(readFile(at), it.value());
+    }
+}
+
+void TestX11Config::leftOversGoAtTheNextStart()
+{
+    const QString scratch = TestEnv::instance().makeScratchDir("leftovers");
+    QVERIFY(QDir().mkpath(scratch + "/AppData"));
+    const QString config = scratch + "/AppData/Fenrot/config";
+    const QString desk = TestEnv::instance().desktopDir();
+    // What a cut-off move leaves (a whole tree under its hidden name) and a
+    // cut-off save on a file system without anonymous temporaries; beside
+    // them files of the user's that only look alike.
+    const QStringList leftovers{config + "/config.json.aB3xQ9", config + "/cell/.fenrot-move-1f2e",
+                                config + "/recycleDir/.fenrot-move-9", desk + "/.fenrot-move-abc"};
+    QVERIFY(writeFile(config + "/config.json.aB3xQ9", "[{\"rootNode\""));
+    QVERIFY(writeFile(config + "/cell/.fenrot-move-1f2e/inside/part.bin", "part"));
+    QVERIFY(writeFile(config + "/recycleDir/.fenrot-move-9", "part"));
+    QVERIFY(writeFile(desk + "/.fenrot-move-abc", "part"));
+    const QStringList kept{config + "/config.json.bak", config + "/cell/.fenrot-move-notes",
+                           desk + "/config.json.aB3xQ9"};
+    for (const QString& path : kept) {
+        QVERIFY(writeFile(path, "mine"));
+    }
+
+    ProgramCopy program(scratch + "/App");
+    QVERIFY(program.start());
+    QVERIFY(program.waitForLog("treeList size: "));
+    for (const QString& path : leftovers) {
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QVERIFY2(program.log().contains(" did not finish: " + path), qPrintable(path));
+    }
+    for (const QString& path : kept) {
+        QCOMPARE(readFile(path), QByteArray("mine"));
+    }
+    QVERIFY(waitForWindow(program));
+    QVERIFY(program.endWith(SIGTERM));
 }
 
 FENROT_TEST_MAIN(TestX11Config)

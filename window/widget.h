@@ -1,7 +1,9 @@
 #pragma once
 
+#include "window/xinitnode.h"
 #include "window/xnodefileinfo.h"
 
+#include <QClipboard>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -19,7 +21,6 @@
 #include <mutex>
 
 class PlatformCopyDataReceiver;
-class QClipboard;
 class QTimer;
 class XFileSystemWatcher;
 class XHexagon;
@@ -70,6 +71,10 @@ public:
     void saveConfig();
     XHexagonTree* createTree(QString name, QPoint pos, bool makeDir);
     XHexagonTree* addNullRootNode(bool makeDir);
+    // Stops the file engine after the job in hand and writes the cells as the
+    // worker's last job left them when no save has caught up with them yet.
+    void stopFileEngine();
+    void addCellsOfUnknownFolders(bool withEntriesOnly);
 
     // Dropping files onto cells (widget_drop.cpp). addNode runs on the file
     // engine's worker; attachNode and addNodeToNode on either thread.
@@ -81,7 +86,21 @@ public:
     bool addNode(XHexagon* desNode, QString path);
     bool addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath);
     bool attachNode(XHexagon* desNode, XHexagon* srcNode);
+    // The same, walking at most maxRings rings around desNode.
+    bool attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings);
     bool addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcNode, int side);
+
+    // The first run's starting cells (widget_initnode.cpp): records added in
+    // order, then one cell each, made or found by name, and one file job per path.
+    void addInitNode(QString name, QStringList files, int x, int y, bool flag);
+    void runInitNode();
+
+    // Cell commands (widget_commands.cpp): a new cell at the cursor, renaming a
+    // cell with the field laid over its root, pinning, opacity.
+    XHexagon* newNode();
+    void renameNode(XHexagon* node);
+    bool renameDir(QString nodeKey, QString fullPath, QString oldName, QString newName);
+    void raiseTree(XHexagonTree* tree);
 
     // File operations on the file or folder behind a node (widget_fileops.cpp).
     // Each reports through its result and the log and shows nothing; nothing is
@@ -99,6 +118,27 @@ public:
     // Sends strPath to the trash and drops the key's map entries.
     bool xDeleteFile(QString nodeKey, QString strPath);
 
+    // Clipboard copy and cut of stored files (widget_clipboard.cpp). A cut
+    // file is watched until it goes, which releases its node, or until
+    // another program takes the clipboard.
+    void copyOrCutToClipboard(XHexagon* node, bool copy);
+
+    // Removing nodes and dissolving cells (widget_remove.cpp). detachNode runs
+    // on the worker or the GUI thread and takes the lock for writing itself;
+    // breakupTree runs under that lock. *tree is cleared when the cell, left
+    // without root, was dropped.
+    void removeNode(XHexagon* node);
+    void tdSafeDeleteNode(XHexagon* node);
+    // The delete job's work, on the worker.
+    void safeDeleteNode(XHexagon* node);
+    bool detachNode(XHexagonTree** tree, XHexagon** node);
+    void breakupTree(XHexagon* node);
+
+    // Pointer input (widget_mouse.cpp): the single-click action, and the
+    // leave animation of a node with its cell's.
+    void mouseClick();
+    void startNodeLeaveAnimation(XHexagon* node);
+
 signals:
     void sigDropEvent();
     void sigSaveConfig();
@@ -111,6 +151,15 @@ public slots:
     void xsaveConfig();
     void xMsgBox(QString strMsg);
     void xShowRootNode(bool bShow);
+    // The context menu's rows and the rename field (widget_commands.cpp).
+    void newNodeAction(bool b);
+    void renameNode(bool b);
+    void lockMoveNodeTreeAction(bool b);
+    void removeNodeAction(bool b);
+    void sltSetBackgroundOpacity(qreal opacity);
+    void nodeEditEditingFinished();
+    void nodeEditReturnPressed();
+    void editFocusOut(QFocusEvent* event);
 
 private slots:
     void xupdate(QRect rc);
@@ -118,10 +167,27 @@ private slots:
     void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    // Deletes a node the worker has unlinked; ends the process when no cell
+    // is left.
+    void xDeleteNode(XHexagon* pNode);
+    void timeoutClickSlot();
+    // The clipboard rows of the context menu, and the cut watch.
+    void copyFileAction(bool b);
+    void cutFileAction(bool b);
+    void xClipboardChanged(QClipboard::Mode mode = QClipboard::Clipboard);
+    void xFileChanged(QString path);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -166,11 +232,26 @@ public:
     // Why config.json did not load whole; a copy of it is kept before the
     // first save replaces it. Empty when it loaded whole or has been kept.
     QString m_strConfigLoadFailure;
+    QList<XInitNode> m_xInitNodeList; // the first run's starting cells, kept after use
+    // The cells changed since the last saveConfig built its text (set on the
+    // thread that emits sigSaveConfig, and by a load that adopted files).
+    std::atomic<bool> m_bSaveDue{false};
 
 private:
     // Construction steps (widget.cpp).
     void initChildWidgets();
     void initConnections();
+
+    // Pointer input (widget_mouse.cpp).
+    bool carouselShown() const;
+    void endLostDrag();
+    void disposeClone(XHexagon* clone);
+    void leaveHoverNodes();
+    void dropMemberNode(XHexagon* clone, XHexagon* source);
+    bool swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target);
+    void moveOutOfCell(XHexagon* clone, XHexagon* source);
+    void makeOwnCell(XHexagon* clone, XHexagon* node, QString folder);
+    void rereadIcon(XHexagon* node, bool takeRootOpacity);
 
     // The host exchange (widget_host.cpp): messages other windows send to ours.
     void receiveCopyData(WId sender, quintptr dwData, QByteArray payload);
@@ -184,6 +265,10 @@ private:
     void refreshInputRegion();
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Removal (widget_remove.cpp): deletes a cell taken out of the list, on
+    // the GUI thread, and forgets it in the window's records of cells.
+    void discardTree(XHexagonTree* tree);
 
     PlatformCopyDataReceiver* m_pCopyDataReceiver = nullptr; // child of the window
     std::unique_ptr<XInputRegion> m_pInputRegion;

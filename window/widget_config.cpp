@@ -4,6 +4,7 @@
 #include "window/widget.h"
 
 #include "app/appglobals.h"
+#include "app/leftovers.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -11,6 +12,7 @@
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
+#include "platform/regularfile.h"
 #include "window/xconfigdocument.h"
 
 #include <QCoreApplication>
@@ -21,15 +23,18 @@
 #include <QHash>
 #include <QReadLocker>
 #include <QSet>
-#include <QTextStream>
 #include <QWriteLocker>
 
+#include <limits>
 #include <set>
 #include <utility>
 
 namespace {
 
 const qreal kRadius = 37;
+
+// config.json is read only up to this length.
+const qint64 kMaxConfigBytes = 64 * 1024 * 1024;
 
 QString configFolder()
 {
@@ -67,12 +72,43 @@ bool isUsableCellName(const QString& name)
     return true;
 }
 
+// A cell name from config.json names a folder the program writes into: only
+// one plain folder name directly inside the config folder will do, with a
+// real folder (not a link to one elsewhere) or none yet.
+bool isCellNameInside(const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String("..") || !isUsableCellName(name)) {
+        return false;
+    }
+    return !QFileInfo(configFolder() + "/" + name).isSymLink();
+}
+
+// A name for a cell that no stored cell and no entry of the config folder
+// has yet; taken is every cell name of the file and of the names given so far.
+QString freshCellName(QSet<QString>* taken)
+{
+    const QString base = QStringLiteral("新分类");
+    QString name = base;
+    for (qint64 n = 1;; ++n) {
+        const QFileInfo entry(configFolder() + "/" + name);
+        if (!taken->contains(name) && !entry.exists() && !entry.isSymLink()) {
+            break;
+        }
+        name = base + "(" + QString::number(n) + ")";
+    }
+    taken->insert(name);
+    return name;
+}
+
 // Builds one cell from its records: creates the nodes, links them by their
 // stored neighbour keys and places every member that no key reaches.
 class CellLoader
 {
 public:
-    CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys);
+    // usedKeys: the node keys given so far; cellNames: every cell name of the
+    // file and the fresh names given so far.
+    CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys,
+               QSet<QString>* cellNames);
     // The cell; never null. Nodes that found no place are deleted.
     XHexagonTree* load();
     // A member had to be left out.
@@ -91,6 +127,7 @@ private:
     Widget* m_pWindow;
     const XConfigDocument::Cell& m_cell;
     QSet<QString>* m_pUsedKeys;
+    QSet<QString>* m_pCellNames;
     // Index 0 is the root entry, then the members in file order.
     QVector<const XNodeConfig*> m_records;
     QVector<XHexagon*> m_nodes;
@@ -102,8 +139,9 @@ private:
     bool m_bLostMembers = false;
 };
 
-CellLoader::CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys)
-    : m_pWindow(window), m_cell(cell), m_pUsedKeys(usedKeys)
+CellLoader::CellLoader(Widget* window, const XConfigDocument::Cell& cell, QSet<QString>* usedKeys,
+                       QSet<QString>* cellNames)
+    : m_pWindow(window), m_cell(cell), m_pUsedKeys(usedKeys), m_pCellNames(cellNames)
 {
     m_records.reserve(cell.members.size() + 1);
     m_records.append(&cell.root);
@@ -196,21 +234,31 @@ void CellLoader::createRoot()
     const QPointF centre(record.x, record.y);
     XHexagon* root = nullptr;
     if (record.isRootNode) {
-        m_pTree = new XHexagonTree(record.viewText, m_pWindow, centre, kRadius, false);
+        // Dropped files go to the folder the name gives: a name that leads
+        // anywhere but a folder of its own inside the config folder loads
+        // under a fresh one, with its folder made there.
+        QString name = record.viewText;
+        QString fullPath = record.fullPath;
+        if (!name.isEmpty() && !isCellNameInside(name)) {
+            name = freshCellName(m_pCellNames);
+            fullPath = configFolder() + "/" + name;
+            writeLog("initConfig cell name \"" + record.viewText +
+                         "\" names no folder inside the config folder, loaded as: " + name,
+                     LogLevel_Warning);
+        }
+        m_pTree = new XHexagonTree(name, m_pWindow, centre, kRadius, false);
         root = m_pTree->getRootNode();
         giveKey(root, 0);
         root->setRootNode(true);
-        root->setText(record.viewText);
-        root->setFullPath(record.fullPath);
+        root->setText(name);
+        root->setFullPath(fullPath);
         root->setBackgroundOpacity(record.opacity);
-        if (!record.fullPath.isEmpty() && !QDir(record.fullPath).exists()) {
-            if (isCellFolderPath(record.fullPath) && QDir().mkdir(record.fullPath)) {
-                writeLog("initConfig rootNode Dir is not exists, mkdir success! path: " +
-                             record.fullPath,
+        if (!fullPath.isEmpty() && !QDir(fullPath).exists()) {
+            if (isCellFolderPath(fullPath) && QDir().mkdir(fullPath)) {
+                writeLog("initConfig rootNode Dir is not exists, mkdir success! path: " + fullPath,
                          LogLevel_Normal);
             } else {
-                writeLog("initConfig rootNode Dir is not exists, mkdir error! path: " +
-                             record.fullPath,
+                writeLog("initConfig rootNode Dir is not exists, mkdir error! path: " + fullPath,
                          LogLevel_Normal);
             }
         }
@@ -305,8 +353,8 @@ void CellLoader::link(int start)
 }
 
 // A member that no linked node names still has its file in the cell's folder:
-// it takes the first free place around the root, as a dropped file does, and
-// the members it names follow it.
+// it takes the first free place around the root, as a dropped file does but
+// however far out that is, and the members it names follow it.
 void CellLoader::placeStrays()
 {
     XHexagon* root = m_nodes.at(0);
@@ -315,7 +363,7 @@ void CellLoader::placeStrays()
             continue;
         }
         XHexagon* node = m_nodes.at(i);
-        if (root && m_pWindow->attachNode(root, node)) {
+        if (root && m_pWindow->attachNode(root, node, std::numeric_limits<int>::max())) {
             writeLog("initConfig member reached by no neighbour key, placed at a free place: " +
                          node->getFullPath(),
                      LogLevel_Warning);
@@ -339,6 +387,122 @@ void CellLoader::placeStrays()
     }
 }
 
+// The folder a cell keeps its files in; empty for one that names no folder
+// inside the config folder.
+QString cellFolderOf(XHexagonTree* tree)
+{
+    if (!tree->hasRootNode()) {
+        return configFolder() + "/recycleDir";
+    }
+    const QString name = tree->getRootNodeName();
+    if (name.isEmpty()) {
+        return configFolder() + "/recycleDir";
+    }
+    return isCellNameInside(name) ? configFolder() + "/" + name : QString();
+}
+
+// Files that reached a cell folder but no node: moved in by a drop whose save
+// never came (the program was killed between the move and the save), or
+// named by a config.json that did not load whole. Each becomes a member of
+// the folder's cell at its first free place, so that no stored file is ever
+// out of the user's sight. Files in "recycleDir" go to the first cell without
+// a named root; without one, the first of them becomes the root of a new one.
+// Returns whether any file was adopted.
+bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
+{
+    QSet<QString> named;
+    QHash<QString, XHexagonTree*> cellOfFolder;
+    XHexagonTree* rootless = nullptr;
+    for (XHexagonTree* tree : qAsConst(window->m_xHexagonTreeList)) {
+        QList<XHexagon*> nodes;
+        tree->getAllNodes(nodes);
+        const QString folder = cellFolderOf(tree);
+        for (XHexagon* node : qAsConst(nodes)) {
+            named.insert(collapseSlashes(node->getFullPath()));
+            const QString realName = getNodeRealName(node->getNodeKey());
+            if (!realName.isEmpty() && !folder.isEmpty()) {
+                named.insert(collapseSlashes(folder + "/" + realName));
+            }
+        }
+        if (!tree->hasRootNode() && !rootless) {
+            rootless = tree;
+        }
+        if (!folder.isEmpty() && (tree->hasRootNode() || tree == rootless) &&
+            !cellOfFolder.contains(folder)) {
+            cellOfFolder.insert(folder, tree);
+        }
+    }
+    const QString recycle = configFolder() + "/recycleDir";
+    QStringList folders = cellOfFolder.keys();
+    if (!cellOfFolder.contains(recycle) && QFileInfo(recycle).isDir()) {
+        folders << recycle;
+    }
+    folders.sort();
+
+    bool adopted = false;
+    for (const QString& folder : qAsConst(folders)) {
+        XHexagonTree* tree = cellOfFolder.value(folder);
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        bool deferred = false;
+        for (const QFileInfo& entry : entries) {
+            const QString path = collapseSlashes(folder + "/" + entry.fileName());
+            if (named.contains(path) || isPartialCopyName(entry.fileName())) {
+                continue;
+            }
+            // A cell of its own stands where a cell that lost its named root
+            // stands: at the top centre of the primary screen.
+            const QRect screen = window->getPrimaryScreenLocalRect();
+            const QPointF at =
+                tree ? QPointF(0, 0)
+                     : QPointF(screen.left() + (screen.right() - screen.left() + 1) / 2,
+                               screen.top() + 100);
+            XHexagon* node = XHexagon::createHexagon(window, nullptr, at, kRadius);
+            int salt = 0;
+            while (usedKeys->contains(node->getNodeKey())) {
+                node->setNodeKey(XHexagon::makeObjectKey(node) + QString::number(++salt));
+            }
+            usedKeys->insert(node->getNodeKey());
+            node->setRootNode(false);
+            node->setText(entry.fileName());
+            node->setFullPath(path);
+            setNodeRealName(node->getNodeKey(), entry.fileName());
+            writeLog("initConfig file in a cell folder that no node names, adopted: " + path,
+                     LogLevel_Warning);
+            adopted = true;
+            if (!tree) {
+                tree = new XHexagonTree(window, node);
+                XNodeFileInfo info;
+                if (window->getFileInfo(path, &info)) {
+                    node->setIcon(info.bigIcon.isNull() ? info.smallIcon : info.bigIcon);
+                }
+                QReadLocker locker(&window->m_rwLock);
+                window->m_xHexagonTreeList.append(tree);
+                continue;
+            }
+            if (!deferred) {
+                tree->deferLayout(true);
+                deferred = true;
+            }
+            XHexagon* root = tree->getRootNode();
+            node->setBackgroundOpacity(root->getBackgroundOpacity());
+            if (!window->attachNode(root, node, std::numeric_limits<int>::max())) {
+                writeLog("initConfig file in a cell folder found no place, it stays hidden: " +
+                             path,
+                         LogLevel_Critical);
+                removeNodeFullPath(node->getNodeKey());
+                removeNodeRealName(node->getNodeKey());
+                delete node;
+            }
+        }
+        if (deferred) {
+            QWriteLocker locker(&window->m_rwLock);
+            tree->deferLayout(false);
+        }
+    }
+    return adopted;
+}
+
 // A copy of a config.json that did not load whole, kept beside the backups in
 // the logs folder before a save replaces it.
 void keepUnloadedConfig(const QString& reason)
@@ -350,6 +514,14 @@ void keepUnloadedConfig(const QString& reason)
     const QString target = makeUniqueFilePath(
         dir + "/config" + QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm") +
         "_unloaded.json");
+    // Only a regular file is copied: a FIFO would hold up the save, a device
+    // would fill the disk.
+    if (!platformIsRegularFile(configFilePath())) {
+        writeLog("configJson did not load whole (" + reason +
+                     "), it is no regular file and no copy is kept before saving",
+                 LogLevel_Warning);
+        return;
+    }
     if (QFile::copy(configFilePath(), target)) {
         writeLog("configJson did not load whole (" + reason +
                      "), kept a copy before saving: " + target,
@@ -372,18 +544,30 @@ void Widget::initConfig()
     if (!QFileInfo::exists(path)) {
         writeLog("configJson lost :(", LogLevel_Normal);
         writeLog("configJson file is not exists: " + path, LogLevel_Warning);
+        // Killed before its first save, a start leaves files in cell folders
+        // and no config.json: those folders come back as cells with them.
+        addCellsOfUnknownFolders(true);
+        QSet<QString> usedKeys;
+        if (adoptUnnamedFiles(this, &usedKeys)) {
+            m_bSaveDue = true;
+        }
         return;
     }
 
+    // Only a regular file is read, and only up to a bound far above any real
+    // configuration: a FIFO or a device in its place must not hold up the start.
     QByteArray text;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_strConfigLoadFailure = "cannot be opened: " + file.errorString();
+    QString error;
+    QSet<QString> usedKeys;
+    if (!platformReadRegularFile(path, kMaxConfigBytes, &text, &error)) {
+        m_strConfigLoadFailure = "cannot be read: " + error;
+        text.clear();
     } else {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        text = stream.readAll().toUtf8();
-        file.close();
+        if (text.startsWith("\xEF\xBB\xBF")) {
+            text.remove(0, 3);
+        }
+        // As a UTF-8 text stream reads it: a broken sequence becomes U+FFFD.
+        text = QString::fromUtf8(text.constData(), text.size()).toUtf8();
     }
     if (!text.isEmpty()) {
         const XConfigDocument doc = XConfigDocument::fromJson(text);
@@ -393,9 +577,14 @@ void Widget::initConfig()
             m_strConfigLoadFailure =
                 QString::number(doc.skippedCount()) + " cells without a usable rootNode";
         }
-        QSet<QString> usedKeys;
+        QSet<QString> cellNames;
         for (const XConfigDocument::Cell& cell : doc.cells()) {
-            CellLoader loader(this, cell, &usedKeys);
+            if (cell.root.isRootNode) {
+                cellNames.insert(cell.root.viewText);
+            }
+        }
+        for (const XConfigDocument::Cell& cell : doc.cells()) {
+            CellLoader loader(this, cell, &usedKeys, &cellNames);
             XHexagonTree* tree = loader.load();
             if (loader.lostMembers()) {
                 m_strConfigLoadFailure = "members that found no place";
@@ -418,7 +607,18 @@ void Widget::initConfig()
                  LogLevel_Warning);
     }
 
-    // Folders of cells that config.json does not know become empty cells.
+    addCellsOfUnknownFolders(false);
+    if (adoptUnnamedFiles(this, &usedKeys)) {
+        // Loading does not save; the next save, or the close, writes them.
+        m_bSaveDue = true;
+    }
+    writeLog("configJson is loaded!", LogLevel_Normal);
+}
+
+// Folders of cells that the loaded cells do not name become cells of their
+// own; withEntriesOnly leaves empty folders alone.
+void Widget::addCellsOfUnknownFolders(bool withEntriesOnly)
+{
     QSet<QString> names;
     for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
         if (tree->hasRootNode()) {
@@ -439,11 +639,36 @@ void Widget::initConfig()
                      LogLevel_Warning);
             continue;
         }
+        if (withEntriesOnly &&
+            QDir(entry.filePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .isEmpty()) {
+            continue;
+        }
         XHexagonTree* tree = addNullRootNode(false);
         tree->renameRootNode(name, false);
         writeLog("initConfig addNullRootNode: " + name, LogLevel_Normal);
     }
-    writeLog("configJson is loaded!", LogLevel_Normal);
+}
+
+void Widget::stopFileEngine()
+{
+    // The job in hand runs to its end; the newest queued save is written.
+    XNodeFileManager::releaseInstance();
+    if (!m_bSaveDue.exchange(false)) {
+        return;
+    }
+    // The last job changed the cells after the last save had built its text
+    // (its own save request was still on its way): the cells are written as
+    // they are now, on this thread, the worker being gone.
+    writeLog("MyLog Widget::stopFileEngine: saving the cells as the last file job left them",
+             LogLevel_Normal);
+    QByteArray text;
+    {
+        QReadLocker locker(&m_rwLock);
+        text = XConfigDocument::toJson(m_xHexagonTreeList);
+    }
+    XFileThreadItem::writeConfigFile(text);
 }
 
 void Widget::saveConfig()
@@ -453,6 +678,7 @@ void Widget::saveConfig()
         m_strConfigLoadFailure.clear();
     }
     QReadLocker locker(&m_rwLock);
+    m_bSaveDue = false;
     auto* item = new XFileThreadItem(this, OType_SaveConfigJson);
     item->setConfigJson(XConfigDocument::toJson(m_xHexagonTreeList));
     XNodeFileManager::appendItem(item);

@@ -37,7 +37,13 @@ XNodeConfig XNodeConfig::fromJson(const QJsonObject& object)
     node.viewText = text(object, QLatin1String("viewText"));
     node.fullPath = absolutePath(text(object, QLatin1String("fullpath")));
     node.configFullPath = absolutePath(text(object, QLatin1String("configfullpath")));
-    node.realName = text(object, QLatin1String("realName"));
+    // File operations join it to the cell folder: only a plain name is kept,
+    // one that cannot lead out of that folder.
+    const QString realName = text(object, QLatin1String("realName"));
+    if (!realName.contains(QLatin1Char('/')) && realName != QLatin1String(".") &&
+        realName != QLatin1String("..")) {
+        node.realName = realName;
+    }
 
     const QJsonObject borders = object.value(QLatin1String("nodeBorderPtr")).toObject();
     node.pLeftNode = text(borders, QLatin1String("pLeftNode"));
