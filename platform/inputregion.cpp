@@ -3,6 +3,9 @@
 #include "log/xlogmanager.h"
 
 #include <KX11Extras>
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QTimer>
 #include <QTransform>
 #include <QVariant>
 #include <QWidget>
@@ -131,6 +134,42 @@ bool applyBoundingShape(QWidget* window, const QRegion& region, bool composited)
     return true;
 }
 
+// Sends both shapes again, whatever was sent before.
+void resendShapes(QWidget* window)
+{
+    for (const char* name : {kLastRegion, kLastRegionWindow, kLastBounding, kLastBoundingWindow}) {
+        window->setProperty(name, QVariant());
+    }
+    platformSetWindowRegion(window, window->property(kWindowRegion).value<QRegion>());
+}
+
+// A window manager that frames a window (openbox) gives the frame the
+// window's shapes, but learns them only from the changes it sees after it
+// took the window; an input shape set before that leaves the frame taking
+// every press. So the shapes go out again whenever the window is reparented.
+class ReparentWatch : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_REPARENT_NOTIFY) {
+            return false;
+        }
+        const xcb_window_t id = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->internalWinId() == id && window->property(kFollowsCompositing).toBool()) {
+                // Not from inside the toolkit's event handling.
+                QTimer::singleShot(0, window, [window] { resendShapes(window); });
+            }
+        }
+        return false;
+    }
+};
+
 // KX11Extras watches the _NET_WM_CM_S<screen> selection; its signal comes
 // on the GUI thread, and the connection ends with the window.
 void followCompositing(QWidget* window)
@@ -139,6 +178,11 @@ void followCompositing(QWidget* window)
         return;
     }
     window->setProperty(kFollowsCompositing, true);
+    static ReparentWatch* reparentWatch = nullptr;
+    if (!reparentWatch) {
+        reparentWatch = new ReparentWatch; // lives as long as the process
+        QCoreApplication::instance()->installNativeEventFilter(reparentWatch);
+    }
     QObject::connect(
         KX11Extras::self(), &KX11Extras::compositingChanged, window, [window](bool active) {
             applyBoundingShape(window, window->property(kWindowRegion).value<QRegion>(), active);

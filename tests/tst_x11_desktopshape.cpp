@@ -227,6 +227,11 @@ void TestX11DesktopShape::initTestCase()
     }
     w.installEventFilter(&m_presses);
     m_watcher = std::make_unique<PlatformSessionWatcher>();
+    // The shapes are set before the window manager takes the window, as they
+    // are when the program starts.
+    QCoreApplication::processEvents();
+    QVERIFY(inputShape(w.winId()).contains(kCellCentre.toPoint()));
+    QVERIFY(!inputShape(w.winId()).contains(kEmptySpot));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(attachToDesktop(&w, m_watcher.get()));
@@ -263,6 +268,17 @@ void TestX11DesktopShape::checkDesktop(bool composited)
         QCOMPARE(boundingShape(id), input);
     }
 
+    // The frame the window manager put around the window takes presses
+    // only where the window does.
+    xcb_connection_t* connection = QX11Info::connection();
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(id)), nullptr),
+        &std::free);
+    QVERIFY(tree);
+    if (tree->parent != tree->root) {
+        QTRY_VERIFY(!inputShape(tree->parent).contains(kEmptySpot));
+    }
+
     // What is seen: the bare desktop, the icon beside the cell, and the cell.
     QVERIFY(moveMouse(kEmptySpot));
     QImage shot;
@@ -281,16 +297,9 @@ void TestX11DesktopShape::checkDesktop(bool composited)
     // desktop clears the selection again; the organiser sees neither.
     const int presses = m_presses.presses;
     const QImage idle = screen().copy(m_icon);
+    QVERIFY(click(m_icon.center()));
     QImage selected;
-    // Right after a compositing manager starts, the desktop program now and
-    // then misses its first click; a few tries, all of which must pass the
-    // organiser by.
-    bool reached = false;
-    for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
-        QVERIFY(click(m_icon.center()));
-        reached = waitFor([&] { return (selected = screen().copy(m_icon)) != idle; }, 3000);
-    }
-    QVERIFY(reached);
+    QVERIFY(waitFor([&] { return (selected = screen().copy(m_icon)) != idle; }));
     QVERIFY(click(kEmptySpot));
     QVERIFY(waitFor([&] { return screen().copy(m_icon) != selected; }));
     QCOMPARE(m_presses.presses, presses);
