@@ -1,6 +1,7 @@
 #include "app/dataroot.h"
 #include "app/desktopattachment.h"
 #include "app/firstpaintprobe.h"
+#include "app/firstrun.h"
 #include "app/hosthandle.h"
 #include "app/leftovers.h"
 #include "app/singleinstance.h"
@@ -38,15 +39,12 @@ int main(int argc, char** argv)
     platformInstallCrashHandler();
     applyStyleSheet(":/qss/app.qss");
 
-    // FIRST RUN (not built yet): while firstStart is true or missing, the
-    // guide runs here and may clear createDefNode; after the window exists,
-    // the starting cells it chose are made. Until then every start is a
-    // later start.
-    const bool createDefNode = true;
+    bool createDefNode = true;
+    const FirstRunLists firstRun = runFirstRun(&createDefNode);
 
     const int hostHandle = parseHostHandle(arguments);
     auto window = std::make_unique<Widget>(createDefNode, hostHandle, nullptr);
-    // FIRST RUN: the guide's starting cells go here.
+    makeStartingCells(window.get(), firstRun);
 
     PlatformSessionWatcher watcher;
     QObject::connect(&watcher, &PlatformSessionWatcher::sigEndRequested, window.get(),

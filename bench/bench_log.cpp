@@ -1,67 +1,84 @@
 // Throughput of the log writer: lines per second through writeLog from two
-// threads, beside the floor of writing the same lines one write(2) each.
+// threads until the last byte is in the file, beside the floor of formatting
+// the same lines and writing the same bytes with one write(2) per batch of
+// 256 lines (the writer's own batch), on one thread. Road and floor take
+// turns (ABAB), five rounds each; the medians are printed.
 #include "support/testenv.h"
 
 #include "log/xlogmanager.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int kLinesPerThread = 100000;
+constexpr int kBatch = 256;
+constexpr int kRounds = 5;
 
 QString lineText(int thread, int i)
 {
     return QString("MyLog Bench::run thread %1 line %2 of the benchmark").arg(thread).arg(i);
 }
 
-double floorSeconds(const QString& path)
+// The bytes the writer puts in the file for one line; the time stamp has a
+// fixed width, so its value does not change the size.
+QByteArray lineBytes(const QString& text)
 {
-    // The floor also builds each line (time stamp and all), as the writer does.
-    QVector<QByteArray> lines;
-    lines.reserve(2 * kLinesPerThread);
-    for (int t = 0; t < 2; ++t) {
-        for (int i = 0; i < kLinesPerThread; ++i) {
-            lines.append(("[12:00:00-000] (Normal) | " + lineText(t, i) + "\r\n").toUtf8());
-        }
-    }
+    return ("[12:00:00-000] (Normal) | " + text + "\r\n").toUtf8();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Formats every line and writes them in batches, one write(2) a batch.
+double floorSeconds(const QString& path, const QVector<QString> (&texts)[2])
+{
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QElapsedTimer timer;
     timer.start();
-    for (const QByteArray& line : lines) {
-        if (::write(fd, line.constData(), line.size()) != line.size()) {
-            break;
+    QByteArray batch;
+    int inBatch = 0;
+    auto flush = [&] {
+        if (::write(fd, batch.constData(), size_t(batch.size())) != batch.size()) {
+            std::fprintf(stderr, "floor: short write\n");
         }
+        batch.clear();
+        inBatch = 0;
+    };
+    for (int i = 0; i < kLinesPerThread; ++i) {
+        for (int t = 0; t < 2; ++t) {
+            batch += lineBytes(texts[t][i]);
+            if (++inBatch == kBatch) {
+                flush();
+            }
+        }
+    }
+    if (inBatch > 0) {
+        flush();
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     ::close(fd);
     return seconds;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Two threads log every line; done when the file holds all their bytes.
+double roadSeconds(const QString& logPath, const QVector<QString> (&texts)[2], qint64 bytes,
+                   double* callerUs)
 {
-    fenrot::test::TestEnv::prepare();
-    QCoreApplication app(argc, argv);
-    const QString floorPath = fenrot::test::TestEnv::instance().root() + "/floor.log";
-
-    writeLog("bench start", 0); // opens the file and starts the writer
-    const QString logPath = XLogManager::instance()->getFile()->fileName();
-
-    // The callers' texts are made beforehand, as the floor's lines are.
-    QVector<QString> texts[2];
-    for (int t = 0; t < 2; ++t) {
-        for (int i = 0; i < kLinesPerThread; ++i) {
-            texts[t].append(lineText(t, i));
-        }
-    }
+    const qint64 start = QFileInfo(logPath).size();
     std::atomic<qint64> callerNanos{0};
     auto producer = [&callerNanos, &texts](int t) {
         QElapsedTimer timer;
@@ -81,29 +98,57 @@ int main(int argc, char** argv)
     b->wait();
     delete a;
     delete b;
-    // Done when the queue is empty and the last line is on disk.
-    for (;;) {
-        g_logMutex.lock();
-        const bool empty = g_logItemList.isEmpty();
-        g_logMutex.unlock();
-        if (empty) {
-            break;
-        }
-        QThread::usleep(200);
+    while (QFileInfo(logPath).size() < start + bytes) {
+        QThread::usleep(100);
     }
-    g_logMutex.lock(); // the line in hand is written under this lock
-    g_logMutex.unlock();
-    const double ours = total.nsecsElapsed() / 1e9;
+    *callerUs = callerNanos.load() / 1e3 / (2 * kLinesPerThread);
+    return total.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fenrot::test::TestEnv::prepare();
+    QCoreApplication app(argc, argv);
+    const QString floorPath = fenrot::test::TestEnv::instance().root() + "/floor.log";
+
+    writeLog("bench start", 0); // opens the file and starts the writer
+    const QString logPath = XLogManager::instance()->getFile()->fileName();
+
+    // The callers' texts are made beforehand, for road and floor alike.
+    QVector<QString> texts[2];
+    qint64 bytes = 0;
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < kLinesPerThread; ++i) {
+            texts[t].append(lineText(t, i));
+            bytes += lineBytes(texts[t].last()).size();
+        }
+    }
+    // Let the first line reach the file, so the road starts from a known size.
+    while (QFileInfo(logPath).size() == 0) {
+        QThread::usleep(100);
+    }
+
+    std::vector<double> road, floor, caller;
+    for (int round = 0; round < kRounds; ++round) {
+        double us = 0;
+        road.push_back(roadSeconds(logPath, texts, bytes, &us));
+        caller.push_back(us);
+        floor.push_back(floorSeconds(floorPath, texts));
+    }
     XLogManager::releaseInstance();
 
-    const double floor = floorSeconds(floorPath);
     const int lines = 2 * kLinesPerThread;
-    const double callerUs = callerNanos.load() / 1e3 / lines;
-    std::printf("log writer: %d lines from two threads\n", lines);
-    std::printf("  writeLog end to end : %.0f lines/s\n", lines / ours);
-    std::printf("  floor write(2)/line : %.0f lines/s\n", lines / floor);
-    std::printf("  throughput ratio    : %.2f of the floor (goal: at least 0.50)\n", floor / ours);
-    std::printf("  caller side         : %.2f us per line (goal: a few us)\n", callerUs);
+    const double ours = median(road);
+    const double base = median(floor);
+    std::printf("log writer: %d lines from two threads, median of %d rounds (ABAB)\n", lines,
+                kRounds);
+    std::printf("  writeLog to disk          : %.0f lines/s\n", lines / ours);
+    std::printf("  floor, batched write(2)   : %.0f lines/s\n", lines / base);
+    std::printf("  throughput ratio          : %.2f of the floor (goal: at least 0.50)\n",
+                base / ours);
+    std::printf("  caller side               : %.2f us per line\n", median(caller));
     QFile::remove(floorPath);
     QFile::remove(logPath);
     return 0;

@@ -6,6 +6,7 @@
 //
 //   bench_startup            runs on $DISPLAY, or on a virtual X server
 //   bench_startup --floor [FILE.json]   the floor program (used by the bench)
+#include "support/childprocess.h"
 #include "support/testenv.h"
 
 #include "app/firstpaintprobe.h"
@@ -74,7 +75,7 @@ double firstFrame(const QString& program, const QStringList& args, const QString
             break;
         }
     }
-    ::kill(pid_t(process.processId()), SIGTERM);
+    fenrot::test::signalChild(process, SIGTERM);
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished(10000);

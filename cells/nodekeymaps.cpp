@@ -2,20 +2,20 @@
 
 #include <QMutexLocker>
 
-QMap<QString, QString> g_nodeRealNameMap;
-QMap<QString, QString> g_nodeFullPathMap;
+QHash<QString, QString> g_nodeRealNameMap;
+QHash<QString, QString> g_nodeFullPathMap;
 QMutex g_nodeMapMutex;
 
 namespace {
 
-QString lookup(const QMap<QString, QString>& map, const QString& key)
+QString lookup(const QHash<QString, QString>& map, const QString& key)
 {
     QMutexLocker locker(&g_nodeMapMutex);
     const auto it = map.constFind(key);
     return it == map.constEnd() ? QString() : it.value();
 }
 
-void store(QMap<QString, QString>& map, const QString& key, const QString& value)
+void store(QHash<QString, QString>& map, const QString& key, const QString& value)
 {
     if (key.isEmpty()) {
         return;
@@ -24,7 +24,7 @@ void store(QMap<QString, QString>& map, const QString& key, const QString& value
     map.insert(key, value);
 }
 
-bool erase(QMap<QString, QString>& map, const QString& key)
+bool erase(QHash<QString, QString>& map, const QString& key)
 {
     if (key.isEmpty()) {
         return false;

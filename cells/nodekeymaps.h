@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 
 // Node key -> the file's name inside its cell folder ("realName").
-extern QMap<QString, QString> g_nodeRealNameMap;
+extern QHash<QString, QString> g_nodeRealNameMap;
 // Node key -> the file's full path ("fullpath"); for a root, its cell folder.
-extern QMap<QString, QString> g_nodeFullPathMap;
+extern QHash<QString, QString> g_nodeFullPathMap;
 // Guards both maps. The innermost lock: held only around one map operation.
 extern QMutex g_nodeMapMutex;
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 XNodeFileManager* g_nodeFileManager = nullptr;
 QList<XFileThreadItem*>& g_fileThreadItemList = *new QList<XFileThreadItem*>;
 QMutex& g_fileThreadMutex = *new QMutex;
@@ -120,6 +122,7 @@ XFileThreadItem* XNodeFileManager::popFrontThreadItem()
         return nullptr;
     }
     XFileThreadItem* item = g_fileThreadItemList.takeFirst();
+    m_pItemInHand = item;
     writeLog("MyLog XNodeFileManager::popFrontThreadItem :" + QString::number(item->oType),
              LogLevel_Normal);
     return item;
@@ -128,5 +131,20 @@ XFileThreadItem* XNodeFileManager::popFrontThreadItem()
 void XNodeFileManager::deleteThreadItem(XFileThreadItem* item)
 {
     QMutexLocker locker(&g_fileThreadMutex);
+    if (m_pItemInHand == item) {
+        m_pItemInHand = nullptr;
+    }
     delete item;
+}
+
+bool XNodeFileManager::hasNodeJob(const XHexagon* node, int oType)
+{
+    QMutexLocker locker(&g_fileThreadMutex);
+    auto matches = [&](const XFileThreadItem* item) {
+        return item && item->hitNode == node && item->oType == oType;
+    };
+    if (g_nodeFileManager && matches(g_nodeFileManager->m_pItemInHand)) {
+        return true;
+    }
+    return std::any_of(g_fileThreadItemList.cbegin(), g_fileThreadItemList.cend(), matches);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 
 class XFileThreadItem;
+class XHexagon;
 class XThreadEngine;
 
 // The producer side of the file engine, a process-wide singleton. Jobs are
@@ -24,6 +25,9 @@ public:
     static XNodeFileManager* instance(QObject* parent);
     // A job is queued or running. A hint for refusing input, read lock-free.
     static bool isBusy();
+    // A job of that type for that node is queued or in hand; the job leaves
+    // the count once the worker has run it. GUI thread or worker.
+    static bool hasNodeJob(const XHexagon* node, int oType);
     // Stops the worker after the job in hand, writes the newest queued
     // config.json, drops the other queued jobs and deletes the manager.
     static void releaseInstance();
@@ -39,6 +43,9 @@ private:
     ~XNodeFileManager() override;
 
     XThreadEngine* m_pThreadEngine = nullptr;
+    // The job the worker has taken off the queue and not yet deleted; written
+    // under g_fileThreadMutex.
+    XFileThreadItem* m_pItemInHand = nullptr;
 };
 
 extern XNodeFileManager* g_nodeFileManager;

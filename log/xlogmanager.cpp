@@ -92,8 +92,14 @@ void XLogManager::appendLog(XLogItem* item)
         g_logThread = new XLogThreadEngine;
         g_logThread->start(QThread::InheritPriority);
     }
+    // The writer waits only on an empty list, tested under this mutex: a
+    // list that already held lines has it awake, so only the first line
+    // queued behind an empty list needs to wake it.
+    const bool wasEmpty = g_logItemList.isEmpty();
     g_logItemList.append(item);
-    g_logWaitCondition.wakeAll();
+    if (wasEmpty) {
+        g_logWaitCondition.wakeAll();
+    }
 }
 
 XLogItem* XLogManager::popFrontLog()

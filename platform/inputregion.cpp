@@ -2,6 +2,7 @@
 
 #include "log/xlogmanager.h"
 
+#include <KX11Extras>
 #include <QTransform>
 #include <QVariant>
 #include <QWidget>
@@ -19,6 +20,130 @@ namespace {
 // window it was set on is kept too, since a recreated window starts unshaped.
 const char kLastRegion[] = "_fenrot_inputRegion";
 const char kLastRegionWindow[] = "_fenrot_inputRegionWindow";
+// The same for the visible shape: the region it was cut to, or no value while
+// the window is whole.
+const char kLastBounding[] = "_fenrot_boundingRegion";
+const char kLastBoundingWindow[] = "_fenrot_boundingRegionWindow";
+// The region last given to platformSetWindowRegion, applied again when a
+// compositing manager starts or stops, and whether the window follows that.
+const char kWindowRegion[] = "_fenrot_windowRegion";
+const char kFollowsCompositing[] = "_fenrot_followsCompositing";
+
+using ErrorReply = std::unique_ptr<xcb_generic_error_t, decltype(&std::free)>;
+
+bool haveShapeExtension(xcb_connection_t* connection, const char* caller)
+{
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    if (!shape || !shape->present) {
+        writeLog(QString::fromLatin1(caller) +
+                     QStringLiteral(": the X server has no SHAPE extension"),
+                 LogLevel_Warning);
+        return false;
+    }
+    return true;
+}
+
+// Sets one of the window's shapes to region, in device pixels.
+bool sendShape(QWidget* window, xcb_shape_sk_t kind, const QRegion& region, const char* caller)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    if (!haveShapeExtension(connection, caller)) {
+        return false;
+    }
+    const WId wid = window->winId();
+    const qreal ratio = window->devicePixelRatioF();
+    const QRegion native =
+        qFuzzyCompare(ratio, 1.0) ? region : QTransform::fromScale(ratio, ratio).map(region);
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(static_cast<size_t>(native.rectCount()));
+    for (const QRect& r : native) {
+        rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                         static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+    }
+    const xcb_void_cookie_t cookie = xcb_shape_rectangles_checked(
+        connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED,
+        static_cast<xcb_window_t>(wid), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
+    ErrorReply error(xcb_request_check(connection, cookie), &std::free);
+    if (error) {
+        writeLog(QString::fromLatin1(caller) +
+                     QStringLiteral(": window %1: X error %2 for %3 rectangles")
+                         .arg(wid)
+                         .arg(error->error_code)
+                         .arg(rects.size()),
+                 LogLevel_Warning);
+        return false;
+    }
+    return true;
+}
+
+// Gives the window back its whole rectangle as its visible shape.
+bool clearBoundingShape(QWidget* window)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    if (!haveShapeExtension(connection, "platformSetWindowRegion")) {
+        return false;
+    }
+    const WId wid = window->winId();
+    ErrorReply error(
+        xcb_request_check(connection, xcb_shape_mask_checked(
+                                          connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                          static_cast<xcb_window_t>(wid), 0, 0, XCB_PIXMAP_NONE)),
+        &std::free);
+    if (error) {
+        writeLog(QStringLiteral("platformSetWindowRegion: window %1: X error %2 clearing the shape")
+                     .arg(wid)
+                     .arg(error->error_code),
+                 LogLevel_Warning);
+        return false;
+    }
+    return true;
+}
+
+// Cuts the window to region while no compositing manager runs (composited
+// false), and makes it whole while one does.
+bool applyBoundingShape(QWidget* window, const QRegion& region, bool composited)
+{
+    const WId wid = window->winId();
+    const QVariant lastWindow = window->property(kLastBoundingWindow);
+    const QVariant last = window->property(kLastBounding);
+    const bool known = lastWindow.isValid() && lastWindow.value<WId>() == wid;
+    const bool wasCut = last.isValid();
+    if (known && (composited ? !wasCut : wasCut && last.value<QRegion>() == region)) {
+        return true;
+    }
+    const bool ok =
+        composited ? clearBoundingShape(window)
+                   : sendShape(window, XCB_SHAPE_SK_BOUNDING, region, "platformSetWindowRegion");
+    if (!ok) {
+        // Unknown now: the next call sends again.
+        window->setProperty(kLastBoundingWindow, QVariant());
+        return false;
+    }
+    window->setProperty(kLastBounding, composited ? QVariant() : QVariant::fromValue(region));
+    window->setProperty(kLastBoundingWindow, QVariant::fromValue(wid));
+    if (!known || wasCut == composited) {
+        writeLog(QStringLiteral("platformSetWindowRegion: window %1 %2")
+                     .arg(wid)
+                     .arg(composited ? QStringLiteral("composited, no visible shape")
+                                     : QStringLiteral("not composited, cut to its region")),
+                 LogLevel_Normal);
+    }
+    return true;
+}
+
+// KX11Extras watches the _NET_WM_CM_S<screen> selection; its signal comes
+// on the GUI thread, and the connection ends with the window.
+void followCompositing(QWidget* window)
+{
+    if (window->property(kFollowsCompositing).toBool()) {
+        return;
+    }
+    window->setProperty(kFollowsCompositing, true);
+    QObject::connect(
+        KX11Extras::self(), &KX11Extras::compositingChanged, window, [window](bool active) {
+            applyBoundingShape(window, window->property(kWindowRegion).value<QRegion>(), active);
+        });
+}
 
 } // namespace
 
@@ -31,44 +156,33 @@ bool platformSetInputRegion(QWidget* window, const QRegion& region)
     if (!QX11Info::isPlatformX11()) {
         return true;
     }
-    xcb_connection_t* connection = QX11Info::connection();
     const WId wid = window->winId();
     const QVariant last = window->property(kLastRegion);
     if (last.isValid() && window->property(kLastRegionWindow).value<WId>() == wid &&
         last.value<QRegion>() == region) {
         return true;
     }
-    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
-    if (!shape || !shape->present) {
-        writeLog(QStringLiteral("platformSetInputRegion: the X server has no SHAPE extension"),
-                 LogLevel_Warning);
-        return false;
-    }
-
-    const qreal ratio = window->devicePixelRatioF();
-    const QRegion native =
-        qFuzzyCompare(ratio, 1.0) ? region : QTransform::fromScale(ratio, ratio).map(region);
-    std::vector<xcb_rectangle_t> rects;
-    rects.reserve(static_cast<size_t>(native.rectCount()));
-    for (const QRect& r : native) {
-        rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                         static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
-    }
-    const xcb_void_cookie_t cookie = xcb_shape_rectangles_checked(
-        connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-        static_cast<xcb_window_t>(wid), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
-    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-        xcb_request_check(connection, cookie), &std::free);
-    if (error) {
-        writeLog(QStringLiteral("platformSetInputRegion: window %1: X error %2 for %3 rectangles")
-                     .arg(wid)
-                     .arg(error->error_code)
-                     .arg(rects.size()),
-                 LogLevel_Warning);
+    if (!sendShape(window, XCB_SHAPE_SK_INPUT, region, "platformSetInputRegion")) {
         window->setProperty(kLastRegion, QVariant());
         return false;
     }
     window->setProperty(kLastRegion, QVariant::fromValue(region));
     window->setProperty(kLastRegionWindow, QVariant::fromValue(wid));
     return true;
+}
+
+bool platformSetWindowRegion(QWidget* window, const QRegion& region)
+{
+    if (!window) {
+        writeLog(QStringLiteral("platformSetWindowRegion: no window"), LogLevel_Warning);
+        return false;
+    }
+    if (!QX11Info::isPlatformX11()) {
+        return true;
+    }
+    followCompositing(window);
+    window->setProperty(kWindowRegion, QVariant::fromValue(region));
+    const bool input = platformSetInputRegion(window, region);
+    const bool bounding = applyBoundingShape(window, region, KX11Extras::compositingActive());
+    return input && bounding;
 }

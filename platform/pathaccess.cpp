@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool platformPathExists(const QString& path)
@@ -10,4 +11,15 @@ bool platformPathExists(const QString& path)
         return false;
     }
     return ::access(QFile::encodeName(path).constData(), F_OK) != -1;
+}
+
+bool platformSameFile(const QString& a, const QString& b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (a.isEmpty() || b.isEmpty() || ::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0) {
+        return false;
+    }
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

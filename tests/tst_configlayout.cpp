@@ -56,7 +56,7 @@ int hexDistance(QPoint p)
 
 // One cell to write: places on the grid (index 0 the root at (0, 0)) and, per
 // node, the nodes it names and the side it names each under.
-struct CellSpec
+struct CellPlan
 {
     QVector<QPoint> places;
     QVector<QVector<QPair<int, int>>> names;
@@ -96,7 +96,7 @@ public:
     }
 
     // Every node names every neighbour, each name kept with the given odds.
-    void nameAll(CellSpec* cell, unsigned keepPercent)
+    void nameAll(CellPlan* cell, unsigned keepPercent)
     {
         QHash<quint64, int> at;
         for (int i = 0; i < cell->places.size(); ++i) {
@@ -114,7 +114,7 @@ public:
     }
 
     // Keys in a shuffled order, so the walk's smallest-key rule matters.
-    void giveKeys(CellSpec* cell, const QString& prefix)
+    void giveKeys(CellPlan* cell, const QString& prefix)
     {
         QStringList keys;
         for (int i = 0; i < cell->places.size(); ++i) {
@@ -129,7 +129,7 @@ public:
     std::mt19937 m_rng;
 };
 
-QJsonObject nodeObject(const CellSpec& cell, int i, const QString& folder, Maker* maker)
+QJsonObject nodeObject(const CellPlan& cell, int i, const QString& folder, Maker* maker)
 {
     QJsonObject borders;
     for (int side = 1; side <= 6; ++side) {
@@ -168,7 +168,7 @@ QJsonObject nodeObject(const CellSpec& cell, int i, const QString& folder, Maker
     return object;
 }
 
-QJsonObject cellObject(const CellSpec& cell, const QString& folder, Maker* maker)
+QJsonObject cellObject(const CellPlan& cell, const QString& folder, Maker* maker)
 {
     QJsonArray members;
     for (int i = 1; i < cell.places.size(); ++i) {
@@ -181,9 +181,9 @@ QJsonObject cellObject(const CellSpec& cell, const QString& folder, Maker* maker
 QByteArray makeConfig(const QString& shape)
 {
     Maker maker(qHash(shape));
-    QVector<CellSpec> cells;
+    QVector<CellPlan> cells;
     QVector<QPair<int, int>> parents;
-    CellSpec cell;
+    CellPlan cell;
     if (shape == "line") {
         for (int q = 0; q < 25; ++q) {
             cell.places << QPoint(q, 0);
@@ -210,7 +210,7 @@ QByteArray makeConfig(const QString& shape)
         }
         cells << cell;
         // A ring two wide, named in full, with the root on its outside.
-        CellSpec wide;
+        CellPlan wide;
         for (int q = -4; q <= 4; ++q) {
             for (int r = -4; r <= 4; ++r) {
                 const int d = hexDistance(QPoint(q, r) - QPoint(-3, 0));
@@ -252,7 +252,7 @@ QByteArray makeConfig(const QString& shape)
         cell.expand = false;
         cell.lock = true;
         cells << cell;
-        CellSpec line;
+        CellPlan line;
         for (int r = 0; r < 6; ++r) {
             line.places << QPoint(0, r);
         }
@@ -273,7 +273,7 @@ QByteArray makeConfig(const QString& shape)
             cell.loose.insert(i);
         }
         cells << cell;
-        CellSpec heads;
+        CellPlan heads;
         heads.places = maker.grow(30, &parents);
         maker.nameAll(&heads, 100);
         // Named by no one, but naming their neighbours.
@@ -309,7 +309,7 @@ QByteArray makeConfig(const QString& shape)
         cell.keys[11] = QString();
         cells << cell;
         // A second cell that reuses keys of the first.
-        CellSpec second;
+        CellPlan second;
         second.places = maker.grow(8, &parents);
         maker.nameAll(&second, 100);
         maker.giveKeys(&second, "k");

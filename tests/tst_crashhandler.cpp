@@ -1,3 +1,4 @@
+#include "support/childprocess.h"
 #include "support/testenv.h"
 
 #include "platform/signalsafeclock.h"
@@ -166,7 +167,7 @@ void TestCrashHandler::crash()
     QByteArray out;
     if (mode == "wait") {
         QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("ready"), 10000);
-        QCOMPARE(::kill(pid_t(process.processId()), SIGSEGV), 0);
+        QVERIFY(fenrot::test::signalChild(process, SIGSEGV));
     }
     QVERIFY(process.waitForFinished(20000));
     const QDateTime after = zoneNow();

@@ -10,6 +10,10 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include <fcntl.h>
@@ -81,6 +85,8 @@ private slots:
     void launcherIconOfNoRegularFile_data();
     void launcherIconOfNoRegularFile();
     void iconsOfOneTypeSharePixels();
+    void launcherIconOnlyFromRegularFile_data();
+    void launcherIconOnlyFromRegularFile();
     void concurrentCalls();
     void jumboFilled_data();
     void jumboFilled();
@@ -239,6 +245,38 @@ void TestFileIcons::iconsOfOneTypeSharePixels()
     qint64 onWorker = 0;
     runOnNewThread([&] { onWorker = getBigIcon(dir + "/b.txt").cacheKey(); });
     QCOMPARE(onWorker, a.cacheKey());
+}
+
+void TestFileIcons::launcherIconOnlyFromRegularFile_data()
+{
+    QTest::addColumn<QString>("icon"); // %D is the case's folder
+    QTest::newRow("named pipe") << "%D/pipe.png";
+    QTest::newRow("device") << "/dev/zero";
+}
+
+void TestFileIcons::launcherIconOnlyFromRegularFile()
+{
+    QFETCH(QString, icon);
+    const QString dir = TestEnv::instance().makeScratchDir("pipe");
+    const QString pipe = dir + "/pipe.png";
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(writeFile(dir + "/a.desktop", launcher(icon.replace("%D", dir))));
+    QVERIFY(writeFile(dir + "/b.desktop", launcher("no-such-icon-anywhere")));
+    QImage image;
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { image = getBigIcon(dir + "/a.desktop").toImage(); }));
+    thread->start();
+    if (!thread->wait(10000)) {
+        // Let a reader stuck on the pipe go before failing.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        QVERIFY(thread->wait(60000));
+        QFAIL("the launcher's icon was read from something that is not a regular file");
+    }
+    // The launcher shows the icon of launchers in general.
+    QCOMPARE(image, getBigIcon(dir + "/b.desktop").toImage());
 }
 
 void TestFileIcons::concurrentCalls()

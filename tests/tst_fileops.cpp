@@ -1,6 +1,7 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
 
+#include "app/appglobals.h"
 #include "cells/nodekeymaps.h"
 #include "window/widget.h"
 
@@ -100,6 +101,30 @@ QString longFolder(const QString& base, int length)
     return path;
 }
 
+// Points the desktop folder and the data root elsewhere for one test, as
+// user-dirs.dirs and the registry value do; both come back at its end.
+class DesktopAndDataRoot
+{
+public:
+    DesktopAndDataRoot(const QString& desktopEntry, const QString& dataRoot)
+    {
+        const QString dirs = TestEnv::instance().configHome() + "/user-dirs.dirs";
+        m_dirs = readFile(dirs);
+        writeFile(dirs, "XDG_DESKTOP_DIR=\"" + desktopEntry.toUtf8() + "\"\n");
+        m_dataRoot = g_userFilePath;
+        g_userFilePath = dataRoot;
+    }
+    ~DesktopAndDataRoot()
+    {
+        writeFile(TestEnv::instance().configHome() + "/user-dirs.dirs", m_dirs);
+        g_userFilePath = m_dataRoot;
+    }
+
+private:
+    QByteArray m_dirs;
+    QString m_dataRoot;
+};
+
 } // namespace
 
 class TestFileOps : public QObject
@@ -117,6 +142,8 @@ private slots:
     void dropWithClashGetsFreeName();
     void dropFromElsewhereStays_data();
     void dropFromElsewhereStays();
+    void desktopFolders_data();
+    void desktopFolders();
     void dropOfMissingFileFails();
     void dropIntoUnmakeableCellFolderFails();
     void dropWithoutFreeNameReplacesNothing();
@@ -198,9 +225,6 @@ void TestFileOps::dropFromDesktopMovesIntoCell_data()
                                        << "Work";
     QTest::newRow("desktop in other letter case") << home + "/desktop/a.txt" << false << "Work"
                                                   << "Work";
-    QTest::newRow("folder beginning with the desktop's path")
-        << home + "/DesktopOld/a.txt" << false << "Work"
-        << "Work";
     QTest::newRow("Public/Desktop") << scratch + "/Users/Public/Desktop/a.txt" << false << "Work"
                                     << "Work";
     QTest::newRow("public/desktop") << scratch + "/users/public/desktop/a.txt" << false << "Work"
@@ -286,6 +310,7 @@ void TestFileOps::dropFromElsewhereStays_data()
     QTest::newRow("documents") << TestEnv::instance().documentsDir() + "/a.txt";
     QTest::newRow("home, above the desktop") << home + "/a.txt";
     QTest::newRow("Desk, a prefix of the desktop's name") << home + "/Desk/a.txt";
+    QTest::newRow("DesktopOld, beginning with the desktop's name") << home + "/DesktopOld/a.txt";
     QTest::newRow("Public without Desktop") << scratch + "/Users/Public/a.txt";
     QTest::newRow("Public-Desktop") << scratch + "/Users/Public-Desktop/a.txt";
 }
@@ -307,6 +332,98 @@ void TestFileOps::dropFromElsewhereStays()
                                            "desktop:" +
                                                desktop() + " | filepath:" + source)));
     QFile::remove(source);
+}
+
+// Which dropped paths count as desktop files, on real folders: the desktop a
+// folder of its own or the home folder itself (as xdg-user-dirs sets it for a
+// user without one), and the data root inside the desktop or beside it.
+void TestFileOps::desktopFolders_data()
+{
+    QTest::addColumn<QString>("desktopEntry"); // XDG_DESKTOP_DIR
+    QTest::addColumn<QString>("dataRoot");     // below the home; empty: the usual one
+    QTest::addColumn<QString>("source");       // below the home
+    QTest::addColumn<bool>("moves");
+
+    const QString own = "$HOME/Desktop";
+    const QString home = "$HOME/";
+    QTest::newRow("own: direct entry") << own << ""
+                                       << "Desktop/a.txt" << true;
+    QTest::newRow("own: in a sub-folder") << own << ""
+                                          << "Desktop/sub/a.txt" << true;
+    QTest::newRow("own: a folder") << own << ""
+                                   << "Desktop/project" << true;
+    QTest::newRow("own: Desktop2 beside it") << own << ""
+                                             << "Desktop2/a.txt" << false;
+    QTest::newRow("own: Desktop2 sub-folder") << own << ""
+                                              << "Desktop2/sub/a.txt" << false;
+    QTest::newRow("own: the home above it") << own << ""
+                                            << "a.txt" << false;
+    QTest::newRow("home: direct entry") << home << ""
+                                        << "a.txt" << true;
+    QTest::newRow("home: a folder") << home << ""
+                                    << "project" << true;
+    QTest::newRow("home: in a sub-folder") << home << ""
+                                           << "Documents/a.txt" << false;
+    QTest::newRow("home: a hidden folder's file") << home << ""
+                                                  << ".config/a.txt" << false;
+    QTest::newRow("home: the data root's cell folder")
+        << home << ".local/share/Fenrot"
+        << ".local/share/Fenrot/config/Other/a.txt" << false;
+    QTest::newRow("home: the data root itself") << home << "Fenrot"
+                                                << "Fenrot" << false;
+    QTest::newRow("own: the data root inside it") << own << "Desktop/Fenrot"
+                                                  << "Desktop/Fenrot/config/Other/a.txt" << false;
+    QTest::newRow("own: the data root's own file") << own << "Desktop/Fenrot"
+                                                   << "Desktop/Fenrot/notes.txt" << false;
+    QTest::newRow("own: beside the data root inside it") << own << "Desktop/Fenrot"
+                                                         << "Desktop/Fenrot2/a.txt" << true;
+    QTest::newRow("own: Public/Desktop in the data root")
+        << own << "Desktop/Users/Public/Desktop/Fenrot"
+        << "Desktop/Users/Public/Desktop/Fenrot/config/Other/a.txt" << false;
+}
+
+void TestFileOps::desktopFolders()
+{
+    QFETCH(QString, desktopEntry);
+    QFETCH(QString, dataRoot);
+    QFETCH(QString, source);
+    QFETCH(bool, moves);
+    const QString home = TestEnv::instance().home();
+    const QString dataRootPath = dataRoot.isEmpty() ? g_userFilePath : home + "/" + dataRoot;
+    DesktopAndDataRoot guard(desktopEntry, dataRootPath);
+    QVERIFY(QDir().mkpath(dataRootPath + "/config"));
+    const QString expectedDesktop = QDir::cleanPath(QString(desktopEntry).replace("$HOME", home));
+    QCOMPARE(QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
+             expectedDesktop);
+    const QString path = home + "/" + source;
+    const bool folder = !source.contains('.');
+    QVERIFY(writeFile(folder ? path + "/inner.txt" : path, "content"));
+    const QString cellFolder = dataRootPath + "/config/Work";
+    const QString target = cellFolder + "/" + QFileInfo(path).fileName();
+    auto content = [folder](const QString& at) {
+        return readFile(folder ? at + "/inner.txt" : at);
+    };
+
+    bool ok = false;
+    const QByteArray log = logDuring([&] { ok = m_widget->moveToDir("key", path, "Work"); });
+
+    QVERIFY(ok);
+    if (moves) {
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(content(target), QByteArray("content"));
+        QCOMPARE(entry("key"), (QStringList{QFileInfo(path).fileName(), target}));
+    } else {
+        QCOMPARE(content(path), QByteArray("content"));
+        QVERIFY(!QFileInfo::exists(cellFolder));
+        QCOMPARE(entry("key"), (QStringList{kNone, kNone}));
+        QVERIFY(log.contains("moveToDir notDesktopFile, return true for continue!"));
+    }
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QDir(home + "/Desktop2").removeRecursively();
+    QDir(home + "/project").removeRecursively();
+    QDir(home + "/Fenrot").removeRecursively();
+    QDir(home + "/.local/share/Fenrot").removeRecursively();
 }
 
 void TestFileOps::dropOfMissingFileFails()

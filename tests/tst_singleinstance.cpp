@@ -1,4 +1,5 @@
 #include "support/childlines.h"
+#include "support/childprocess.h"
 #include "support/testenv.h"
 
 #include "platform/platformnamedmutex.h"
@@ -75,7 +76,7 @@ void TestSingleInstance::secondProcessRefusedUntilHolderKilled()
     QCOMPARE(second.exitCode(), 0);
 
     // A holder that dies without cleaning up must not block the next start.
-    ::kill(pid_t(first.processId()), SIGKILL);
+    fenrot::test::signalChild(first, SIGKILL);
     QVERIFY(first.waitForFinished(10000));
     QCOMPARE(first.exitStatus(), QProcess::CrashExit);
 

@@ -1,3 +1,4 @@
+#include "support/childprocess.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
 
@@ -399,7 +400,7 @@ void TestWindow::closeStopsEngineThenLog()
     QVERIFY(child.waitForStarted(10000));
     QVERIFY(child.waitForReadyRead(20000));
     QCOMPARE(child.readLine().trimmed(), QByteArray("job started"));
-    ::kill(pid_t(child.processId()), SIGTERM);
+    fenrot::test::signalChild(child, SIGTERM);
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);

@@ -91,7 +91,7 @@ void TestSessionEnd::endRequested()
         }
     } else {
         const int signal = source == "SIGTERM" ? SIGTERM : source == "SIGHUP" ? SIGHUP : SIGINT;
-        QCOMPARE(::kill(pid_t(watch.processId()), signal), 0);
+        QVERIFY(fenrot::test::signalChild(watch, signal));
     }
 
     QVERIFY2(watchLines.waitFor("end"), qPrintable(watchLines.seen().join('|')));

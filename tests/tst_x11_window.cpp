@@ -9,6 +9,7 @@
 #include "dialogs/xlineedit.h"
 #include "window/widget.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
@@ -107,6 +108,7 @@ class TestX11Window : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void windowOnTheXServer();
     void hostLearnsTheWindowBeforeItShows();
     void newCellRequest_data();
@@ -128,6 +130,14 @@ void TestX11Window::initTestCase()
     m_host = std::make_unique<Host>();
     m_otherHost = std::make_unique<Host>();
     QVERIFY(m_host->id() != 0 && m_otherHost->id() != 0);
+}
+
+void TestX11Window::init()
+{
+    // Every window starts from an empty data root: a cell a test made must
+    // not load into the next one.
+    QDir(TestEnv::instance().configDir()).removeRecursively();
+    QVERIFY(QDir().mkpath(TestEnv::instance().configDir()));
 }
 
 void TestX11Window::windowOnTheXServer()
@@ -175,7 +185,7 @@ void TestX11Window::newCellRequest_data()
 {
     QTest::addColumn<bool>("withHost");
     QTest::addColumn<bool>("fromHost");
-    QTest::addColumn<bool>("logged");
+    QTest::addColumn<bool>("made");
     QTest::newRow("from the host") << true << true << true;
     QTest::newRow("from another window") << true << false << false;
     QTest::newRow("without a host") << false << true << false;
@@ -185,11 +195,14 @@ void TestX11Window::newCellRequest()
 {
     QFETCH(bool, withHost);
     QFETCH(bool, fromHost);
-    QFETCH(bool, logged);
-    const QString line("host requests a new cell (dwData 1263)");
+    QFETCH(bool, made);
     Window window(withHost ? int(m_host->id()) : 0);
-    QVERIFY(logFlushed());
-    const int before = logText().count(line);
+    QVERIFY(window.show());
+    const QPoint cursor(700, 450);
+    QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(cursor.x()),
+                                           QString::number(cursor.y())}),
+             0);
+    QTRY_COMPARE(QCursor::pos(), cursor);
 
     Host& sender = fromHost ? *m_host : *m_otherHost;
     const int from = sender.lines().size();
@@ -197,10 +210,19 @@ void TestX11Window::newCellRequest()
     // Answered true whoever sent it.
     QCOMPARE(sender.waitForLine("sent dwData=1263", from),
              QString("sent dwData=1263 to=%1 result=true").arg(window.widget.winId()));
-    // The window handled the message before it answered.
-    QVERIFY(logFlushed());
-    QCOMPARE(logText().count(line), before + (logged ? 1 : 0));
-    QCOMPARE(window.widget.m_xHexagonTreeList.size(), 0);
+    // The window handled the message before it answered: a new cell at the
+    // cursor, its rename field open over the root.
+    Widget& w = window.widget;
+    QCOMPARE(w.m_xHexagonTreeList.size(), made ? 1 : 0);
+    QCOMPARE(w.m_pNodeEdit->isVisible(), made);
+    if (made) {
+        XHexagon* root = w.m_xHexagonTreeList.first()->getRootNode();
+        QCOMPARE(root->getText(), QString::fromUtf8("新分类"));
+        QCOMPARE(root->getHeartpos(), QPointF(w.mapFromGlobal(cursor)));
+        QCOMPARE(w.m_pEditNode, root);
+        QCOMPARE(w.m_pNodeEdit->text(), root->getText());
+        QVERIFY(QFileInfo(TestEnv::instance().configDir() + QString::fromUtf8("/新分类")).isDir());
+    }
 }
 
 void TestX11Window::inputRegionFollowsCells()

@@ -7,12 +7,14 @@ FENROT_PACKAGES=(
     libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-xcb-dev libsm-dev
     xvfb xauth x11-utils xdotool
     fonts-wqy-microhei oxygen-icon-theme
+    xdg-utils libglib2.0-bin
     clang libclang-rt-14-dev
 )
 
 # Only the tests need these (test.sh asks for them with "tests"): programs the
 # end-to-end tests run beside the organiser.
 FENROT_TEST_PACKAGES=(
+    openbox pcmanfm-qt xcompmgr dbus-daemon
 )
 
 fenrot_install_deps() {

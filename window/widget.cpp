@@ -1,12 +1,15 @@
 #include "window/widget.h"
 
+#include "carousel/xthirdstatuswidget.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"
 #include "dialogs/xmsgautobox.h"
 #include "dialogs/xmsgbox.h"
+#include "dialogs/xqmenu.h"
 #include "engine/bigicon.h"
+#include "engine/xfilesystemwatcher.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/platformcopydatareceiver.h"
@@ -22,6 +25,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWidgetAction>
 
 QImage g_rootNodeImage;
 QImage g_hoverLightImage;
@@ -88,8 +92,9 @@ Widget::Widget(bool createDefNode, int mainHandle, QWidget* parent)
 
 Widget::~Widget()
 {
-    // CONTEXT MENU (not built yet): delete m_pMenu when it still exists.
-    // CAROUSEL (not built yet): delete m_pThirdStatusWidget.
+    delete m_pMenu;
+    delete m_pThirdStatusWidget;
+    m_pThirdStatusWidget = nullptr;
     delete ui;
 }
 
@@ -108,7 +113,21 @@ void Widget::loadNodeImages()
 
 void Widget::initChildWidgets()
 {
-    // CONTEXT MENU (not built yet): the XQMenu, with the window as parent.
+    // Seven rows of 35; frameless and translucent here, a popup each time it
+    // opens (contextMenuEvent).
+    m_pMenu = new XQMenu(this);
+    m_pMenu->resize(207, 245);
+    m_pMenu->initActions();
+    m_pMenu->addAction(m_pMenu->m_pNewNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pOpacityAction);
+    m_pMenu->addAction(m_pMenu->m_pRenameNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pLockMoveNodeTreeAction);
+    m_pMenu->addAction(m_pMenu->m_pRemoveNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pCopyFileAction);
+    m_pMenu->addAction(m_pMenu->m_pCutFileAction);
+    m_pMenu->setWindowFlags(Qt::FramelessWindowHint);
+    m_pMenu->setAttribute(Qt::WA_TranslucentBackground);
+    m_pMenu->hide();
 
     m_pNodeEdit = new XLineEdit(this);
     m_pNodeEdit->hide();
@@ -124,23 +143,32 @@ void Widget::initChildWidgets()
     m_pClickTimer = new QTimer(this);
 
     m_pClipboard = QApplication::clipboard();
-    // CLIPBOARD (not built yet): m_pClipboard's changed() to xClipboardChanged.
-    // CUT-FILE WATCHER (not built yet): the XFileSystemWatcher, child of the
-    // window, its sigFileChanged to xFileChanged.
-    // CAROUSEL (not built yet): the XThirdStatusWidget, child of the window,
-    // its sigHideThirdStatus to xShowRootNode, then hidden with hideLayer.
+    connect(m_pClipboard, &QClipboard::changed, this, &Widget::xClipboardChanged);
+    m_pFileWatcher = new XFileSystemWatcher(this);
+    connect(m_pFileWatcher, &XFileSystemWatcher::sigFileChanged, this, &Widget::xFileChanged);
+
+    m_pThirdStatusWidget = new XThirdStatusWidget(this);
+    connect(m_pThirdStatusWidget, &XThirdStatusWidget::sigHideThirdStatus, this,
+            &Widget::xShowRootNode);
+    m_pThirdStatusWidget->hideLayer();
 }
 
 void Widget::initConnections()
 {
-    // CONTEXT MENU (not built yet): the six rows' triggered(bool) to
-    // newNodeAction, removeNodeAction, renameNode, lockMoveNodeTreeAction,
-    // copyFileAction and cutFileAction; sigSetOpacityAdd and
-    // sigSetOpacitySubtract to sltSetBackgroundOpacity.
+    connect(m_pMenu->m_pNewNodeAction, &QAction::triggered, this, &Widget::newNodeAction);
+    connect(m_pMenu->m_pRemoveNodeAction, &QAction::triggered, this, &Widget::removeNodeAction);
+    connect(m_pMenu->m_pRenameNodeAction, &QAction::triggered, this,
+            qOverload<bool>(&Widget::renameNode));
+    connect(m_pMenu->m_pLockMoveNodeTreeAction, &QAction::triggered, this,
+            &Widget::lockMoveNodeTreeAction);
+    // CLIPBOARD (not built yet): the copy and cut rows' triggered(bool) to
+    // copyFileAction and cutFileAction.
+    connect(m_pMenu, &XQMenu::sigSetOpacityAdd, this, &Widget::sltSetBackgroundOpacity);
+    connect(m_pMenu, &XQMenu::sigSetOpacitySubtract, this, &Widget::sltSetBackgroundOpacity);
     // POINTER INPUT (not built yet): m_pClickTimer's timeout() to timeoutClickSlot.
-    // CELL COMMANDS (not built yet): the rename field's editingFinished(),
-    // returnPressed() and focusOut(QFocusEvent*) to nodeEditEditingFinished,
-    // nodeEditReturnPressed and editFocusOut.
+    connect(m_pNodeEdit, &QLineEdit::editingFinished, this, &Widget::nodeEditEditingFinished);
+    connect(m_pNodeEdit, &QLineEdit::returnPressed, this, &Widget::nodeEditReturnPressed);
+    connect(m_pNodeEdit, &XLineEdit::focusOut, this, &Widget::editFocusOut);
 
     // The pointers travel through the event queue as they are.
     qRegisterMetaType<XHexagon*>("XHexagon*");
@@ -211,9 +239,16 @@ void Widget::xMsgBox(QString strMsg)
 
 void Widget::xShowRootNode(bool bShow)
 {
-    // CAROUSEL (not built yet): true hides the layer (hideLayer); false shows
-    // it over the primary screen in window coordinates (showInRect).
-    Q_UNUSED(bShow);
+    if (bShow) {
+        m_pThirdStatusWidget->hideLayer();
+    } else {
+        // Over the primary screen, in window coordinates.
+        const QRect desktop = getDesktopRect();
+        const QRect primary = primaryScreenGeometry();
+        const QRect rect = desktop.contains(primary) ? primary.translated(-desktop.topLeft())
+                                                     : QRect(QPoint(0, 0), m_screenRect.size());
+        m_pThirdStatusWidget->showInRect(rect);
+    }
     writeLog("Widget::xShowRootNode---bShow", LogLevel_Normal);
     update();
 }
@@ -224,7 +259,8 @@ void Widget::closeEvent(QCloseEvent* event)
     // before the log. No lock is held here: that job may need the window's.
     stopFileEngine();
     XLogManager::releaseInstance();
-    // CONTEXT MENU (not built yet): delete m_pMenu and clear it.
+    delete m_pMenu;
+    m_pMenu = nullptr;
     QApplication::closeAllWindows();
     QCoreApplication::quit();
     qDebug() << "closeEvent-----";

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "window/xinitnode.h"
 #include "window/xnodefileinfo.h"
 
+#include <QClipboard>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -19,7 +21,6 @@
 #include <mutex>
 
 class PlatformCopyDataReceiver;
-class QClipboard;
 class QTimer;
 class XFileSystemWatcher;
 class XHexagon;
@@ -89,6 +90,18 @@ public:
     bool attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings);
     bool addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcNode, int side);
 
+    // The first run's starting cells (widget_initnode.cpp): records added in
+    // order, then one cell each, made or found by name, and one file job per path.
+    void addInitNode(QString name, QStringList files, int x, int y, bool flag);
+    void runInitNode();
+
+    // Cell commands (widget_commands.cpp): a new cell at the cursor, renaming a
+    // cell with the field laid over its root, pinning, opacity.
+    XHexagon* newNode();
+    void renameNode(XHexagon* node);
+    bool renameDir(QString nodeKey, QString fullPath, QString oldName, QString newName);
+    void raiseTree(XHexagonTree* tree);
+
     // File operations on the file or folder behind a node (widget_fileops.cpp).
     // Each reports through its result and the log and shows nothing; nothing is
     // ever replaced. The three moves and the swap keep the node key maps on the
@@ -105,6 +118,19 @@ public:
     // Sends strPath to the trash and drops the key's map entries.
     bool xDeleteFile(QString nodeKey, QString strPath);
 
+    // Clipboard copy and cut of stored files (widget_clipboard.cpp). A cut
+    // file is watched until it goes, which releases its node, or until
+    // another program takes the clipboard.
+    void copyOrCutToClipboard(XHexagon* node, bool copy);
+
+    // Removing nodes and dissolving cells (widget_remove.cpp). detachNode runs
+    // on the worker or the GUI thread and takes the lock for writing itself;
+    // breakupTree runs under that lock. *tree is cleared when the cell, left
+    // without root, was dropped.
+    void tdSafeDeleteNode(XHexagon* node);
+    bool detachNode(XHexagonTree** tree, XHexagon** node);
+    void breakupTree(XHexagon* node);
+
 signals:
     void sigDropEvent();
     void sigSaveConfig();
@@ -117,6 +143,15 @@ public slots:
     void xsaveConfig();
     void xMsgBox(QString strMsg);
     void xShowRootNode(bool bShow);
+    // The context menu's rows and the rename field (widget_commands.cpp).
+    void newNodeAction(bool b);
+    void renameNode(bool b);
+    void lockMoveNodeTreeAction(bool b);
+    void removeNodeAction(bool b);
+    void sltSetBackgroundOpacity(qreal opacity);
+    void nodeEditEditingFinished();
+    void nodeEditReturnPressed();
+    void editFocusOut(QFocusEvent* event);
 
 private slots:
     void xupdate(QRect rc);
@@ -124,10 +159,16 @@ private slots:
     void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    // The clipboard rows of the context menu, and the cut watch.
+    void copyFileAction(bool b);
+    void cutFileAction(bool b);
+    void xClipboardChanged(QClipboard::Mode mode = QClipboard::Clipboard);
+    void xFileChanged(QString path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -175,6 +216,7 @@ public:
     // The cells changed since the last saveConfig built its text (set on the
     // thread that emits sigSaveConfig, and by a load that adopted files).
     std::atomic<bool> m_bSaveDue{false};
+    QList<XInitNode> m_xInitNodeList; // the first run's starting cells, kept after use
 
 private:
     // Construction steps (widget.cpp).
@@ -186,12 +228,17 @@ private:
 
     // The input region (widget_paint.cpp): presses and drops land on the
     // window only where cells or shown child widgets are, elsewhere they reach
-    // the desktop below. Refreshed at most once per event-loop turn, after any
-    // repaint request and whenever a child widget shows, hides, moves or resizes.
+    // the desktop below; without a compositing manager the window is also seen
+    // only there. Refreshed at most once per event-loop turn, after any repaint
+    // request and whenever a child widget shows, hides, moves or resizes.
     void queueInputRegion();
     void refreshInputRegion();
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Removal (widget_remove.cpp): deletes a cell taken out of the list, on
+    // the GUI thread, and forgets it in the window's records of cells.
+    void discardTree(XHexagonTree* tree);
 
     PlatformCopyDataReceiver* m_pCopyDataReceiver = nullptr; // child of the window
     std::unique_ptr<XInputRegion> m_pInputRegion;

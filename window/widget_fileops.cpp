@@ -30,6 +30,34 @@ QString configFolder()
     return g_userFilePath + "/" + g_configDirName;
 }
 
+// Whether path is folder or lies below it, ignoring letter case: the
+// folder's name ends where a "/" follows, so "/a/Desktop2" is not in "/a/Desktop".
+bool isUnder(const QString& path, const QString& folder, bool orEqual)
+{
+    const QString clean = QDir::cleanPath(folder);
+    if (clean.isEmpty()) {
+        return false;
+    }
+    if (orEqual && path.compare(clean, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QString prefix = clean.endsWith('/') ? clean : clean + '/';
+    return path.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// Whether the folder dir (ending with "/") lies in the desktop folder. When
+// the desktop folder is the home folder itself, as xdg-user-dirs makes it for
+// a user who has none, only the home's direct entries count: everything else
+// below the home is the user's and not on the desktop.
+bool inDesktopFolder(const QString& dir, const QString& desktop)
+{
+    const QString folder = QDir::cleanPath(desktop);
+    if (folder.compare(QDir::cleanPath(QDir::homePath()), Qt::CaseInsensitive) == 0) {
+        return QDir::cleanPath(dir).compare(folder, Qt::CaseInsensitive) == 0;
+    }
+    return isUnder(dir, folder, false);
+}
+
 // A cell without a named root keeps its files in "recycleDir".
 QString cellFolderName(const QString& name)
 {
@@ -70,21 +98,25 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
     }
 
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    const QString dir = getDirOfPath(fullPath);
+    const QString dir = getDirOfPath(QDir::cleanPath(fullPath));
     QString lastDesktop;
     bool onDesktop = false;
     for (int i = 0; i < desktops.size(); ++i) {
         const QString& desktop = desktops.at(i);
         writeLog("moveToDir strDesktop [" + QString::number(i) + "] : " + desktop, LogLevel_Normal);
         lastDesktop = desktop;
-        if (dir.size() > desktop.size() &&
-            dir.left(desktop.size()).toUpper() == desktop.toUpper()) {
+        if (inDesktopFolder(dir, desktop)) {
             onDesktop = true;
             break;
         }
     }
     if (!onDesktop && fullPath.toUpper().contains(QStringLiteral("/Public/Desktop").toUpper())) {
         onDesktop = true;
+    }
+    if (onDesktop && isUnder(QDir::cleanPath(fullPath), g_userFilePath, true)) {
+        writeLog("moveToDir file lies in the data root, not on the desktop:" + fullPath,
+                 LogLevel_Normal);
+        onDesktop = false;
     }
     if (!onDesktop) {
         writeLog("moveToDir notDesktopFile, return true for continue! desktop:" + lastDesktop +

@@ -48,7 +48,5 @@ void Widget::receiveCopyData(WId sender, quintptr dwData, QByteArray payload)
     if (dwData != kNewCellRequest || m_nMainHandle == 0 || sender != WId(quint32(m_nMainHandle))) {
         return;
     }
-    // CELL COMMANDS (not built yet): a new cell at the cursor with newNode,
-    // then the rename of its root node with renameNode.
-    writeLog("host requests a new cell (dwData 1263)", LogLevel_Normal);
+    renameNode(newNode());
 }

@@ -1,5 +1,6 @@
 #include "window/widget.h"
 
+#include "carousel/xthirdstatuswidget.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "platform/inputregion.h"
@@ -73,8 +74,10 @@ void Widget::xupdatePending()
 
 void Widget::paintEvent(QPaintEvent*)
 {
-    // CAROUSEL (not built yet): while m_pThirdStatusWidget is visible, paint
-    // nothing.
+    // The carousel covers the cells while it is shown.
+    if (m_pThirdStatusWidget && m_pThirdStatusWidget->isVisible()) {
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QReadLocker locker(&m_rwLock);
@@ -121,7 +124,7 @@ void Widget::refreshInputRegion()
             region += child->geometry();
         }
     }
-    platformSetInputRegion(this, region);
+    platformSetWindowRegion(this, region);
 }
 
 void Widget::childEvent(QChildEvent* event)

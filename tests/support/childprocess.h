@@ -21,4 +21,9 @@ private:
     int m_graceMs;
 };
 
+// Sends signal to the running process; false when it has no live process.
+// Never signals pid 0: kill(0, ...) reaches the whole process group, the
+// test runner included.
+bool signalChild(const QProcess& process, int signal);
+
 } // namespace fenrot::test

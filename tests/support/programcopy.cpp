@@ -1,5 +1,6 @@
 #include "support/programcopy.h"
 
+#include "support/childprocess.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ bool ProgramCopy::start(const QStringList& args, const QString& workDir)
 
 bool ProgramCopy::endWith(int signal)
 {
-    ::kill(pid_t(pid()), signal);
+    signalChild(m_process, signal);
     return waitForEnd() && m_process.exitStatus() == QProcess::NormalExit &&
            m_process.exitCode() == 0;
 }

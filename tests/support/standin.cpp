@@ -1,5 +1,7 @@
 #include "support/standin.h"
 
+#include "support/childprocess.h"
+
 #include <csignal>
 
 namespace fenrot::test {
@@ -19,7 +21,7 @@ bool StandIn::destroyWindow()
 
 void StandIn::kill()
 {
-    ::kill(pid_t(m_process.processId()), SIGKILL);
+    signalChild(m_process, SIGKILL);
     m_process.waitForFinished(10000);
 }
 

@@ -45,6 +45,12 @@ TestEnv::TestEnv()
     if (dirs.open(QIODevice::WriteOnly)) {
         dirs.write("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
     }
+    // Every start of the program is a later start, with no first-run guide,
+    // unless a test removes this file.
+    QFile firstRun(firstRunSettings());
+    if (firstRun.open(QIODevice::WriteOnly)) {
+        firstRun.write("[General]\nfirstStart=false\n");
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

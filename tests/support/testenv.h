@@ -27,6 +27,9 @@ public:
     QString desktopDir() const { return home() + "/Desktop"; }
     QString documentsDir() const { return home() + "/Documents"; }
     QString configHome() const { return home() + "/.config"; }
+    // The settings file that says whether the first-run guide is still to
+    // come; prepare() writes it as after the first run.
+    QString firstRunSettings() const { return configHome() + "/zelnorFenrot.ini"; }
     QString runtimeDir() const { return m_root + "/runtime"; }
     // The data root, with its "config" folder created.
     QString dataRoot() const { return m_root + "/data"; }

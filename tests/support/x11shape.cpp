@@ -9,11 +9,13 @@
 
 namespace fenrot::test {
 
-QRegion inputShape(WId window)
+namespace {
+
+QRegion shapeOf(WId window, xcb_shape_kind_t kind)
 {
     xcb_connection_t* connection = QX11Info::connection();
     const xcb_shape_get_rectangles_cookie_t cookie =
-        xcb_shape_get_rectangles(connection, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_INPUT);
+        xcb_shape_get_rectangles(connection, static_cast<xcb_window_t>(window), kind);
     std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
         xcb_shape_get_rectangles_reply(connection, cookie, nullptr), &std::free);
     QRegion region;
@@ -25,6 +27,29 @@ QRegion inputShape(WId window)
         region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
     }
     return region;
+}
+
+} // namespace
+
+QRegion inputShape(WId window)
+{
+    return shapeOf(window, XCB_SHAPE_SK_INPUT);
+}
+
+QRegion boundingShape(WId window)
+{
+    return shapeOf(window, XCB_SHAPE_SK_BOUNDING);
+}
+
+bool hasBoundingShape(WId window)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    std::unique_ptr<xcb_shape_query_extents_reply_t, decltype(&std::free)> reply(
+        xcb_shape_query_extents_reply(
+            connection, xcb_shape_query_extents(connection, static_cast<xcb_window_t>(window)),
+            nullptr),
+        &std::free);
+    return reply && reply->bounding_shaped;
 }
 
 } // namespace fenrot::test

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "carousel/xthirdstatusslot.h"
+
+#include <QFont>
+#include <QGraphicsObject>
+#include <QMap>
+#include <QPixmap>
+#include <QTextOption>
+
+class XItemScaleAnimation;
+class XThirdStatusView;
+
+// The hover shadow of each card width in use, filled once by the view.
+extern QMap<int, QPixmap> g_shadowPixmapCache;
+
+// One card of the carousel: a translucent square with a gradient border, the
+// file's icon and its name. Its origin is the card's bottom centre, so
+// position and rotation move and turn it about that point.
+class XThirdStatusItem : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    explicit XThirdStatusItem(QGraphicsItem* parent = nullptr);
+    ~XThirdStatusItem() override;
+
+    void setIcon(const QPixmap& icon);
+    void setName(const QString& name);
+    void setPath(const QString& path);
+    void setView(XThirdStatusView* view);
+
+    void setCardWidth(int width);
+    void setFontPixelSize(int pixelSize);
+    // Rescales the icon from the full-size image.
+    void setIconSize(int size);
+    void setShadowWidth(int width);
+    void applySlot(const XThirdStatusSlot& slot);
+
+    // The view decides which card is hovered and calls these.
+    void enterHover();
+    void leaveHover();
+    void emitItemInfo();
+
+    bool isHovered() const { return m_bHover; }
+    int cardWidth() const { return m_nWidth; }
+    int iconSize() const { return m_nIconSize; }
+    int fontPixelSize() const { return m_nFontSize; }
+    int shadowWidth() const { return m_nShadowWidth; }
+    QString path() const { return m_strPath; }
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+signals:
+    void sigItemInfo(const QString& text, const QString& format, const QString& size);
+    void sigClearItemInfo();
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    bool m_bHover = false;
+    QPixmap m_iconPixmap;
+    QPixmap m_scaledIconPixmap;
+    QString m_strName;
+    QString m_strPath;
+    int m_nShadowWidth = 0;
+    int m_nWidth = 180;
+    int m_nIconSize = 86;
+    int m_nFontSize = 18;
+    QRectF m_cardRect;
+    QFont m_font;
+    QTextOption m_textOption;
+    XItemScaleAnimation* m_pScaleAnimation = nullptr; // child
+    XThirdStatusView* m_pView = nullptr;
+};

@@ -1,0 +1,217 @@
+#include "carousel/xthirdstatuswidget.h"
+
+#include "carousel/xitemleftmovelightanimation.h"
+#include "carousel/xitemrightmovelightanimation.h"
+#include "carousel/xthirdstatusiteminfownd.h"
+#include "carousel/xthirdstatusview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+
+XThirdStatusWidget::XThirdStatusWidget(QWidget* parent)
+    : QWidget(parent), m_mainBgPixmap(QStringLiteral(":/images/thirdImages/main_bg.png")),
+      m_mainBgLightPixmap(QStringLiteral(":/images/thirdImages/main_bg_light.png")),
+      m_scaleplatePixmap(QStringLiteral(":/images/thirdImages/scaleplate.png")),
+      m_leftBgPixmap(QStringLiteral(":/images/thirdImages/left_bg.png")),
+      m_rightBgPixmap(QStringLiteral(":/images/thirdImages/right_bg.png"))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    initChildren();
+    initAnimations();
+}
+
+XThirdStatusWidget::~XThirdStatusWidget()
+{
+    delete m_pShowGroup;
+}
+
+void XThirdStatusWidget::initChildren()
+{
+    m_pInfoWnd = new XThirdstatusItemInfoWnd(this);
+    // Created second, so it lies above the strip.
+    m_pView = new XThirdStatusView(this);
+    m_pView->hide();
+    connect(m_pView, &XThirdStatusView::sigHideThirdStatus, this,
+            &XThirdStatusWidget::sigHideThirdStatus);
+    connect(m_pView, &XThirdStatusView::sigStartWheelEvent, this,
+            &XThirdStatusWidget::onStartWheelEvent);
+    connect(m_pView, &XThirdStatusView::sigStopWheelEvent, this,
+            &XThirdStatusWidget::onStopWheelEvent);
+    connect(m_pView, &XThirdStatusView::sigItemInfo, m_pInfoWnd,
+            &XThirdstatusItemInfoWnd::onItemInfo);
+    connect(m_pView, &XThirdStatusView::sigClearItemInfo, m_pInfoWnd, &QWidget::hide);
+}
+
+void XThirdStatusWidget::initAnimations()
+{
+    m_pShowGroup = new QSequentialAnimationGroup();
+
+    auto* firstStage = new QParallelAnimationGroup(m_pShowGroup);
+    auto* mainBk = new QPropertyAnimation(this, "mainBkOpacity", firstStage);
+    mainBk->setDuration(300);
+    mainBk->setStartValue(0.0);
+    mainBk->setEndValue(1.0);
+    connect(mainBk, &QAbstractAnimation::finished, this, &XThirdStatusWidget::onFirstStageFinished);
+    firstStage->addAnimation(mainBk);
+    auto* mainLight = new QPropertyAnimation(this, "mainLightBkOpacity", firstStage);
+    mainLight->setDuration(300);
+    mainLight->setStartValue(0.0);
+    mainLight->setEndValue(0.5);
+    firstStage->addAnimation(mainLight);
+    m_pShowGroup->addAnimation(firstStage);
+
+    auto* secondStage = new QParallelAnimationGroup(m_pShowGroup);
+    auto* scaleplate = new QPropertyAnimation(this, "scaleplateBkOpacity", secondStage);
+    scaleplate->setDuration(300);
+    scaleplate->setStartValue(0.0);
+    scaleplate->setEndValue(1.0);
+    secondStage->addAnimation(scaleplate);
+    m_pViewGeometryAnimation = new QPropertyAnimation(m_pView, "geometry", secondStage);
+    m_pViewGeometryAnimation->setDuration(300);
+    secondStage->addAnimation(m_pViewGeometryAnimation);
+    m_pShowGroup->addAnimation(secondStage);
+
+    m_pLeftLightAnimation = new XItemLeftMoveLightAnimation(this, this);
+    m_pRightLightAnimation = new XItemRightMoveLightAnimation(this, this);
+}
+
+void XThirdStatusWidget::setItems(const QList<XThirdStatusItemData>& items)
+{
+    m_pView->setItems(items);
+    m_pInfoWnd->hide();
+}
+
+void XThirdStatusWidget::showInRect(const QRect& r)
+{
+    setLayerRect(r);
+    m_pViewGeometryAnimation->setStartValue(QRect(0, 0, 0, r.height()));
+    m_pViewGeometryAnimation->setEndValue(QRect(0, 0, r.width(), r.height()));
+    show();
+    m_pShowGroup->start();
+}
+
+void XThirdStatusWidget::hideLayer()
+{
+    hide();
+    m_pView->hide();
+    m_pShowGroup->stop();
+    m_pLeftLightAnimation->stop();
+    m_pRightLightAnimation->stop();
+    // A click counted before the hide must not close the next showing.
+    m_pView->stopClickTimer();
+    m_dMainBkOpacity = 0;
+    m_dMainLightBkOpacity = 0;
+    m_dScaleplateBkOpacity = 0;
+    m_dLeftLightOpacity = 0;
+    m_dRightLightOpacity = 0;
+    m_pView->clearItems();
+}
+
+void XThirdStatusWidget::setLayerRect(const QRect& r)
+{
+    const int w = r.width();
+    const int h = r.height();
+    if (w >= 0 && h >= 0) {
+        m_pView->setTransform(QTransform::fromScale(w / 1920.0, h / 1080.0));
+    }
+    m_layerRect = r;
+    m_localRect = QRect(0, 0, w, h);
+    const int half = w / 2;
+    m_leftRect = QRect(0, 0, half, h);
+    m_rightRect = QRect(half, 0, half, h);
+    setGeometry(r);
+    update();
+}
+
+void XThirdStatusWidget::setMainBkOpacity(qreal opacity)
+{
+    m_dMainBkOpacity = opacity;
+    update();
+}
+
+void XThirdStatusWidget::setMainLightBkOpacity(qreal opacity)
+{
+    m_dMainLightBkOpacity = opacity;
+    update();
+}
+
+void XThirdStatusWidget::setScaleplateBkOpacity(qreal opacity)
+{
+    m_dScaleplateBkOpacity = opacity;
+    update();
+}
+
+void XThirdStatusWidget::setLeftLightOpacity(double opacity)
+{
+    m_dLeftLightOpacity = opacity;
+    update(m_leftRect);
+}
+
+void XThirdStatusWidget::setRightLightOpacity(double opacity)
+{
+    m_dRightLightOpacity = opacity;
+    update(m_rightRect);
+}
+
+void XThirdStatusWidget::onFirstStageFinished()
+{
+    m_dLeftLightOpacity = 0.5;
+    m_dRightLightOpacity = 0.5;
+    m_pView->show();
+}
+
+void XThirdStatusWidget::onStartWheelEvent(bool bLeft)
+{
+    if (bLeft) {
+        m_pLeftLightAnimation->startForward();
+    } else {
+        m_pRightLightAnimation->startForward();
+    }
+}
+
+void XThirdStatusWidget::onStopWheelEvent(bool bLeft)
+{
+    if (bLeft) {
+        m_pLeftLightAnimation->startBackward();
+    } else {
+        m_pRightLightAnimation->startBackward();
+    }
+}
+
+void XThirdStatusWidget::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void XThirdStatusWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void XThirdStatusWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    emit sigHideThirdStatus(true);
+}
+
+void XThirdStatusWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const auto draw = [&](const QPixmap& pixmap, double opacity, const QRect& target) {
+        painter.setOpacity(opacity);
+        painter.drawPixmap(target, pixmap);
+    };
+    draw(m_mainBgPixmap, m_dMainBkOpacity, m_localRect);
+    draw(m_mainBgLightPixmap, m_dMainLightBkOpacity, m_localRect);
+    draw(m_scaleplatePixmap, m_dScaleplateBkOpacity, m_localRect);
+    draw(m_leftBgPixmap, m_dLeftLightOpacity, m_leftRect);
+    draw(m_rightBgPixmap, m_dRightLightOpacity, m_rightRect);
+}
+
+void XThirdStatusWidget::resizeEvent(QResizeEvent*)
+{
+    m_pInfoWnd->setGeometry(0, 0, width(), height());
+}

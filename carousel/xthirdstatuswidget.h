@@ -1,0 +1,94 @@
+#pragma once
+
+#include "carousel/xthirdstatusitemdata.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+class QPropertyAnimation;
+class QSequentialAnimationGroup;
+class XItemLeftMoveLightAnimation;
+class XItemRightMoveLightAnimation;
+class XThirdStatusView;
+class XThirdstatusItemInfoWnd;
+
+// The carousel layer over the main window: a lit background of five images,
+// the view of cards and the info strip. It fades in, wipes the view in from
+// the left and asks to close on a click.
+class XThirdStatusWidget : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal mainBkOpacity READ mainBkOpacity WRITE setMainBkOpacity)
+    Q_PROPERTY(qreal mainLightBkOpacity READ mainLightBkOpacity WRITE setMainLightBkOpacity)
+    Q_PROPERTY(qreal scaleplateBkOpacity READ scaleplateBkOpacity WRITE setScaleplateBkOpacity)
+
+public:
+    explicit XThirdStatusWidget(QWidget* parent);
+    ~XThirdStatusWidget() override;
+
+    void setItems(const QList<XThirdStatusItemData>& items);
+    // r: the primary screen's rectangle in the parent's coordinates.
+    void showInRect(const QRect& r);
+    // Hides the layer, stops every animation and drops the cards.
+    void hideLayer();
+
+    qreal mainBkOpacity() const { return m_dMainBkOpacity; }
+    qreal mainLightBkOpacity() const { return m_dMainLightBkOpacity; }
+    qreal scaleplateBkOpacity() const { return m_dScaleplateBkOpacity; }
+    qreal leftLightOpacity() const { return m_dLeftLightOpacity; }
+    qreal rightLightOpacity() const { return m_dRightLightOpacity; }
+    void setMainBkOpacity(qreal opacity);
+    void setMainLightBkOpacity(qreal opacity);
+    void setScaleplateBkOpacity(qreal opacity);
+    void setLeftLightOpacity(double opacity);
+    void setRightLightOpacity(double opacity);
+
+    XThirdStatusView* view() const { return m_pView; }
+    XThirdstatusItemInfoWnd* infoWnd() const { return m_pInfoWnd; }
+    QSequentialAnimationGroup* showGroup() const { return m_pShowGroup; }
+
+signals:
+    void sigHideThirdStatus(bool bShow);
+
+protected:
+    // Presses and double clicks over the layer stop here: nothing behind it
+    // (the cells of the main window) may take them.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void onFirstStageFinished();
+    void onStartWheelEvent(bool bLeft);
+    void onStopWheelEvent(bool bLeft);
+
+private:
+    void initChildren();
+    void initAnimations();
+    void setLayerRect(const QRect& r);
+
+    XThirdStatusView* m_pView = nullptr;           // child
+    XThirdstatusItemInfoWnd* m_pInfoWnd = nullptr; // child
+    QPixmap m_mainBgPixmap;
+    QPixmap m_mainBgLightPixmap;
+    QPixmap m_scaleplatePixmap;
+    QPixmap m_leftBgPixmap;
+    QPixmap m_rightBgPixmap;
+    QRect m_layerRect;
+    QRect m_localRect;
+    QRect m_leftRect;
+    QRect m_rightRect;
+    double m_dMainBkOpacity = 0;
+    double m_dMainLightBkOpacity = 0;
+    double m_dScaleplateBkOpacity = 0;
+    double m_dLeftLightOpacity = 0;
+    double m_dRightLightOpacity = 0;
+    QSequentialAnimationGroup* m_pShowGroup = nullptr;              // owned, no parent
+    QPropertyAnimation* m_pViewGeometryAnimation = nullptr;         // in m_pShowGroup
+    XItemLeftMoveLightAnimation* m_pLeftLightAnimation = nullptr;   // child
+    XItemRightMoveLightAnimation* m_pRightLightAnimation = nullptr; // child
+};

@@ -1,0 +1,249 @@
+#pragma once
+
+#include "guide/xdesktopitem.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QStringList>
+
+class QPainter;
+class QPushButton;
+class QTimer;
+
+// The first-run guide: a frameless 1200x720 picture window that teaches the
+// three gestures in three steps. Its last step lists the desktop's
+// shortcuts, documents and folders for the user to tick; the getters hand
+// the ticked paths out after exec(). Accepted only through the main button on
+// the last step. Escape ends the whole process at once with code 0.
+class XSplashActivity : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit XSplashActivity(QWidget* parent = nullptr);
+
+    // The ticked full paths of one list, in list order; true when not empty.
+    bool getCheckedLnks(QStringList& out) const;
+    bool getCheckedFiles(QStringList& out) const;
+    bool getCheckedDirs(QStringList& out) const;
+
+    // The lists the scan made, for the lists' own tests.
+    const QList<XDesktopItem>& lnkItems() const { return m_lnkItems; }
+    const QList<XDesktopItem>& fileItems() const { return m_fileItems; }
+    const QList<XDesktopItem>& dirItems() const { return m_dirItems; }
+    int step() const { return m_nStep; }
+
+public slots:
+    void animationTimer();
+    void okStepClick();
+    void preStepBtn();
+    void nextStepBtn();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class TestGuide;
+
+    // One list box of the last step: its items and everything drawn for them.
+    struct ListBox
+    {
+        QList<XDesktopItem>* items = nullptr;
+        QPixmap* pixmap = nullptr;
+        bool* dirty = nullptr;
+        QRect* selectAllRect = nullptr;
+        bool* selectAll = nullptr;
+        QRect* boxRect = nullptr;
+        QRect* pixmapRect = nullptr;
+        int* scrollOffset = nullptr;
+        QPoint* scrollBarPoint = nullptr;
+    };
+
+    // Window, buttons, steps (xsplashactivity.cpp).
+    void initButtons();
+    void initConnections();
+    void loadImages();
+    void updateButtons();
+    void initStep1();
+    void initStep2();
+    void initStep3();
+    void animateStep1();
+    void animateStep2();
+    void animateStep3();
+    void finishStep1();
+    void finishStep2();
+    void paintStep1(QPainter& painter);
+    void paintStep2(QPainter& painter);
+    void paintStep3(QPainter& painter);
+    void drawStepText(QPainter& painter);
+    // The cursor lies on an opaque pixel of image drawn with its top-left at topLeft.
+    bool hitImage(const QImage& image, QPoint topLeft, int height = -1) const;
+    QPoint cursorPos() const;
+
+    // The desktop scan and the lists (xsplashactivity_lists.cpp).
+    void scanDesktop();
+    // Lists one folder into the three lists, emptying them first when replace
+    // is set; false when the folder listed no entry at all.
+    bool scanFolder(const QString& path, bool replace);
+    QPixmap renderItemsPixmap(QList<XDesktopItem>& items);
+    QPixmap visibleSlice(const QPixmap& pixmap, int& scrollOffset, int visibleHeight) const;
+    void paintShortcutsBox(QPainter& painter, int x, int y);
+    void paintDocumentsBox(QPainter& painter, int x, int y);
+    void paintFoldersBox(QPainter& painter, int x, int y);
+    void paintListBox(QPainter& painter, const QString& title, const ListBox& box, int x, int y);
+    void handleListClick(QPoint pos);
+    bool clickShortcuts(QPoint pos);
+    bool clickDocuments(QPoint pos);
+    bool clickFolders(QPoint pos);
+    bool clickList(QPoint pos, const ListBox& box);
+    bool grabScrollBar(QPoint cursor, QPoint globalPos);
+    void dragScrollBar(QPoint globalPos);
+    ListBox listBox(int index);
+    static bool checkedPaths(const QList<XDesktopItem>& items, QStringList& out);
+
+    // Images.
+    QImage m_bgImage;
+    QImage m_dynamicPointImage;
+    QImage m_handImage;
+    QImage m_logoImage;
+    QImage m_logoHexagonImage;
+    QImage m_mouseImage;
+    QImage m_mouseLineImage;
+    QImage m_mouseNightImage;
+    QImage m_nextDefaultImage;
+    QImage m_nextHoverImage;
+    QImage m_nodeBgImage;
+    QImage m_noSelectRoundImage;
+    QImage m_preDefaultImage;
+    QImage m_preHoverImage;
+    QImage m_rMenuImage;
+    QImage m_rootNodeImage;
+    QImage m_scrollBarImage;
+    QImage m_selectAllDefaultImage;
+    QImage m_selectAllHoverImage;
+    QImage m_selectBoxBgImage;
+    QImage m_itemCheckedImage;
+    QImage m_promptImage;
+
+    // Step 1, the scene.
+    QPoint m_s1LogoHome;
+    QPoint m_s1RootPoint;
+    QPoint m_s1DotHome;
+    QPoint m_s1MouseLinePoint;
+    QPoint m_s1GlowPoint;
+    QPoint m_s1HandStart;
+    QRect m_s1DotRect;
+    QPoint m_s1LogoPoint;
+    QPoint m_s1DotPoint;
+    QPoint m_s1HandPoint;
+    int m_s1GlowAlpha = 120;
+    int m_s1HandAlpha = 255;
+    int m_s1GlowTicks = 0;
+    bool m_bS1GlowFalling = true;
+    int m_s1DotTicks = 0;
+    bool m_bS1DotShrinking = true;
+    // Step 1, the absorb.
+    QPoint m_s1HexagonPoint;
+    QPoint m_s1RootCurrent;
+    QPoint m_s1RootTarget;
+    int m_s1RootStep = 0;
+    int m_s1AlphaStep = 42;
+    int m_s1HexagonAlpha = 0;
+    int m_s1AbsorbTicks = 0;
+
+    // Step 2, the scene.
+    QPoint m_s2GlowPoint;
+    QPoint m_s2RootPoint;
+    QPoint m_s2MousePoint;
+    QPoint m_s2MouseNightPoint;
+    QPoint m_s2HandPoint;
+    int m_s2GlowAlpha = 120;
+    int m_s2MouseNightAlpha = 255;
+    int m_s2GlowTicks = 0;
+    bool m_bS2GlowFalling = true;
+    int m_s2MouseNightTicks = 0;
+    bool m_bS2MouseNightFalling = true;
+    bool m_bMenuShown = false;
+    QPoint m_s2MenuPoint;
+    int m_s2MenuAlpha = 0;
+    int m_s2MenuHandAlpha = 0;
+    QPoint m_s2MenuHandStart;
+    QPoint m_s2MenuHandPoint;
+    QPoint m_s2MenuHandTarget;
+    int m_s2Moves = 20;
+    int m_s2MenuAlphaStep = 12;
+    int m_s2MenuHandAlphaStep = 12;
+    int m_s2Ticks = 0;
+    // Step 2, the new cell.
+    QPoint m_s2RootCurrent;
+    QPoint m_s2RootTarget;
+    QPoint m_s2SecondRootPoint;
+    int m_s2SecondRootAlpha = 0;
+    int m_s2RootStep = 0;
+    int m_s2AlphaStep = 25;
+
+    // Step 3, the boxes.
+    QPoint m_s3BoxStart[3];
+    QPoint m_s3BoxPoint[3];
+    QPoint m_s3BoxTarget[3];
+    int m_s3BoxStepX[3] = {0, 0, 0};
+    int m_s3AlphaStep = 12;
+    int m_s3BoxAlpha = 0;
+
+    // Pointer state.
+    bool m_bLeftPressed = false;
+    bool m_bWindowDragging = false;
+    QPoint m_dragOffset;
+    bool m_bLogoDragging = false;
+    bool m_bRootRightPressed = false;
+    bool m_bMenuRowPressed = false;
+    bool m_bScrollDragging = false;
+
+    QTimer* m_pTimer = nullptr;
+    QPushButton* m_pOkStepBtn = nullptr;
+    QPushButton* m_pPreStepBtn = nullptr;
+    QPushButton* m_pNextStepBtn = nullptr;
+
+    int m_nStep = 1;
+    int m_nMaxStep = 1;
+    bool m_bStepDone = false;
+
+    // The lists of the last step, each in the order shortcuts, documents, folders.
+    QList<XDesktopItem> m_lnkItems;
+    QList<XDesktopItem> m_fileItems;
+    QList<XDesktopItem> m_dirItems;
+    QPixmap m_lnkPixmap;
+    QPixmap m_filePixmap;
+    QPixmap m_dirPixmap;
+    bool m_bLnkDirty = true;
+    bool m_bFileDirty = true;
+    bool m_bDirDirty = true;
+    QRect m_lnkSelectAllRect;
+    QRect m_fileSelectAllRect;
+    QRect m_dirSelectAllRect;
+    bool m_bLnkSelectAll = true;
+    bool m_bFileSelectAll = false;
+    bool m_bDirSelectAll = false;
+    QRect m_lnkBoxRect;
+    QRect m_fileBoxRect;
+    QRect m_dirBoxRect;
+    QRect m_lnkPixmapRect;
+    QRect m_filePixmapRect;
+    QRect m_dirPixmapRect;
+    int m_nLnkScroll = 0;
+    int m_nFileScroll = 0;
+    int m_nDirScroll = 0;
+    QPoint m_lnkScrollBarPoint;
+    QPoint m_fileScrollBarPoint;
+    QPoint m_dirScrollBarPoint;
+    int m_nGrabbedScrollBar = 0; // 0 none, 1 shortcuts, 2 documents, 3 folders
+};

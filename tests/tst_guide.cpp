@@ -1,0 +1,571 @@
+// The first-run guide on the offscreen platform: its steps driven by real
+// mouse events at the cursor's position, the desktop scan on prepared
+// desktops, ticking, select-all and scrolling of the last step's lists.
+#include "support/testenv.h"
+
+#include "guide/xsplashactivity.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWheelEvent>
+
+using namespace fenrot::test;
+
+namespace {
+
+QString desktopDir()
+{
+    return TestEnv::instance().desktopDir();
+}
+
+void pointDesktopAt(const QString& dir)
+{
+    QFile dirs(TestEnv::instance().configHome() + "/user-dirs.dirs");
+    QVERIFY(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dirs.write("XDG_DESKTOP_DIR=\"" + dir.toUtf8() + "\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+}
+
+// An empty desktop at the test environment's usual place.
+void resetDesktop()
+{
+    QDir(desktopDir()).removeRecursively();
+    QVERIFY(QDir().mkpath(desktopDir()));
+    pointDesktopAt("$HOME/Desktop");
+}
+
+QStringList names(const QList<XDesktopItem>& items)
+{
+    QStringList out;
+    for (const XDesktopItem& item : items) {
+        out << item.strName;
+    }
+    return out;
+}
+
+QList<bool> ticks(const QList<XDesktopItem>& items)
+{
+    QList<bool> out;
+    for (const XDesktopItem& item : items) {
+        out << item.bChecked;
+    }
+    return out;
+}
+
+QByteArray launcher(const QString& icon)
+{
+    return "[Desktop Entry]\nType=Application\nName=Demo\nExec=true\nIcon=" + icon.toUtf8() + "\n";
+}
+
+} // namespace
+
+class TestGuide : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+    void startsOnStepOne();
+    void logoDrop_data();
+    void logoDrop();
+    void logoStaysInside();
+    void stepTwoMenuRow();
+    void furthestStep();
+    void boxesSlideIn();
+    void scanSorts();
+    void scanListsAFolderOnce();
+    void publicDesktopAppended();
+    void missingDesktop();
+    void tickAndSelectAll();
+    void wheelScrolling();
+    void scrollBarDragging_data();
+    void scrollBarDragging();
+    void renderedCells();
+
+private:
+    // Real events at a window position; the cursor goes there first, since
+    // the guide tests what lies under the cursor.
+    void press(XSplashActivity& guide, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+    void moveTo(XSplashActivity& guide, QPoint pos, Qt::MouseButtons buttons = Qt::LeftButton);
+    void release(XSplashActivity& guide, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+    void click(XSplashActivity& guide, QPoint pos);
+    void wheel(XSplashActivity& guide, QPoint pos, int delta);
+    // Shows the guide on step 3 with its boxes arrived and painted.
+    void openStep3(XSplashActivity& guide);
+    // Where the tick circle of item index of list box shows in the window.
+    QPoint tickPoint(XSplashActivity& guide, int box, int index);
+
+    QPushButton* okButton(XSplashActivity& guide) { return guide.m_pOkStepBtn; }
+};
+
+void TestGuide::init()
+{
+    resetDesktop();
+}
+
+void TestGuide::cleanupTestCase()
+{
+    resetDesktop();
+}
+
+void TestGuide::press(XSplashActivity& guide, QPoint pos, Qt::MouseButton button)
+{
+    const QPoint global = guide.mapToGlobal(pos);
+    QCursor::setPos(global);
+    QMouseEvent event(QEvent::MouseButtonPress, pos, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(&guide, &event);
+}
+
+void TestGuide::moveTo(XSplashActivity& guide, QPoint pos, Qt::MouseButtons buttons)
+{
+    const QPoint global = guide.mapToGlobal(pos);
+    QCursor::setPos(global);
+    QMouseEvent event(QEvent::MouseMove, pos, global, Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&guide, &event);
+}
+
+void TestGuide::release(XSplashActivity& guide, QPoint pos, Qt::MouseButton button)
+{
+    const QPoint global = guide.mapToGlobal(pos);
+    QCursor::setPos(global);
+    QMouseEvent event(QEvent::MouseButtonRelease, pos, global, button, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&guide, &event);
+}
+
+void TestGuide::click(XSplashActivity& guide, QPoint pos)
+{
+    press(guide, pos);
+    release(guide, pos);
+    guide.repaint();
+}
+
+void TestGuide::wheel(XSplashActivity& guide, QPoint pos, int delta)
+{
+    QWheelEvent event(QPointF(pos), QPointF(guide.mapToGlobal(pos)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&guide, &event);
+    guide.repaint();
+}
+
+void TestGuide::openStep3(XSplashActivity& guide)
+{
+    guide.move(0, 0);
+    guide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    guide.okStepClick();
+    guide.okStepClick();
+    QCOMPARE(guide.step(), 3);
+    for (int tick = 0; tick < 25; ++tick) {
+        guide.animationTimer();
+    }
+    QCOMPARE(guide.m_s3BoxAlpha, 255);
+    guide.repaint();
+}
+
+QPoint TestGuide::tickPoint(XSplashActivity& guide, int box, int index)
+{
+    const XSplashActivity::ListBox list = guide.listBox(box);
+    return list.boxRect->topLeft() + QPoint(0, 40 - *list.scrollOffset) +
+           list.items->at(index).rcCheck.center();
+}
+
+void TestGuide::startsOnStepOne()
+{
+    XSplashActivity guide;
+    QCOMPARE(guide.size(), QSize(1200, 720));
+    QVERIFY(guide.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(guide.m_pTimer->interval(), 30);
+    QVERIFY(guide.m_pTimer->isActive());
+    QCOMPARE(guide.step(), 1);
+    QVERIFY(guide.m_pPreStepBtn->isHidden());
+    QVERIFY(guide.m_pNextStepBtn->isHidden());
+    QCOMPARE(okButton(guide)->text(), QString("下一步"));
+    QVERIFY(!okButton(guide)->isEnabled());
+    QCOMPARE(okButton(guide)->geometry(), QRect(520, 636, 160, 40));
+    QCOMPARE(guide.m_s1LogoPoint, QPoint(387, 317));
+    QCOMPARE(guide.m_s1RootPoint, QPoint(729, 303));
+    QCOMPARE(guide.m_s1GlowPoint, QPoint(714, 350));
+    QCOMPARE(guide.m_s1HandStart, QPoint(483, 370));
+}
+
+void TestGuide::logoDrop_data()
+{
+    QTest::addColumn<QPoint>("drop"); // relative to the root's top-left
+    QTest::addColumn<bool>("done");
+    QTest::newRow("opaque middle of the root") << QPoint(45, 52) << true;
+    QTest::newRow("transparent corner of the root") << QPoint(1, 1) << false;
+    QTest::newRow("beside the root") << QPoint(-60, 52) << false;
+}
+
+void TestGuide::logoDrop()
+{
+    QFETCH(QPoint, drop);
+    QFETCH(bool, done);
+    XSplashActivity guide;
+    guide.move(0, 0);
+    guide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    const QPoint grab(387 + 38, 317 + 38);
+    press(guide, grab);
+    QVERIFY(guide.m_bLogoDragging);
+    const QPoint target = QPoint(729, 303) + drop;
+    moveTo(guide, (grab + target) / 2);
+    moveTo(guide, target);
+    QCOMPARE(guide.m_s1LogoPoint, target - QPoint(38, 38));
+    release(guide, target);
+
+    QCOMPARE(guide.m_bStepDone, done);
+    QCOMPARE(okButton(guide)->isEnabled(), done);
+    if (!done) {
+        QCOMPARE(guide.m_s1LogoPoint, QPoint(387, 317)); // home again, the scene starts over
+        return;
+    }
+    // The root glides to x 600 in 7 moves of 21, one every third tick, the
+    // hexagon fading in by 42 a move.
+    QList<int> xs;
+    QList<int> alphas;
+    for (int tick = 0; tick < 30; ++tick) {
+        const int before = guide.m_s1RootCurrent.x();
+        guide.animationTimer();
+        if (guide.m_s1RootCurrent.x() != before) {
+            xs << guide.m_s1RootCurrent.x();
+            alphas << guide.m_s1HexagonAlpha;
+        }
+    }
+    QCOMPARE(xs, QList<int>({708, 687, 666, 645, 624, 603, 600}));
+    QCOMPARE(alphas, QList<int>({42, 84, 126, 168, 210, 252, 255}));
+    QCOMPARE(guide.m_s1HexagonPoint, QPoint(600 - 91, 303));
+}
+
+void TestGuide::logoStaysInside()
+{
+    XSplashActivity guide;
+    guide.move(0, 0);
+    guide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    press(guide, QPoint(425, 355));
+    moveTo(guide, QPoint(425, 0));
+    QCOMPARE(guide.m_s1LogoPoint.y(), 40);
+    moveTo(guide, QPoint(1199, 355));
+    QCOMPARE(guide.m_s1LogoPoint.x(), 1200 - 76);
+    release(guide, QPoint(1199, 355));
+
+    // A press in the top strip moves the window, in any step.
+    const QPoint start = guide.pos();
+    press(guide, QPoint(600, 10));
+    QVERIFY(guide.m_bWindowDragging);
+    moveTo(guide, QPoint(650, 30));
+    QCOMPARE(guide.pos(), start + QPoint(50, 20));
+    release(guide, QPoint(650, 30));
+}
+
+void TestGuide::stepTwoMenuRow()
+{
+    XSplashActivity guide;
+    guide.move(0, 0);
+    guide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    guide.okStepClick();
+    QCOMPARE(guide.step(), 2);
+    QVERIFY(!okButton(guide)->isEnabled());
+    const QPoint root(554 + 45, 271 + 52);
+    press(guide, root, Qt::RightButton);
+    release(guide, root, Qt::RightButton);
+    QVERIFY(guide.m_bMenuShown);
+    QCOMPARE(guide.m_s2MenuPoint, QPoint(630, 323));
+
+    // The second row ("重命名") is no success.
+    press(guide, QPoint(700, 323 + 50));
+    release(guide, QPoint(700, 323 + 50));
+    QVERIFY(!guide.m_bStepDone);
+    press(guide, QPoint(700, 323 + 15));
+    release(guide, QPoint(700, 323 + 15));
+    QVERIFY(guide.m_bStepDone);
+    QVERIFY(okButton(guide)->isEnabled());
+    for (int tick = 0; tick < 20; ++tick) {
+        guide.animationTimer();
+    }
+    QCOMPARE(guide.m_s2RootCurrent, QPoint(479, 271));
+    QCOMPARE(guide.m_s2SecondRootPoint, QPoint(630, 271));
+    QCOMPARE(guide.m_s2SecondRootAlpha, 255);
+}
+
+void TestGuide::furthestStep()
+{
+    XSplashActivity guide;
+    guide.okStepClick();
+    guide.okStepClick();
+    QCOMPARE(guide.step(), 3);
+    QCOMPARE(okButton(guide)->text(), QString("确认收纳文件"));
+    QVERIFY(okButton(guide)->isEnabled());
+    QVERIFY(guide.m_pNextStepBtn->isHidden());
+    guide.preStepBtn();
+    guide.preStepBtn();
+    QCOMPARE(guide.step(), 1);
+    QVERIFY(!guide.m_pNextStepBtn->isHidden());
+    guide.nextStepBtn();
+    QCOMPARE(guide.step(), 2);
+    QVERIFY(!guide.m_pNextStepBtn->isHidden()); // step 3 was reached before
+    guide.preStepBtn();
+    // Completing step 1 again sets the furthest step back to 2.
+    guide.m_bStepDone = true;
+    guide.okStepClick();
+    QCOMPARE(guide.step(), 2);
+    QVERIFY(guide.m_pNextStepBtn->isHidden());
+}
+
+void TestGuide::boxesSlideIn()
+{
+    XSplashActivity guide;
+    guide.okStepClick();
+    guide.okStepClick();
+    int ticks = 0;
+    while (guide.m_s3BoxPoint[0].x() != 182 && ticks < 100) {
+        guide.animationTimer();
+        ++ticks;
+    }
+    QCOMPARE(ticks, 21);
+    QCOMPARE(guide.m_s3BoxPoint[1], QPoint(474, 118));
+    QCOMPARE(guide.m_s3BoxPoint[2], QPoint(766, 118));
+    QCOMPARE(guide.m_s3BoxAlpha, 252);
+    guide.animationTimer();
+    QCOMPARE(guide.m_s3BoxAlpha, 255);
+    QCOMPARE(guide.m_fileBoxRect, QRect(474, 118, 252, 384));
+}
+
+void TestGuide::scanSorts()
+{
+    const QString d = desktopDir();
+    QVERIFY(writeFile(d + "/a.desktop", launcher("accessories-calculator")));
+    QVERIFY(writeFile(d + "/b.DOCX"));
+    QVERIFY(writeFile(d + "/c.pdf"));
+    QVERIFY(QDir().mkpath(d + "/d"));
+    QVERIFY(writeFile(d + "/notes.txt"));
+    QVERIFY(writeFile(d + "/Data.XML"));
+    QVERIFY(writeFile(d + "/sheet.xlsm"));
+    QVERIFY(writeFile(d + "/old.ppt"));
+    QVERIFY(writeFile(d + "/run.sh"));
+    QVERIFY(writeFile(d + "/.hidden.txt"));
+    QVERIFY(writeFile(d + "/.hidden.desktop", launcher("x")));
+    QVERIFY(QDir().mkpath(d + "/.hiddendir"));
+    QVERIFY(QDir().mkpath(d + "/Zeta"));
+    QVERIFY(writeFile(d + "/lnk.lnk"));
+
+    XSplashActivity guide;
+    QCOMPARE(names(guide.lnkItems()), QStringList({"a.desktop"}));
+    QCOMPARE(ticks(guide.lnkItems()), QList<bool>({true}));
+    QCOMPARE(names(guide.fileItems()),
+             QStringList({"b.DOCX", "Data.XML", "notes.txt", "old.ppt", "sheet.xlsm"}));
+    QCOMPARE(ticks(guide.fileItems()), QList<bool>({false, false, false, false, false}));
+    QCOMPARE(names(guide.dirItems()), QStringList({"d", "Zeta"}));
+    QCOMPARE(guide.fileItems().first().strFullPath, d + "/b.DOCX");
+    QVERIFY(!guide.lnkItems().first().pixIcon.isNull());
+    QVERIFY(guide.lnkItems().first().rcCheck.isNull());
+    QVERIFY(guide.m_bLnkSelectAll);
+    QVERIFY(!guide.m_bFileSelectAll);
+    QVERIFY(!guide.m_bDirSelectAll);
+
+    QStringList out{"stale"};
+    QVERIFY(guide.getCheckedLnks(out));
+    QCOMPARE(out, QStringList({d + "/a.desktop"}));
+    QVERIFY(!guide.getCheckedFiles(out));
+    QVERIFY(out.isEmpty());
+    QVERIFY(!guide.getCheckedDirs(out));
+}
+
+void TestGuide::scanListsAFolderOnce()
+{
+    // The desktop's path has no Users folder: the public desktop made from it
+    // is the same folder, listed once. So is a public desktop that is a link
+    // to the user's own.
+    QVERIFY(writeFile(desktopDir() + "/a.desktop", launcher("x")));
+    QVERIFY(QDir().mkpath(desktopDir() + "/d"));
+    {
+        XSplashActivity guide;
+        QCOMPARE(names(guide.lnkItems()), QStringList({"a.desktop"}));
+        QCOMPARE(names(guide.dirItems()), QStringList({"d"}));
+    }
+    const QString scratch = TestEnv::instance().makeScratchDir("linkedPublic");
+    QVERIFY(QDir().mkpath(scratch + "/users/u1"));
+    QVERIFY(QDir().mkpath(scratch + "/Users"));
+    QVERIFY(QFile::link(desktopDir(), scratch + "/users/u1/Desktop"));
+    QVERIFY(QFile::link(desktopDir(), scratch + "/Users/public"));
+    pointDesktopAt(scratch + "/users/u1/Desktop");
+    XSplashActivity guide;
+    QCOMPARE(names(guide.lnkItems()), QStringList({"a.desktop"}));
+    QCOMPARE(names(guide.dirItems()), QStringList({"d"}));
+}
+
+void TestGuide::publicDesktopAppended()
+{
+    const QString scratch = TestEnv::instance().makeScratchDir("public");
+    const QString own = scratch + "/users/u1/Desktop";
+    const QString shared = scratch + "/Users/public/Desktop";
+    QVERIFY(writeFile(own + "/mine.txt"));
+    QVERIFY(writeFile(shared + "/a.txt"));
+    QVERIFY(writeFile(shared + "/tool.desktop", launcher("x")));
+    pointDesktopAt(own);
+    XSplashActivity guide;
+    QCOMPARE(names(guide.fileItems()), QStringList({"mine.txt", "a.txt"}));
+    QCOMPARE(guide.fileItems().last().strFullPath, shared + "/a.txt");
+    QCOMPARE(names(guide.lnkItems()), QStringList({"tool.desktop"}));
+}
+
+void TestGuide::missingDesktop()
+{
+    const QString scratch = TestEnv::instance().makeScratchDir("missing");
+    pointDesktopAt(scratch + "/no-such-folder");
+    XSplashActivity guide;
+    QVERIFY(guide.lnkItems().isEmpty() && guide.fileItems().isEmpty() &&
+            guide.dirItems().isEmpty());
+    QVERIFY(guide.m_bLnkSelectAll); // the flags keep their first values
+    QStringList out;
+    QVERIFY(!guide.getCheckedLnks(out));
+    QVERIFY(!guide.getCheckedFiles(out));
+    QVERIFY(!guide.getCheckedDirs(out));
+    QVERIFY(out.isEmpty());
+}
+
+void TestGuide::tickAndSelectAll()
+{
+    const QString d = desktopDir();
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        QVERIFY(writeFile(d + "/" + name));
+    }
+    QVERIFY(writeFile(d + "/x.desktop", launcher("x")));
+    XSplashActivity guide;
+    openStep3(guide);
+    QVERIFY(!guide.m_fileSelectAllRect.isNull());
+
+    // The documents' select-all toggle ticks every document.
+    click(guide, guide.m_fileSelectAllRect.center());
+    QVERIFY(guide.m_bFileSelectAll);
+    QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, true, true}));
+    // Unticking one clears the flag; ticking it again sets it.
+    click(guide, tickPoint(guide, 1, 2));
+    QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, false, true}));
+    QVERIFY(!guide.m_bFileSelectAll);
+    QStringList out;
+    QVERIFY(guide.getCheckedFiles(out));
+    QCOMPARE(out, QStringList({d + "/a.txt", d + "/b.txt", d + "/d.txt"}));
+    click(guide, tickPoint(guide, 1, 2));
+    QVERIFY(guide.m_bFileSelectAll);
+
+    // Only the tick circle toggles: the icon does not.
+    const QRect icon = guide.fileItems().at(0).rcCheck.translated(-42, 8);
+    click(guide, guide.m_fileBoxRect.topLeft() + QPoint(0, 40) + icon.topLeft() + QPoint(20, 20));
+    QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, true, true}));
+
+    // The shortcut starts ticked; its toggle unticks it.
+    click(guide, guide.m_lnkSelectAllRect.center());
+    QVERIFY(!guide.getCheckedLnks(out));
+    // An empty list ignores its toggle.
+    click(guide, guide.m_dirSelectAllRect.center());
+    QVERIFY(!guide.m_bDirSelectAll);
+}
+
+void TestGuide::wheelScrolling()
+{
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(QDir().mkpath(desktopDir() + QString("/folder%1").arg(i)));
+    }
+    for (int i = 0; i < 9; ++i) {
+        QVERIFY(writeFile(desktopDir() + QString("/doc%1.txt").arg(i)));
+    }
+    XSplashActivity guide;
+    openStep3(guide);
+    QCOMPARE(guide.m_dirPixmap.height(), 436);
+    QCOMPARE(guide.m_filePixmap.height(), 327);
+    QVERIFY(guide.m_fileScrollBarPoint.isNull()); // nine items: no bar
+    QCOMPARE(guide.m_dirScrollBarPoint, QPoint(766 + 247, 118 + 45));
+
+    const QPoint inFolders = guide.m_dirBoxRect.center();
+    wheel(guide, inFolders, -120);
+    QCOMPARE(guide.m_nDirScroll, 15);
+    for (int i = 0; i < 10; ++i) {
+        wheel(guide, inFolders, -120);
+    }
+    QCOMPARE(guide.m_nDirScroll, 92);
+    QCOMPARE(guide.m_dirScrollBarPoint, QPoint(766 + 247, 118 + 45 + int(149 * 92 / 96.0)));
+    wheel(guide, inFolders, 240);
+    QCOMPARE(guide.m_nDirScroll, 62);
+    // A tick circle clicked while scrolled toggles the item shown there.
+    click(guide, tickPoint(guide, 2, 9));
+    QCOMPARE(ticks(guide.dirItems()).last(), true);
+    QCOMPARE(ticks(guide.dirItems()).count(true), 1);
+    // The documents' list fits: it does not scroll.
+    wheel(guide, guide.m_fileBoxRect.center(), -120);
+    QCOMPARE(guide.m_nFileScroll, 0);
+    wheel(guide, inFolders, 12000);
+    QCOMPARE(guide.m_nDirScroll, 0);
+}
+
+void TestGuide::scrollBarDragging_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::newRow("shortcuts") << 0;
+    QTest::newRow("documents") << 1;
+    QTest::newRow("folders") << 2;
+}
+
+void TestGuide::scrollBarDragging()
+{
+    QFETCH(int, box);
+    for (int i = 0; i < 12; ++i) {
+        const QString stem = desktopDir() + QString("/item%1").arg(i, 2, 10, QChar('0'));
+        if (box == 0) {
+            QVERIFY(writeFile(stem + ".desktop", launcher("x")));
+        } else if (box == 1) {
+            QVERIFY(writeFile(stem + ".txt"));
+        } else {
+            QVERIFY(QDir().mkpath(stem));
+        }
+    }
+    XSplashActivity guide;
+    openStep3(guide);
+    const XSplashActivity::ListBox list = guide.listBox(box);
+    QCOMPARE(list.pixmap->height(), 436);
+    const QPoint bar = *list.scrollBarPoint;
+    QVERIFY(!bar.isNull());
+    const int top = list.boxRect->top();
+
+    // Grabbed 10 pixels below its top; 79 pixels down is half the 158 track
+    // from the track's top at box top + 40.
+    const QPoint grab = bar + QPoint(2, 10);
+    press(guide, grab);
+    QCOMPARE(guide.m_nGrabbedScrollBar, box + 1);
+    moveTo(guide, QPoint(grab.x(), top + 40 + 79 + 10));
+    QCOMPARE(*list.scrollOffset, int(92 / 158.0 * 79));
+    moveTo(guide, QPoint(grab.x(), 5000));
+    QCOMPARE(*list.scrollOffset, 92);
+    moveTo(guide, QPoint(grab.x(), -5000));
+    QCOMPARE(*list.scrollOffset, 0);
+    release(guide, QPoint(grab.x(), 0));
+    QVERIFY(!guide.m_bScrollDragging);
+    // The press grabbed the bar: no item was ticked or unticked.
+    QCOMPARE(ticks(*list.items).count(box == 0), 12);
+}
+
+void TestGuide::renderedCells()
+{
+    XSplashActivity guide;
+    QList<XDesktopItem> items;
+    QCOMPARE(guide.renderItemsPixmap(items).isNull(), true);
+    for (int i = 0; i < 4; ++i) {
+        XDesktopItem item;
+        item.strName = "abcdefghij";
+        items << item;
+    }
+    const QPixmap pixmap = guide.renderItemsPixmap(items);
+    QCOMPARE(pixmap.size(), QSize(252, 218));
+    QCOMPARE(items.at(0).rcCheck, QRect(62, 12, 17, 17));
+    QCOMPARE(items.at(2).rcCheck, QRect(62 + 2 * 69, 12, 17, 17));
+    QCOMPARE(items.at(3).rcCheck, QRect(62, 12 + 109, 17, 17));
+}
+
+FENROT_TEST_MAIN(TestGuide)
+#include "tst_guide.moc"

@@ -1,0 +1,242 @@
+#include "support/logreader.h"
+#include "support/testenv.h"
+
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "engine/xnodefilemanager.h"
+#include "window/widget.h"
+
+#include <QReadLocker>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace fenrot::test;
+
+namespace {
+
+// The main window without a default cell and without a host.
+class RemoveWidget : public Widget
+{
+public:
+    RemoveWidget() : Widget(false, 0) {}
+};
+
+} // namespace
+
+class TestRemove : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void detachRefusesMissingArguments();
+    void detachMemberKeepsTheCell();
+    void detachLoneRootDropsTheCell();
+    void detachNotHeldNodeStillCounts();
+    void cutOffPiecesBecomeFrontCells();
+    void detachWaitsForReaders();
+    void tdSafeDeleteNodeQueuesOneJob();
+
+private:
+    XHexagonTree* makeCell(const QString& name, QPoint centre);
+    XHexagon* addMember(XHexagonTree* tree, XHexagon* dest, int side, const QString& name);
+
+    std::unique_ptr<RemoveWidget> m_window;
+    QList<XHexagon*> m_loose;
+};
+
+XHexagonTree* TestRemove::makeCell(const QString& name, QPoint centre)
+{
+    return m_window->createTree(name, centre, true);
+}
+
+XHexagon* TestRemove::addMember(XHexagonTree* tree, XHexagon* dest, int side, const QString& name)
+{
+    XHexagon* node = XHexagon::createHexagon(m_window.get(), nullptr, QPointF(0, 0), 37);
+    node->setText(name);
+    if (!m_window->addNodeToNode(tree, dest, node, side)) {
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
+
+void TestRemove::initTestCase()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QLatin1String("does not support raise()")) &&
+                !message.contains(QLatin1String("does not support propagateSizeHints()"))) {
+                previous(type, context, message);
+            }
+        });
+    m_window = std::make_unique<RemoveWidget>();
+}
+
+void TestRemove::cleanup()
+{
+    QCoreApplication::processEvents();
+    qDeleteAll(m_window->m_xHexagonTreeList);
+    m_window->m_xHexagonTreeList.clear();
+    qDeleteAll(m_loose);
+    m_loose.clear();
+}
+
+void TestRemove::cleanupTestCase()
+{
+    XNodeFileManager::releaseInstance();
+    m_window.reset();
+}
+
+void TestRemove::detachRefusesMissingArguments()
+{
+    XHexagonTree* tree = makeCell("args", QPoint(200, 200));
+    XHexagon* root = tree->getRootNode();
+    XHexagonTree* none = nullptr;
+    XHexagon* noNode = nullptr;
+    QVERIFY(!m_window->detachNode(nullptr, &root));
+    QVERIFY(!m_window->detachNode(&tree, nullptr));
+    QVERIFY(!m_window->detachNode(&none, &root));
+    QVERIFY(!m_window->detachNode(&tree, &noNode));
+    QCOMPARE(m_window->m_xHexagonTreeList, QList<XHexagonTree*>{tree});
+    QCOMPARE(root->getNodeTree(), tree);
+}
+
+void TestRemove::detachMemberKeepsTheCell()
+{
+    XHexagonTree* other = makeCell("other", QPoint(600, 200));
+    XHexagonTree* tree = makeCell("keeps", QPoint(200, 200));
+    XHexagon* member = addMember(tree, tree->getRootNode(), 4, "member");
+    QVERIFY(member);
+    m_loose.append(member);
+
+    XHexagonTree* cell = tree;
+    const QByteArray log = logDuring([&] { QVERIFY(m_window->detachNode(&cell, &member)); });
+    QCOMPARE(cell, tree);
+    QCOMPARE(member->getBorderNodeCount(), 0);
+    QCOMPARE(member->getNodeTree(), nullptr);
+    QCOMPARE(tree->getRootNode()->getBorderNodeCount(), 0);
+    QCOMPARE(m_window->m_xHexagonTreeList, (QList<XHexagonTree*>{other, tree}));
+    QVERIFY(log.contains(
+        logLine("Normal", "MyLog Widget::detachNode NodeTreeName:keeps:nTreeCount:2")));
+    QCOMPARE(log.count(logLine("Normal", "MyLog Widget::detachNode strTreeCount::nTreeCount:2")),
+             2);
+}
+
+void TestRemove::detachLoneRootDropsTheCell()
+{
+    XHexagonTree* stays = makeCell("stays", QPoint(600, 200));
+    XHexagonTree* tree = makeCell("lone", QPoint(200, 200));
+    XHexagon* root = tree->getRootNode();
+    m_loose.append(root);
+
+    XHexagonTree* cell = tree;
+    const QByteArray log = logDuring([&] { QVERIFY(m_window->detachNode(&cell, &root)); });
+    QCOMPARE(cell, nullptr);
+    QCOMPARE(root->getNodeTree(), nullptr);
+    QCOMPARE(m_window->m_xHexagonTreeList, QList<XHexagonTree*>{stays});
+    QVERIFY(
+        log.contains(logLine("Normal", "MyLog Widget::detachNode NodeTreeName:lone:nTreeCount:2")));
+    QCOMPARE(log.count(logLine("Normal", "MyLog Widget::detachNode strTreeCount::nTreeCount:1")),
+             2);
+}
+
+void TestRemove::detachNotHeldNodeStillCounts()
+{
+    // A drag's copy names the cell of its original but is no member of it.
+    XHexagonTree* tree = makeCell("held", QPoint(200, 200));
+    XHexagon* member = addMember(tree, tree->getRootNode(), 1, "member");
+    XHexagon* copy = member->clone();
+    m_loose.append(copy);
+    QCOMPARE(copy->getNodeTree(), tree);
+
+    XHexagonTree* cell = tree;
+    QVERIFY(m_window->detachNode(&cell, &copy));
+    QCOMPARE(cell, tree);
+    QVERIFY(tree->hasNode(member));
+    QCOMPARE(tree->getRootNode()->leftNode(), member);
+    QCOMPARE(m_window->m_xHexagonTreeList.size(), 1);
+}
+
+void TestRemove::cutOffPiecesBecomeFrontCells()
+{
+    // Root R with a member on its left and a piece of two on its right. Taking
+    // the root out re-roots the cell on the left member (first side); the
+    // right piece cannot join a cell without a named root and becomes a cell
+    // of its own at the front.
+    XHexagonTree* back = makeCell("back", QPoint(900, 500));
+    XHexagonTree* tree = makeCell("split", QPoint(400, 400));
+    XHexagon* root = tree->getRootNode();
+    XHexagon* left = addMember(tree, root, 1, "left");
+    XHexagon* right = addMember(tree, root, 4, "right");
+    XHexagon* farRight = addMember(tree, right, 4, "far right");
+    QVERIFY(left && right && farRight);
+    m_loose.append(root);
+
+    XHexagonTree* cell = tree;
+    QVERIFY(m_window->detachNode(&cell, &root));
+    QCOMPARE(cell, tree);
+    QCOMPARE(m_window->m_xHexagonTreeList.size(), 3);
+    XHexagonTree* piece = m_window->m_xHexagonTreeList.first();
+    QCOMPARE(m_window->m_xHexagonTreeList.mid(1), (QList<XHexagonTree*>{back, tree}));
+    QCOMPARE(piece->getRootNode(), right);
+    QVERIFY(!right->isRootNode());
+    QCOMPARE(right->getNodeTree(), piece);
+    QCOMPARE(farRight->getNodeTree(), piece);
+    QVERIFY(piece->hasNode(farRight));
+    QCOMPARE(tree->getRootNode(), left);
+    QCOMPARE(left->getNodeTree(), tree);
+    QCOMPARE(root->getBorderNodeCount(), 0);
+}
+
+void TestRemove::detachWaitsForReaders()
+{
+    // The context menu holds the lock for reading while its command runs; a
+    // detach on the worker waits until the menu has closed.
+    XHexagonTree* tree = makeCell("reader", QPoint(200, 200));
+    XHexagon* member = addMember(tree, tree->getRootNode(), 4, "member");
+    m_loose.append(member);
+
+    std::atomic<bool> done{false};
+    std::unique_ptr<std::thread> worker;
+    {
+        QReadLocker reading(&m_window->m_rwLock);
+        worker = std::make_unique<std::thread>([&] {
+            XHexagonTree* cell = tree;
+            XHexagon* node = member;
+            m_window->detachNode(&cell, &node);
+            done = true;
+        });
+        QTest::qWait(200);
+        QVERIFY(!done);
+        QCOMPARE(tree->getRootNode()->rightNode(), member);
+    }
+    worker->join();
+    QVERIFY(done);
+    QCOMPARE(member->getNodeTree(), nullptr);
+}
+
+void TestRemove::tdSafeDeleteNodeQueuesOneJob()
+{
+    XHexagonTree* tree = makeCell("queued", QPoint(200, 200));
+    XHexagon* member = addMember(tree, tree->getRootNode(), 4, "queued member");
+    const QByteArray log = logDuring([&] {
+        m_window->tdSafeDeleteNode(nullptr);
+        m_window->tdSafeDeleteNode(member);
+    });
+    QCOMPARE(
+        log.count(logLine("Normal", "MyLog Widget::tdSafeDeleteNode() node Name:queued member")),
+        1);
+    QCOMPARE(log.count("MyLog Widget::tdSafeDeleteNode()"), 1);
+    QCOMPARE(
+        log.count(logLine("Normal", "MyLog XNodeFileManager::appendItem:OType_SafeDeleteNode")), 1);
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+}
+
+FENROT_TEST_MAIN(TestRemove)
+#include "tst_remove.moc"

@@ -1,0 +1,143 @@
+#include "support/testenv.h"
+#include "support/x11shape.h"
+
+#include "carousel/xthirdstatusview.h"
+#include "carousel/xthirdstatuswidget.h"
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "window/widget.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QSequentialAnimationGroup>
+#include <QWriteLocker>
+#include <QX11Info>
+
+using namespace fenrot::test;
+
+namespace {
+
+// Counts the presses and double clicks that reach the main window.
+class PressCounter : public QObject
+{
+public:
+    int presses = 0;
+    int doubleClicks = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        doubleClicks += event->type() == QEvent::MouseButtonDblClick;
+        return false;
+    }
+};
+
+bool xdotool(QPoint global, const QStringList& action)
+{
+    return QProcess::execute("xdotool", QStringList{"mousemove", QString::number(global.x()),
+                                                    QString::number(global.y())} +
+                                            action) == 0;
+}
+
+// What the X server shows of the window at a point.
+QColor shownAt(Widget& w, QPoint p)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(w.winId(), p.x(), p.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
+}
+
+// The cards of a cell, as the double click on its root hands them over.
+QList<XThirdStatusItemData> cardsOf(XHexagonTree* tree)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    QList<XThirdStatusItemData> items;
+    for (XHexagon* node : qAsConst(nodes)) {
+        if (node != tree->getRootNode()) {
+            items.append({node->getIcon().pixmap(256, 256).toImage(), node->getShortName(),
+                          node->getFullPath()});
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+class TestX11Carousel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layerOverARealCell();
+};
+
+void TestX11Carousel::layerOverARealCell()
+{
+    QVERIFY(QX11Info::isPlatformX11());
+    Widget w(false, 0);
+    PressCounter behind;
+    w.installEventFilter(&behind);
+    const QPoint centre(300, 200);
+    auto* tree = new XHexagonTree("carousel-cell", &w, centre);
+    const QString desktop = TestEnv::instance().desktopDir();
+    for (const char* name : {"a.txt", "b.pdf", "c.png", "d.txt"}) {
+        QVERIFY(writeFile(desktop + "/" + name, name));
+        QVERIFY(w.addNode(tree->getRootNode(), desktop + "/" + name));
+    }
+    {
+        QWriteLocker locker(&w.m_rwLock);
+        w.m_xHexagonTreeList.append(tree);
+    }
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(inputShape(w.winId()).contains(centre));
+    QTest::qWait(300);
+    const QColor cell = shownAt(w, centre);
+    const QPoint empty(1700, 150);
+    QVERIFY(!inputShape(w.winId()).contains(empty));
+
+    XThirdStatusWidget* layer = w.m_pThirdStatusWidget;
+    const QList<XThirdStatusItemData> items = cardsOf(tree);
+    QCOMPARE(items.size(), 4);
+    for (const XThirdStatusItemData& item : items) {
+        QVERIFY(QFileInfo(item.path).isFile());
+        QCOMPARE(item.image.size(), QSize(256, 256));
+    }
+
+    for (int round = 0; round < 2; ++round) {
+        layer->setItems(items);
+        w.xShowRootNode(false);
+        QTRY_COMPARE(layer->showGroup()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(layer->view()->cards().size(), 4);
+        // The layer covers the screen and takes the pointer everywhere; the
+        // cell lies hidden under it.
+        QTRY_VERIFY(inputShape(w.winId()).contains(empty));
+        QTRY_VERIFY(shownAt(w, centre) != cell);
+
+        // A click (then a double click) where the root node lies behind it:
+        // the layer closes, and nothing reaches the main window.
+        if (round == 0) {
+            QVERIFY(xdotool(centre, {"click", "1"}));
+        } else {
+            QVERIFY(xdotool(centre, {"click", "--repeat", "2", "--delay", "80", "1"}));
+        }
+        QTRY_VERIFY(!layer->isVisible());
+        QCOMPARE(behind.presses, 0);
+        QCOMPARE(behind.doubleClicks, 0);
+        QCOMPARE(layer->view()->cards().size(), 0);
+        // The cells come back, and the empty desktop takes its presses again.
+        QTRY_COMPARE(shownAt(w, centre), cell);
+        QTRY_VERIFY(!inputShape(w.winId()).contains(empty));
+    }
+    {
+        QWriteLocker locker(&w.m_rwLock);
+        w.m_xHexagonTreeList.clear();
+    }
+    delete tree;
+}
+
+FENROT_TEST_MAIN(TestX11Carousel)
+#include "tst_x11_carousel.moc"

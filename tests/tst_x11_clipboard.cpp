@@ -1,0 +1,504 @@
+// Copy and cut of stored files through the real X clipboard: another
+// process (xclip) reads what the window offers, other programs take or empty
+// the clipboard, and the cut file is moved, changed or replaced by other
+// processes while the window watches it.
+
+#include "support/logreader.h"
+#include "support/testenv.h"
+
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "engine/xfilesystemwatcher.h"
+#include "engine/xfilethreaditem.h"
+#include "engine/xnodefilemanager.h"
+#include "window/widget.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+#include <QX11Info>
+
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+
+using namespace fenrot::test;
+
+namespace {
+
+const char kCell[] = "clips";
+
+QString cellDir()
+{
+    return TestEnv::instance().configDir() + "/" + kCell;
+}
+
+// Runs a program to its end while this process goes on answering the X
+// server (the clipboard's owner must reply to every request); false when it
+// did not start, did not end in time or failed.
+bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForStarted(10000)) {
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < 15000) {
+        QTest::qWait(10);
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return false;
+    }
+    if (out) {
+        *out = process.readAllStandardOutput();
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// What the clipboard gives another program for one target.
+QByteArray clipboardAs(const QString& target)
+{
+    QByteArray out;
+    if (!run("xclip", {"-selection", "clipboard", "-o", "-t", target}, &out)) {
+        return "<xclip failed>";
+    }
+    return out;
+}
+
+// The targets the clipboard offers another program, without the four every
+// owner adds for the protocol itself.
+QStringList clipboardTargets()
+{
+    QStringList targets = QString::fromLatin1(clipboardAs("TARGETS")).split('\n', Qt::SkipEmptyParts);
+    for (const char* protocol : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"}) {
+        targets.removeAll(QString::fromLatin1(protocol));
+    }
+    targets.sort();
+    return targets;
+}
+
+xcb_window_t clipboardOwner()
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    const char name[] = "CLIPBOARD";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name),
+                              nullptr),
+        &std::free);
+    if (!atom) {
+        return XCB_NONE;
+    }
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection,
+                                      xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner ? owner->owner : XCB_NONE;
+}
+
+QByteArray dropEffect(char value)
+{
+    return QByteArray(1, value) + QByteArray(3, '\0');
+}
+
+// Keeps the worker inside a job until released. With a node and the delete
+// type it stands for a release of that node that has moved its file away
+// and not yet taken the node out.
+class GateItem : public XFileThreadItem
+{
+public:
+    GateItem(QSemaphore* started, QSemaphore* gate, XHexagon* node)
+        : XFileThreadItem(nullptr, OType_None), m_started(started), m_gate(gate)
+    {
+        if (node) {
+            oType = OType_SafeDeleteNode;
+            hitNode = node;
+        }
+    }
+    void run() override
+    {
+        m_started->release();
+        m_gate->tryAcquire(1, 30000);
+    }
+
+private:
+    QSemaphore* m_started;
+    QSemaphore* m_gate;
+};
+
+int queuedDeletes(const XHexagon* node)
+{
+    QMutexLocker locker(&g_fileThreadMutex);
+    int count = 0;
+    for (const XFileThreadItem* item : qAsConst(g_fileThreadItemList)) {
+        count += item->oType == OType_SafeDeleteNode && item->hitNode == node;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestX11Clipboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void anotherProcessReadsTheWrite_data();
+    void anotherProcessReadsTheWrite();
+    void anotherProgramsWriteEndsTheWatch();
+    void emptiedClipboardKeepsTheWatch();
+    void copyKeepsThePendingCut();
+    void missingFileLeavesTheClipboard();
+    void refusedWriteStartsNoWatch();
+    void cutFileStillThereStays_data();
+    void cutFileStillThereStays();
+    void releaseUnderWayIsNotQueuedAgain_data();
+    void releaseUnderWayIsNotQueuedAgain();
+
+private:
+    // A file (or folder) put on the desktop and dropped into the cell.
+    XHexagon* store(const QString& name, bool folder = false);
+    bool inCell(XHexagon* node) const;
+    QString cutPath() const { return m_window->m_strCutFilePath; }
+    QString watched() const { return m_window->m_pFileWatcher->watchFile(); }
+    // Another program takes the clipboard with a text and keeps it.
+    bool otherProgramWrites(const QByteArray& text);
+
+    std::unique_ptr<Widget> m_window;
+    XHexagonTree* m_tree = nullptr;
+    std::unique_ptr<QProcess> m_otherOwner;
+    int m_stored = 0;
+};
+
+void TestX11Clipboard::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable("xclip").isEmpty(), "xclip is missing");
+    QVERIFY(QX11Info::isPlatformX11());
+    m_window = std::make_unique<Widget>(false, 0);
+    QDir(cellDir()).removeRecursively();
+    m_tree = new XHexagonTree(kCell, m_window.get(), QPointF(300, 300));
+    m_window->m_xHexagonTreeList.prepend(m_tree);
+    QVERIFY(m_window->m_pFileWatcher);
+    QVERIFY(m_window->m_pFileWatcher->parent() == m_window.get());
+}
+
+void TestX11Clipboard::init()
+{
+    // Every case starts with no cut pending and this process owning nothing.
+    m_window->m_pFileWatcher->clearWatchFile();
+    m_window->m_strCutFilePath.clear();
+}
+
+void TestX11Clipboard::cleanup()
+{
+    if (m_otherOwner) {
+        m_otherOwner->kill();
+        m_otherOwner->waitForFinished(5000);
+        m_otherOwner.reset();
+    }
+}
+
+void TestX11Clipboard::cleanupTestCase()
+{
+    cleanup();
+    XNodeFileManager::releaseInstance();
+    m_window.reset();
+}
+
+XHexagon* TestX11Clipboard::store(const QString& name, bool folder)
+{
+    const QString source = TestEnv::instance().desktopDir() + "/" + name;
+    if (folder ? !writeFile(source + "/inner.txt") : !writeFile(source, "content")) {
+        return nullptr;
+    }
+    if (!m_window->addNode(m_tree->getRootNode(), source)) {
+        return nullptr;
+    }
+    ++m_stored;
+    QList<XHexagon*> nodes;
+    m_tree->getAllNodes(nodes);
+    for (XHexagon* node : qAsConst(nodes)) {
+        if (!node->isRootNode() && node->getFullPath() == cellDir() + "/" + name) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+bool TestX11Clipboard::inCell(XHexagon* node) const
+{
+    return m_tree->hasNode(node);
+}
+
+bool TestX11Clipboard::otherProgramWrites(const QByteArray& text)
+{
+    cleanup();
+    QSignalSpy changed(m_window->m_pClipboard, &QClipboard::changed);
+    m_otherOwner = std::make_unique<QProcess>();
+    // In the foreground, so that it is this test's to end.
+    m_otherOwner->start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    if (!m_otherOwner->waitForStarted(10000)) {
+        return false;
+    }
+    m_otherOwner->write(text);
+    m_otherOwner->waitForBytesWritten(5000);
+    m_otherOwner->closeWriteChannel();
+    QElapsedTimer timer;
+    timer.start();
+    while (changed.isEmpty() && timer.elapsed() < 10000) {
+        QTest::qWait(10);
+    }
+    return !changed.isEmpty();
+}
+
+void TestX11Clipboard::anotherProcessReadsTheWrite_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("copy of a file") << true << "plain.txt" << false;
+    QTest::newRow("cut of a file") << false << "cut.txt" << false;
+    QTest::newRow("copy, Chinese and accented name") << true << "报告 café #1.txt" << false;
+    QTest::newRow("cut, Chinese and accented name") << false << "年度 naïve%20.txt" << false;
+    QTest::newRow("cut of a folder") << false << "照片 folder" << true;
+}
+
+void TestX11Clipboard::anotherProcessReadsTheWrite()
+{
+    QFETCH(bool, copy);
+    QFETCH(QString, name);
+    QFETCH(bool, folder);
+    XHexagon* node = store(name, folder);
+    QVERIFY(node);
+    const QString path = cellDir() + "/" + name;
+
+    m_window->copyOrCutToClipboard(node, copy);
+
+    QStringList expected = {"text/uri-list",
+                            "x-special/gnome-copied-files",
+                            "x-special/mate-copied-files",
+                            "application/x-kde-cutselection",
+                            "application/x-qt-windows-mime;value=\"Preferred DropEffect\"",
+                            "application/x-qt-windows-mime;value=\"tavnQX DropEffect\""};
+    expected.sort();
+    QCOMPARE(clipboardTargets(), expected);
+
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    QCOMPARE(QUrl::fromEncoded(uri).toLocalFile(), path);
+    QCOMPARE(clipboardAs("text/uri-list"), uri + "\r\n");
+    const QByteArray copied = (copy ? "copy\n" : "cut\n") + uri;
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"), copied);
+    QCOMPARE(clipboardAs("x-special/mate-copied-files"), copied);
+    QCOMPARE(clipboardAs("application/x-kde-cutselection"), QByteArray(copy ? "0" : "1"));
+    const QByteArray effect = dropEffect(copy ? 1 : 2);
+    QCOMPARE(clipboardAs("application/x-qt-windows-mime;value=\"Preferred DropEffect\""), effect);
+    QCOMPARE(clipboardAs("application/x-qt-windows-mime;value=\"tavnQX DropEffect\""), effect);
+
+    // Reading the clipboard back is no other program's write.
+    QCOMPARE(cutPath(), copy ? QString() : path);
+    QCOMPARE(watched(), copy ? QString() : path);
+    QVERIFY(inCell(node));
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void TestX11Clipboard::anotherProgramsWriteEndsTheWatch()
+{
+    XHexagon* node = store("taken.txt");
+    QVERIFY(node);
+    m_window->copyOrCutToClipboard(node, false);
+    QCOMPARE(watched(), cellDir() + "/taken.txt");
+
+    QVERIFY(otherProgramWrites("some text"));
+    QTRY_VERIFY(cutPath().isEmpty());
+    QVERIFY(watched().isEmpty());
+    QCOMPARE(clipboardAs("UTF8_STRING"), QByteArray("some text"));
+}
+
+void TestX11Clipboard::emptiedClipboardKeepsTheWatch()
+{
+    XHexagon* node = store("emptied.txt");
+    QVERIFY(node);
+    m_window->copyOrCutToClipboard(node, false);
+    const QString path = cellDir() + "/emptied.txt";
+    QCOMPARE(watched(), path);
+
+    QSignalSpy changed(m_window->m_pClipboard, &QClipboard::changed);
+    QVERIFY(run(QStringLiteral(FENROT_BIN_DIR "/clipboardclear"), {}));
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(clipboardOwner(), xcb_window_t(XCB_NONE));
+    QCOMPARE(cutPath(), path);
+    QCOMPARE(watched(), path);
+}
+
+void TestX11Clipboard::copyKeepsThePendingCut()
+{
+    XHexagon* cut = store("first-cut.txt");
+    XHexagon* copied = store("then-copied.txt");
+    QVERIFY(cut && copied);
+    m_window->copyOrCutToClipboard(cut, false);
+    m_window->copyOrCutToClipboard(copied, true);
+
+    const QString cutFile = cellDir() + "/first-cut.txt";
+    QCOMPARE(cutPath(), cutFile);
+    QCOMPARE(watched(), cutFile);
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"),
+             "copy\n" + QUrl::fromLocalFile(cellDir() + "/then-copied.txt").toEncoded());
+}
+
+void TestX11Clipboard::missingFileLeavesTheClipboard()
+{
+    XHexagon* cut = store("cut-before.txt");
+    XHexagon* gone = store("vanished.txt");
+    QVERIFY(cut && gone);
+    m_window->copyOrCutToClipboard(cut, false);
+    QVERIFY(QFile::remove(cellDir() + "/vanished.txt"));
+
+    const QByteArray log = logDuring([&] {
+        m_window->copyOrCutToClipboard(gone, true);
+        m_window->copyOrCutToClipboard(gone, false);
+    });
+    QVERIFY(log.contains(logLine("Warning", "copy node file is not exists! return false break!")));
+    QVERIFY(log.contains(logLine("Warning", "cut node file is not exist! return false break!")));
+    const QString cutFile = cellDir() + "/cut-before.txt";
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"),
+             "cut\n" + QUrl::fromLocalFile(cutFile).toEncoded());
+    QCOMPARE(cutPath(), cutFile);
+    QCOMPARE(watched(), cutFile);
+}
+
+void TestX11Clipboard::refusedWriteStartsNoWatch()
+{
+    XHexagon* node = store("refused.txt");
+    QVERIFY(node);
+    const QString path = cellDir() + "/refused.txt";
+
+    // The request that asks for the cut happened now; another program takes
+    // the clipboard right after it, before this process hears of that.
+    QX11Info::setAppTime(QX11Info::getTimestamp());
+    QThread::msleep(20);
+    const xcb_window_t before = clipboardOwner();
+    m_otherOwner = std::make_unique<QProcess>();
+    m_otherOwner->start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    QVERIFY(m_otherOwner->waitForStarted(10000));
+    m_otherOwner->write("later text");
+    QVERIFY(m_otherOwner->waitForBytesWritten(5000));
+    m_otherOwner->closeWriteChannel();
+    QElapsedTimer timer;
+    timer.start();
+    while ((clipboardOwner() == before || clipboardOwner() == XCB_NONE) &&
+           timer.elapsed() < 10000) {
+        QThread::msleep(10);
+    }
+    QVERIFY(clipboardOwner() != before && clipboardOwner() != XCB_NONE);
+
+    const QByteArray log = logDuring([&] { m_window->copyOrCutToClipboard(node, false); });
+    QVERIFY2(log.contains(logLine("Warning",
+                                  "MyLog setClipboardFile: the clipboard refused the write, it "
+                                  "keeps what it held: " +
+                                      path)),
+             log.constData());
+    QVERIFY(cutPath().isEmpty());
+    QVERIFY(watched().isEmpty());
+    QCOMPARE(clipboardAs("UTF8_STRING"), QByteArray("later text"));
+}
+
+void TestX11Clipboard::cutFileStillThereStays_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("written to") << "printf more >> \"$1\"";
+    QTest::newRow("replaced by an editor's rename") << "printf new > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"";
+}
+
+void TestX11Clipboard::cutFileStillThereStays()
+{
+    QFETCH(QString, script);
+    const QString name = QString("kept-%1.txt").arg(m_stored);
+    XHexagon* node = store(name);
+    QVERIFY(node);
+    const QString path = cellDir() + "/" + name;
+    m_window->copyOrCutToClipboard(node, false);
+
+    QSignalSpy raw(m_window->m_pFileWatcher, &QFileSystemWatcher::fileChanged);
+    QVERIFY(run("sh", {"-c", script, "sh", path}));
+    QTRY_VERIFY(!raw.isEmpty());
+    QTest::qWait(100);
+    QVERIFY(inCell(node));
+    QCOMPARE(cutPath(), path);
+    QCOMPARE(watched(), path);
+    QVERIFY(m_window->m_pFileWatcher->files().contains(path));
+}
+
+void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain_data()
+{
+    QTest::addColumn<bool>("inHand");
+    QTest::newRow("release queued") << false;
+    QTest::newRow("release in hand") << true;
+}
+
+void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain()
+{
+    QFETCH(bool, inHand);
+    const QString name = QString("released-%1.txt").arg(m_stored);
+    XHexagon* node = store(name);
+    QVERIFY(node);
+    const QString path = cellDir() + "/" + name;
+    m_window->copyOrCutToClipboard(node, false);
+    QCOMPARE(watched(), path);
+
+    // The menu's release of the node, held by the worker before it takes the
+    // node out; in hand, it has moved the file away already.
+    QSemaphore started;
+    QSemaphore gate;
+    if (inHand) {
+        XNodeFileManager::appendItem(new GateItem(&started, &gate, node));
+    } else {
+        XNodeFileManager::appendItem(new GateItem(&started, &gate, nullptr));
+        auto* release = new XFileThreadItem(m_window.get(), OType_SafeDeleteNode);
+        release->hitNode = node;
+        // Not run: the gate keeps the worker until the check is done, and the
+        // job is taken off the queue before the gate opens.
+        XNodeFileManager::appendItem(release);
+    }
+    QVERIFY(started.tryAcquire(1, 10000));
+    QCOMPARE(queuedDeletes(node), inHand ? 0 : 1);
+
+    const QString away = TestEnv::instance().makeScratchDir("away") + "/" + name;
+    const QByteArray log = logDuring([&] {
+        QVERIFY(run("mv", {path, away}));
+        QTRY_VERIFY(cutPath().isEmpty());
+    });
+    QVERIFY2(log.contains(logLine("Normal",
+                                  "MyLog Widget::xFileChanged the cut file's node is being "
+                                  "released already: " +
+                                      path)),
+             log.constData());
+    QCOMPARE(queuedDeletes(node), inHand ? 0 : 1);
+    if (!inHand) {
+        QMutexLocker locker(&g_fileThreadMutex);
+        for (int i = g_fileThreadItemList.size() - 1; i >= 0; --i) {
+            if (g_fileThreadItemList.at(i)->hitNode == node) {
+                delete g_fileThreadItemList.takeAt(i);
+            }
+        }
+    }
+    gate.release();
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+    QVERIFY(inCell(node));
+}
+
+FENROT_TEST_MAIN(TestX11Clipboard)
+#include "tst_x11_clipboard.moc"

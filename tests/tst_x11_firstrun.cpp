@@ -1,0 +1,300 @@
+// The whole program's first run under a virtual X server, with a temporary
+// home and no settings: the guide shows, is stepped through with real
+// pointer input, and its confirmed lists become the starting cells; Escape
+// and a close by the window manager end it without moving anything.
+#include "support/programcopy.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+
+using namespace fenrot::test;
+
+namespace {
+
+QList<WId> visibleWindows(qint64 pid)
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(10000);
+    QList<WId> windows;
+    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            windows << WId(line.trimmed().toULongLong());
+        }
+    }
+    return windows;
+}
+
+WId waitForWindow(ProgramCopy& fenrot)
+{
+    QList<WId> windows;
+    (void)QTest::qWaitFor(
+        [&] {
+            windows = visibleWindows(fenrot.pid());
+            return !windows.isEmpty() || fenrot.process().state() == QProcess::NotRunning;
+        },
+        20000);
+    return windows.size() == 1 ? windows.first() : 0;
+}
+
+QRect windowGeometry(WId window)
+{
+    xcb_connection_t* c = QX11Info::connection();
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr), &free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> origin(
+        xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, xcb_window_t(window), QX11Info::appRootWindow(), 0, 0),
+            nullptr),
+        &free);
+    if (!geometry || !origin) {
+        return QRect();
+    }
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+bool xdotool(const QStringList& args)
+{
+    QProcess tool;
+    tool.start("xdotool", args);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+// What a window manager sends when the user closes a window.
+void sendDeleteWindow(WId window)
+{
+    xcb_connection_t* c = QX11Info::connection();
+    auto atom = [c](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr),
+            &free);
+        return reply ? reply->atom : xcb_atom_t(XCB_NONE);
+    };
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+QJsonArray configCells()
+{
+    return QJsonDocument::fromJson(readFile(TestEnv::instance().configDir() + "/config.json"))
+        .array();
+}
+
+QJsonObject cellNamed(const QString& name)
+{
+    for (const QJsonValue& cell : configCells()) {
+        const QJsonObject root = cell.toObject().value("rootNode").toObject();
+        if (root.value("viewText").toString() == name) {
+            return cell.toObject();
+        }
+    }
+    return QJsonObject();
+}
+
+bool firstStartStored()
+{
+    return QSettings(TestEnv::instance().firstRunSettings(), QSettings::IniFormat)
+        .value("firstStart", true)
+        .toBool();
+}
+
+} // namespace
+
+class TestFirstRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void confirmedGuideMakesCells();
+    void escapeEndsTheProcess();
+    void closedGuideMovesNothing();
+
+private:
+    // Starts a copy of the program and waits for the guide; its geometry.
+    QRect startGuide(ProgramCopy& fenrot);
+    void clickAt(QPoint global, int button = 1);
+
+    QString m_scratch;
+};
+
+void TestFirstRun::initTestCase()
+{
+    QVERIFY(QX11Info::isPlatformX11());
+}
+
+void TestFirstRun::init()
+{
+    // No settings at all, an empty data root, a prepared desktop.
+    QFile::remove(TestEnv::instance().firstRunSettings());
+    QSettings(TestEnv::instance().configHome() + "/ZELNOR.ini", QSettings::IniFormat)
+        .setValue("zelnorFenrotDir", QString(TestEnv::instance().dataRoot()).replace('/', '\\'));
+    QDir(TestEnv::instance().configDir()).removeRecursively();
+    QDir().mkpath(TestEnv::instance().configDir());
+    const QString d = TestEnv::instance().desktopDir();
+    QDir(d).removeRecursively();
+    QVERIFY(writeFile(d + "/editor.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n"
+                      "Icon=accessories-text-editor\n"));
+    QVERIFY(writeFile(d + "/notes.txt", "notes"));
+    QVERIFY(writeFile(d + "/plan.docx", "plan"));
+    QVERIFY(writeFile(d + "/photo.png", "png"));
+    QVERIFY(writeFile(d + "/projects/readme.txt", "inside"));
+    m_scratch = TestEnv::instance().makeScratchDir(QTest::currentTestFunction());
+}
+
+QRect TestFirstRun::startGuide(ProgramCopy& fenrot)
+{
+    if (!fenrot.start()) {
+        return QRect();
+    }
+    const WId guide = waitForWindow(fenrot);
+    if (!guide) {
+        return QRect();
+    }
+    QTest::qWait(500); // mapped and placed
+    return windowGeometry(guide);
+}
+
+void TestFirstRun::clickAt(QPoint global, int button)
+{
+    QVERIFY(xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())}));
+    QTest::qWait(100);
+    QVERIFY(xdotool({"click", QString::number(button)}));
+    QTest::qWait(300);
+}
+
+void TestFirstRun::confirmedGuideMakesCells()
+{
+    ProgramCopy fenrot(m_scratch + "/App");
+    const QRect guide = startGuide(fenrot);
+    QCOMPARE(guide.size(), QSize(1200, 720));
+    QVERIFY(!firstStartStored()); // written before the guide showed
+    const QPoint o = guide.topLeft();
+    const QPoint okButton = o + QPoint(600, 656);
+
+    // Step 1: drag the logo onto the root node.
+    QVERIFY(xdotool({"mousemove", QString::number(o.x() + 425), QString::number(o.y() + 355)}));
+    QTest::qWait(100);
+    QVERIFY(xdotool({"mousedown", "1"}));
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint p = o + QPoint(425 + (774 - 425) * i / 10, 355);
+        QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}));
+        QTest::qWait(30);
+    }
+    QVERIFY(xdotool({"mouseup", "1"}));
+    QTest::qWait(300);
+    clickAt(okButton);
+
+    // Step 2: right-click the root, then the menu picture's first row.
+    clickAt(o + QPoint(599, 323), 3);
+    clickAt(o + QPoint(700, 338));
+    clickAt(okButton);
+
+    // Step 3: once the boxes stand, tick the first document and the folder;
+    // the launcher is ticked already.
+    QTest::qWait(1200);
+    clickAt(o + QPoint(474 + 70, 118 + 40 + 20));
+    clickAt(o + QPoint(766 + 70, 118 + 40 + 20));
+    clickAt(okButton);
+
+    const QString config = TestEnv::instance().configDir();
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return QFile::exists(config + "/快捷方式/editor.desktop") &&
+                            QFile::exists(config + "/文档/notes.txt") &&
+                            QFile::exists(config + "/文件夹/projects/readme.txt") &&
+                            !cellNamed("文件夹").isEmpty() && !cellNamed("文档").isEmpty() &&
+                            !cellNamed("快捷方式").isEmpty();
+                 },
+                 20000),
+             qPrintable(fenrot.log()));
+    const QString d = TestEnv::instance().desktopDir();
+    QVERIFY(!QFile::exists(d + "/editor.desktop"));
+    QVERIFY(QFile::exists(d + "/plan.docx")); // not ticked, stays
+    QVERIFY(QFile::exists(d + "/photo.png"));
+    QVERIFY(fenrot.log().contains("splash is run! but nCount is Not Zero!don't create default Node!"));
+
+    // Three lists across the 1920-pixel primary screen, 150 below its top.
+    const QList<QPair<QString, int>> expected = {{"快捷方式", 320}, {"文档", 960}, {"文件夹", 1600}};
+    for (const auto& cell : expected) {
+        const QJsonObject root = cellNamed(cell.first).value("rootNode").toObject();
+        QCOMPARE(root.value("x").toDouble(), double(cell.second));
+        QCOMPARE(root.value("y").toDouble(), 150.0);
+        QCOMPARE(cellNamed(cell.first).value("treeMember").toArray().size(), 1);
+    }
+    QCOMPARE(configCells().size(), 3); // no default cell
+    QVERIFY(fenrot.endWith(SIGTERM));
+
+    // A second start shows the main window, no guide.
+    ProgramCopy again(m_scratch + "/Again");
+    QVERIFY(again.start());
+    const WId window = waitForWindow(again);
+    QVERIFY(window);
+    QVERIFY(windowGeometry(window).size() != QSize(1200, 720));
+    QVERIFY(again.waitForLog("treeList size: 3"));
+    QVERIFY(!again.log().contains("splash"));
+    QVERIFY(again.endWith(SIGTERM));
+}
+
+void TestFirstRun::escapeEndsTheProcess()
+{
+    ProgramCopy fenrot(m_scratch + "/App");
+    QVERIFY(!startGuide(fenrot).isEmpty());
+    const WId guide = visibleWindows(fenrot.pid()).value(0);
+    QVERIFY(xdotool({"key", "--window", QString::number(guide), "Escape"}));
+    QVERIFY(fenrot.waitForEnd());
+    QCOMPARE(fenrot.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(fenrot.process().exitCode(), 0);
+    QVERIFY(!firstStartStored());
+    QVERIFY(configCells().isEmpty());
+    QVERIFY(QFile::exists(TestEnv::instance().desktopDir() + "/editor.desktop"));
+
+    // The next start is a later start.
+    ProgramCopy again(m_scratch + "/Again");
+    QVERIFY(again.start());
+    QVERIFY(again.waitForLog("treeList size: 1"));
+    QVERIFY(!again.log().contains("splash"));
+    // Its signal handling stands once the window shows.
+    QVERIFY(waitForWindow(again));
+    QVERIFY(again.endWith(SIGTERM));
+}
+
+void TestFirstRun::closedGuideMovesNothing()
+{
+    ProgramCopy fenrot(m_scratch + "/App");
+    QVERIFY(!startGuide(fenrot).isEmpty());
+    const WId guide = visibleWindows(fenrot.pid()).value(0);
+    sendDeleteWindow(guide);
+    // The main window follows, with its default cell only.
+    QVERIFY2(fenrot.waitForLog("treeList size: 1"), qPrintable(fenrot.log()));
+    QVERIFY(fenrot.log().contains("splash closed without confirm"));
+    QTest::qWait(500);
+    QVERIFY(!fenrot.log().contains("runInitNode"));
+    QVERIFY(QFile::exists(TestEnv::instance().desktopDir() + "/editor.desktop"));
+    QVERIFY(cellNamed("快捷方式").isEmpty());
+    QVERIFY(!QDir(TestEnv::instance().configDir() + "/快捷方式").exists());
+    QVERIFY(fenrot.endWith(SIGTERM));
+}
+
+FENROT_TEST_MAIN(TestFirstRun)
+#include "tst_x11_firstrun.moc"

@@ -1,0 +1,132 @@
+// Copying and cutting stored files to the clipboard, so that a file manager
+// can paste them, and the watch of a cut file: once it is gone from its cell
+// folder (pasted elsewhere, renamed or deleted) its node leaves the cell; once
+// another program takes the clipboard the cut can no longer be pasted and the
+// watch ends.
+
+#include "window/widget.h"
+
+#include "cells/pathhelpers.h"
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "engine/clipboardwriter.h"
+#include "engine/xfilesystemwatcher.h"
+#include "engine/xfilethreaditem.h"
+#include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QReadLocker>
+
+void Widget::copyFileAction(bool)
+{
+    writeLog("MyLog Widget::copyFileAction()------:", LogLevel_Normal);
+    if (m_pMenuHitNode && m_pMenuHitTree) {
+        copyOrCutToClipboard(m_pMenuHitNode, true);
+    }
+}
+
+void Widget::cutFileAction(bool)
+{
+    writeLog("MyLog Widget::cutFileAction()------:", LogLevel_Normal);
+    if (m_pMenuHitNode && m_pMenuHitTree) {
+        copyOrCutToClipboard(m_pMenuHitNode, false);
+    }
+}
+
+void Widget::copyOrCutToClipboard(XHexagon* node, bool copy)
+{
+    if (!node) {
+        return;
+    }
+    const QString path = collapseSlashes(node->getFullPath());
+    if (!QFileInfo::exists(path) && !isPathExists(path)) {
+        writeLog(copy ? "copy node file is not exists! return false break!"
+                      : "cut node file is not exist! return false break!",
+                 LogLevel_Warning);
+        return;
+    }
+    // A refused write leaves the clipboard to another program: nothing of
+    // this one could be pasted, so a cut must not start watching.
+    if (!setClipboardFile(path, copy) || copy) {
+        return;
+    }
+    m_strCutFilePath = path;
+    if (!m_pFileWatcher || !m_pFileWatcher->setWatchFile(m_strCutFilePath)) {
+        writeLog("MyLog Widget::cutFileAction the cut file cannot be watched, its node stays "
+                 "when it is pasted elsewhere: " +
+                     path,
+                 LogLevel_Warning);
+        m_strCutFilePath.clear();
+    }
+}
+
+void Widget::xClipboardChanged(QClipboard::Mode mode)
+{
+    if (mode != QClipboard::Clipboard || !m_pClipboard) {
+        return;
+    }
+    const QMimeData* data = m_pClipboard->mimeData(QClipboard::Clipboard);
+    if (!data) {
+        return;
+    }
+    const QStringList formats = data->formats();
+    // An emptied clipboard (a file manager empties it after pasting a cut)
+    // and this program's own write keep a pending cut watched.
+    if (formats.isEmpty() || isOwnClipboardFormats(formats)) {
+        return;
+    }
+    if (!m_strCutFilePath.isEmpty()) {
+        writeLog("MyLog Widget::xClipboardChanged another program took the clipboard, the cut "
+                 "is no longer watched: " +
+                     m_strCutFilePath,
+                 LogLevel_Normal);
+    }
+    if (m_pFileWatcher) {
+        m_pFileWatcher->clearWatchFile();
+    }
+    m_strCutFilePath.clear();
+}
+
+void Widget::xFileChanged(QString path)
+{
+    if (path != m_strCutFilePath) {
+        return;
+    }
+    m_pFileWatcher->clearWatchFile();
+    m_strCutFilePath.clear();
+
+    XHexagon* cutNode = nullptr;
+    {
+        QReadLocker locker(&m_rwLock);
+        for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
+            QList<XHexagon*> nodes;
+            tree->getAllNodes(nodes);
+            for (XHexagon* node : qAsConst(nodes)) {
+                if (!node->isRootNode() && collapseSlashes(node->getFullPath()) == path) {
+                    cutNode = node;
+                    break;
+                }
+            }
+            if (cutNode) {
+                break;
+            }
+        }
+        // Released from the menu meanwhile: that job moved the file away and
+        // takes the node out; a second job would find it deleted.
+        if (cutNode && XNodeFileManager::hasNodeJob(cutNode, OType_SafeDeleteNode)) {
+            writeLog("MyLog Widget::xFileChanged the cut file's node is being released already: " +
+                         path,
+                     LogLevel_Normal);
+            return;
+        }
+    }
+    if (!cutNode) {
+        return;
+    }
+    writeLog("MyLog Widget::xFileChanged the cut file is gone, its node leaves its cell: " + path,
+             LogLevel_Normal);
+    // REMOVING NODES (not built yet): removeNode(cutNode), which releases it
+    // as the menu's release row does; the file being gone, nothing moves.
+}
