@@ -10,6 +10,7 @@
 // 1,000 files and painted. Each pair is measured in turns (ABAB), best of several rounds.
 
 #include "besttime.h"
+#include "residentmemory.h"
 
 #include "support/testenv.h"
 
@@ -20,7 +21,7 @@
 #include "engine/bigicon.h"
 #include "platform/fontsubstitution.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSequentialAnimationGroup>
 #include <QSet>
@@ -36,20 +37,6 @@ const char* const kTypes[20] = {"txt", "pdf", "png",  "jpg",  "gif",  "html", "z
                                 "mp3", "mp4", "docx", "xlsx", "pptx", "odt",  "c",
                                 "py",  "sh",  "json", "xml",  "csv",  "iso"};
 const QRect kScreen(0, 0, 1920, 1080);
-
-double residentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return -1;
-}
 
 // A cell's files: each with its icon as a node holds it, one look-up a file.
 struct Cell

@@ -9,8 +9,8 @@
 #include "engine/bigicon.h"
 #include "nodepaintfloor.h"
 #include "platform/fontsubstitution.h"
+#include "residentmemory.h"
 
-#include <QFile>
 #include <QSet>
 #include <QTextCodec>
 
@@ -23,21 +23,6 @@ namespace {
 const char* const kTypes[20] = {"txt", "pdf", "png",  "jpg",  "gif",  "html", "zip",
                                 "mp3", "mp4", "docx", "xlsx", "pptx", "odt",  "c",
                                 "py",  "sh",  "json", "xml",  "csv",  "iso"};
-
-// Resident memory in MB, from the kernel's own count.
-double residentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return -1;
-}
 
 void paintFully(Widget& window)
 {

@@ -48,11 +48,11 @@ inline QPixmap makeIconPixmap(int index)
 
 // Lays one cell out row by row on the grid around its root, linked both ways.
 inline std::vector<XHexagon*> makeCell(Widget* owner, QPointF origin,
-                                       const std::vector<QIcon>& icons, int cellIndex)
+                                       const std::vector<QIcon>& icons, int cellIndex,
+                                       int count = kNodesPerCell, int perRow = 8)
 {
     std::vector<XHexagon*> nodes;
-    const int perRow = 8;
-    for (int i = 0; i < kNodesPerCell; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int row = i / perRow;
         const int col = i % perRow;
         const QPointF center = origin + QPointF(col * 2 * XHexagon::GridHalfPitch +

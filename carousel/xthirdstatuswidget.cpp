@@ -5,6 +5,7 @@
 #include "carousel/xthirdstatusiteminfownd.h"
 #include "carousel/xthirdstatusview.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
@@ -187,6 +188,11 @@ void XThirdStatusWidget::mousePressEvent(QMouseEvent* event)
 }
 
 void XThirdStatusWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void XThirdStatusWidget::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
 }

@@ -53,10 +53,11 @@ signals:
     void sigHideThirdStatus(bool bShow);
 
 protected:
-    // Presses and double clicks over the layer stop here: nothing behind it
-    // (the cells of the main window) may take them.
+    // Presses, double clicks and right clicks over the layer stop here:
+    // nothing behind it (the hidden cells of the main window) may take them.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

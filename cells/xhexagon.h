@@ -29,6 +29,26 @@ class XHexagonTree;
 //
 // Deleting a node deletes its whole connected cluster. A node that is to go
 // alone must first be unlinked by its cell.
+//
+// Threads. A node in a cell is shared by the GUI thread and the file engine's
+// worker, and the main window's lock (Widget::m_rwLock) says who may touch it:
+// - Links, cell pointer, geometry (centre, anchor, radius, corners) and mark
+//   flags: the worker writes them only while it holds the lock for writing
+//   (attaching, detaching, laying a cell out); the GUI thread while it holds
+//   the lock in either mode (drags, painting's marks, and the animations,
+//   whose ticks take it for reading: XNodeAnimation).
+// - Texts, icon, paths, key, root flag, show type, hover, lit sides, the
+//   opacities and the other animated properties: written on the GUI thread
+//   while it holds the lock in either mode; by the worker only under the lock
+//   held for writing (the icon read again when a node is attached).
+// - The worker reads a node in a cell only while it holds the lock for
+//   writing; the GUI thread, the lock's only reader, while it holds it in
+//   either mode. So the worker never meets the GUI thread on a node.
+// No thread asks for the lock for writing while it holds it for reading; the
+// GUI thread holds it for reading around nested event loops (the context
+// menu), in which animations tick and take it for reading again.
+// A node in no cell (a drag's copy, a dropped file's node before it is
+// attached) belongs to the thread that made it.
 class XHexagon : public QObject
 {
     Q_OBJECT
@@ -91,6 +111,7 @@ public:
     QPointF getAnchorPos() const { return m_anchorPos; }
     double getR() const { return m_radius; }
     void setRadius(double radius);
+    Widget* getOwner() const { return m_pOwner; }
     XHexagonTree* getNodeTree() const { return m_pNodeTree; }
     void setNodeTree(XHexagonTree* tree) { m_pNodeTree = tree; }
     QPolygonF getPolygon() const { return m_polygon; }

@@ -1,4 +1,5 @@
 #include "cells/xhexagon.h"
+#include "cells/xnodeanimation.h"
 
 #include "cells/xhexagontree.h"
 #include "window/widget.h"
@@ -477,7 +478,7 @@ void XHexagon::xSetShowType()
 
 QPropertyAnimation* XHexagon::makeAnimation(const char* property)
 {
-    auto* animation = new QPropertyAnimation(this, property);
+    auto* animation = new XNodeAnimation(this, property);
     animation->setDuration(kAnimationMs);
     return animation;
 }

@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "cells/xhexagon.h"
+#include "cells/xnodeanimation.h"
 #include "log/xlogmanager.h"
 
 #include <QDir>
@@ -125,7 +126,7 @@ quint64 squareOf(QPointF p)
 QPropertyAnimation* addAnimation(QParallelAnimationGroup* group, XHexagon* target,
                                  const char* property, const QVariant& from, const QVariant& to)
 {
-    auto* animation = new QPropertyAnimation(target, property);
+    auto* animation = new XNodeAnimation(target, property);
     animation->setDuration(kAnimationMs);
     animation->setStartValue(from);
     animation->setEndValue(to);

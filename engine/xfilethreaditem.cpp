@@ -1,6 +1,7 @@
 #include "engine/xfilethreaditem.h"
 
 #include "app/appglobals.h"
+#include "cells/xhexagon.h"
 #include "log/xlogmanager.h"
 #include "platform/regularfile.h"
 #include "window/widget.h"
@@ -124,9 +125,7 @@ void XFileThreadItem::postExitProcess()
 }
 
 // ---------------------------------------------------------------------------
-// Jobs that run on the main window. The delete job is connected to the main
-// window once removing nodes is built: its widget check, its log line and
-// Widget::safeDeleteNode. Until then it says so in the log and does nothing.
+// Jobs that run on the main window.
 
 void XFileThreadItem::dropAddNode()
 {
@@ -157,5 +156,12 @@ void XFileThreadItem::safeDeleteNode()
         writeLog("safeDeleteNode parentWnd or hitNode is null!", LogLevel_Critical);
         return;
     }
-    writeLog("safeDeleteNode has no main window to run on, nothing deleted!", LogLevel_Critical);
+    if (!parentWnd->isWidgetType()) {
+        writeLog("safeDeleteNode parentWnd is not WidgetType!", LogLevel_Critical);
+        return;
+    }
+    writeLog("MyLog XFileThreadItem::safeDeleteNode delete NodeName:" + hitNode->getText() +
+                 ":nodefullpath:" + hitNode->getFullPath(),
+             LogLevel_Normal);
+    parentWnd->safeDeleteNode(hitNode);
 }

@@ -436,8 +436,8 @@ void XSplashActivity::initStep1()
     m_s1RootCurrent = m_s1RootPoint;
     m_s1GlowPoint = QPoint(m_s1RootPoint.x() + (root.width() - glow.width()) / 2,
                            kStep1Top + root.height() - glow.height() / 2);
-    m_s1HandStart = QPoint(m_s1DotRect.x() + m_s1DotRect.width(),
-                           m_s1DotRect.y() + m_s1DotRect.height());
+    m_s1HandStart =
+        QPoint(m_s1DotRect.x() + m_s1DotRect.width(), m_s1DotRect.y() + m_s1DotRect.height());
     m_s1HandPoint = m_s1HandStart;
     m_s1HandAlpha = 255;
     m_s1GlowAlpha = 120;
@@ -559,8 +559,7 @@ void XSplashActivity::initStep2()
     const QSize root = m_rootNodeImage.size();
     const QSize glow = m_nodeBgImage.size();
     const QSize menu = m_rMenuImage.size();
-    m_s2GlowPoint =
-        QPoint((w - glow.width()) / 2, kStep2Top + root.height() - glow.height() / 2);
+    m_s2GlowPoint = QPoint((w - glow.width()) / 2, kStep2Top + root.height() - glow.height() / 2);
     m_s2GlowAlpha = 120;
     m_bS2GlowFalling = true;
     m_s2RootPoint = QPoint((w - root.width()) / 2, kStep2Top);

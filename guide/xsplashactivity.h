@@ -3,6 +3,7 @@
 #include "guide/xdesktopitem.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -92,8 +93,9 @@ private:
     // The desktop scan and the lists (xsplashactivity_lists.cpp).
     void scanDesktop();
     // Lists one folder into the three lists, emptying them first when replace
-    // is set; false when the folder listed no entry at all.
-    bool scanFolder(const QString& path, bool replace);
+    // is set; false when the folder listed no entry at all. icons holds the
+    // large icons fetched so far, by the cache key of the path's icon.
+    bool scanFolder(const QString& path, bool replace, QHash<qint64, QPixmap>& icons);
     QPixmap renderItemsPixmap(QList<XDesktopItem>& items);
     QPixmap visibleSlice(const QPixmap& pixmap, int& scrollOffset, int visibleHeight) const;
     void paintShortcutsBox(QPainter& painter, int x, int y);

@@ -5,9 +5,11 @@
 #include "guide/xsplashactivity.h"
 
 #include "engine/bigicon.h"
+#include "platform/fileicons.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegExp>
@@ -16,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -37,8 +40,7 @@ bool isDocumentSuffix(const QString& suffix)
 }
 
 // The first n of 8, 7, 6, 5 for which fits(n) holds, else 5.
-template <typename Fits>
-int firstFitting(Fits fits)
+template <typename Fits> int firstFitting(Fits fits)
 {
     for (int n = 8; n > 5; --n) {
         if (fits(n)) {
@@ -54,14 +56,16 @@ QPair<QString, QString> splitName(const QString& name, const QFontMetrics& fm)
     if (name.toLocal8Bit().size() <= 8) {
         return {name, QString()};
     }
-    const int n = firstFitting([&](int c) { return fm.horizontalAdvance(name.left(c)) < kNameWidth; });
+    const int n =
+        firstFitting([&](int c) { return fm.horizontalAdvance(name.left(c)) < kNameWidth; });
     const QString rest = name.mid(n);
     if (fm.horizontalAdvance(rest) <= kNameWidth) {
         return {name.left(n), rest};
     }
     const QString ellipsis = QStringLiteral("…");
-    const int m = firstFitting(
-        [&](int c) { return fm.horizontalAdvance(rest.left(c)) + fm.horizontalAdvance(ellipsis) < kNameWidth; });
+    const int m = firstFitting([&](int c) {
+        return fm.horizontalAdvance(rest.left(c)) + fm.horizontalAdvance(ellipsis) < kNameWidth;
+    });
     return {name.left(n), rest.left(m) + ellipsis};
 }
 
@@ -71,17 +75,17 @@ XSplashActivity::ListBox XSplashActivity::listBox(int index)
 {
     switch (index) {
     case 0:
-        return {&m_lnkItems,      &m_lnkPixmap,     &m_bLnkDirty,  &m_lnkSelectAllRect,
-                &m_bLnkSelectAll, &m_lnkBoxRect,    &m_lnkPixmapRect, &m_nLnkScroll,
-                &m_lnkScrollBarPoint};
+        return {&m_lnkItems,         &m_lnkPixmap,     &m_bLnkDirty,
+                &m_lnkSelectAllRect, &m_bLnkSelectAll, &m_lnkBoxRect,
+                &m_lnkPixmapRect,    &m_nLnkScroll,    &m_lnkScrollBarPoint};
     case 1:
-        return {&m_fileItems,      &m_filePixmap,     &m_bFileDirty,  &m_fileSelectAllRect,
-                &m_bFileSelectAll, &m_fileBoxRect,    &m_filePixmapRect, &m_nFileScroll,
-                &m_fileScrollBarPoint};
+        return {&m_fileItems,         &m_filePixmap,     &m_bFileDirty,
+                &m_fileSelectAllRect, &m_bFileSelectAll, &m_fileBoxRect,
+                &m_filePixmapRect,    &m_nFileScroll,    &m_fileScrollBarPoint};
     default:
-        return {&m_dirItems,      &m_dirPixmap,  &m_bDirDirty,     &m_dirSelectAllRect,
-                &m_bDirSelectAll, &m_dirBoxRect, &m_dirPixmapRect, &m_nDirScroll,
-                &m_dirScrollBarPoint};
+        return {&m_dirItems,         &m_dirPixmap,     &m_bDirDirty,
+                &m_dirSelectAllRect, &m_bDirSelectAll, &m_dirBoxRect,
+                &m_dirPixmapRect,    &m_nDirScroll,    &m_dirScrollBarPoint};
     }
 }
 
@@ -91,7 +95,8 @@ void XSplashActivity::scanDesktop()
         QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
     // A desktop that lists nothing at all (missing, unreadable) leaves the
     // lists as they are.
-    if (!scanFolder(desktop, true)) {
+    QHash<qint64, QPixmap> icons;
+    if (!scanFolder(desktop, true, icons)) {
         return;
     }
     QString publicDesktop = desktop;
@@ -105,7 +110,7 @@ void XSplashActivity::scanDesktop()
     const QString own = QFileInfo(desktop).canonicalFilePath();
     const QString other = QFileInfo(publicDesktop).canonicalFilePath();
     if (publicDesktop != desktop && !other.isEmpty() && other != own) {
-        scanFolder(publicDesktop, false);
+        scanFolder(publicDesktop, false, icons);
     }
     for (int i = 0; i < 3; ++i) {
         const ListBox box = listBox(i);
@@ -115,7 +120,7 @@ void XSplashActivity::scanDesktop()
     }
 }
 
-bool XSplashActivity::scanFolder(const QString& path, bool replace)
+bool XSplashActivity::scanFolder(const QString& path, bool replace, QHash<qint64, QPixmap>& icons)
 {
     const QFileInfoList entries = QDir(path).entryInfoList();
     if (entries.isEmpty()) {
@@ -147,7 +152,16 @@ bool XSplashActivity::scanFolder(const QString& path, bool replace)
         }
         XDesktopItem item;
         item.strFullPath = info.filePath();
-        item.pixIcon = getBigIcon(item.strFullPath);
+        // getBigIcon's answer depends on the path's icon alone: entries of one
+        // icon (one type, one theme name) share the first one's.
+        const qint64 icon = platformFileTypeIcon(item.strFullPath).cacheKey();
+        const auto known = icons.constFind(icon);
+        if (known != icons.constEnd()) {
+            item.pixIcon = *known;
+        } else {
+            item.pixIcon = getBigIcon(item.strFullPath);
+            icons.insert(icon, item.pixIcon);
+        }
         item.strName = info.fileName();
         item.bChecked = checked;
         list->append(item);
@@ -161,19 +175,31 @@ QPixmap XSplashActivity::renderItemsPixmap(QList<XDesktopItem>& items)
         return QPixmap();
     }
     const int rows = (items.size() + kPerRow - 1) / kPerRow;
-    QPixmap pixmap(m_selectBoxBgImage.width(), kCellHeight * rows);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    // Drawn into an image that becomes the pixmap without a copy.
+    QImage image(m_selectBoxBgImage.width(), kCellHeight * rows,
+                 QImage::Format_ARGB32_Premultiplied);
+    // Transparent is all zero bytes here; memset is several times faster than
+    // the toolkit's fill on lists thousands of rows high.
+    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+    QPainter painter(&image);
     painter.setFont(QFont(QStringLiteral("Microsoft YaHei"), 8));
     painter.setPen(QColor(255, 255, 255, 255));
     const QFontMetrics fm = painter.fontMetrics();
     const int lineHeight = fm.ascent() + fm.descent();
     const int tickHalf = m_itemCheckedImage.width() / 2;
+    // Items of one icon share its pixels: each is scaled down once.
+    QHash<qint64, QPixmap> scaled;
     int x = 20;
     int y = 20;
     for (int i = 0; i < items.size(); ++i) {
         XDesktopItem& item = items[i];
-        painter.drawPixmap(QRect(x, y, kIconSize, kIconSize), item.pixIcon);
+        auto small = scaled.find(item.pixIcon.cacheKey());
+        if (small == scaled.end()) {
+            small = scaled.insert(item.pixIcon.cacheKey(),
+                                  item.pixIcon.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio,
+                                                      Qt::SmoothTransformation));
+        }
+        painter.drawPixmap(x, y, *small);
         const QPair<QString, QString> lines = splitName(item.strName, fm);
         painter.drawText(QRectF(x, y + 55, kNameWidth, lineHeight), lines.first, QTextOption());
         if (!lines.second.isEmpty()) {
@@ -190,7 +216,8 @@ QPixmap XSplashActivity::renderItemsPixmap(QList<XDesktopItem>& items)
             x = 20;
         }
     }
-    return pixmap;
+    painter.end();
+    return QPixmap::fromImage(std::move(image));
 }
 
 QPixmap XSplashActivity::visibleSlice(const QPixmap& pixmap, int& scrollOffset,
@@ -262,9 +289,9 @@ void XSplashActivity::paintListBox(QPainter& painter, const QString& title, cons
 
 void XSplashActivity::handleListClick(QPoint pos)
 {
-    bool (XSplashActivity::*const clicks[3])(QPoint) = {
-        &XSplashActivity::clickShortcuts, &XSplashActivity::clickDocuments,
-        &XSplashActivity::clickFolders};
+    bool (XSplashActivity::*const clicks[3])(QPoint) = {&XSplashActivity::clickShortcuts,
+                                                        &XSplashActivity::clickDocuments,
+                                                        &XSplashActivity::clickFolders};
     for (int i = 0; i < 3; ++i) {
         const ListBox box = listBox(i);
         if (!box.boxRect->contains(pos)) {
@@ -375,9 +402,9 @@ void XSplashActivity::dragScrollBar(QPoint globalPos)
     }
     const ListBox box = listBox(m_nGrabbedScrollBar - 1);
     const int trackTop = box.boxRect->top() + kTitleBand;
-    const int track =
-        m_selectBoxBgImage.height() - m_scrollBarImage.height() - kTitleBand; // 158
-    const int barTop = std::max(trackTop, std::min(globalPos.y() - m_dragOffset.y(), trackTop + track));
+    const int track = m_selectBoxBgImage.height() - m_scrollBarImage.height() - kTitleBand; // 158
+    const int barTop =
+        std::max(trackTop, std::min(globalPos.y() - m_dragOffset.y(), trackTop + track));
     const int scrollable = box.pixmap->height() - (m_selectBoxBgImage.height() - kTitleBand);
     *box.scrollOffset = track > 0 ? int(double(scrollable) / track * (barTop - trackTop)) : 0;
     update(*box.boxRect);

@@ -1,4 +1,5 @@
 #include "support/logreader.h"
+#include "support/presscounter.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
@@ -47,23 +48,6 @@ QList<XThirdStatusItemData> makeItems(int n, const QString& dirName = "items")
     }
     return items;
 }
-
-// Counts the presses and double clicks that reach a widget, propagated ones
-// included.
-class PressCounter : public QObject
-{
-public:
-    int presses = 0;
-    int doubleClicks = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        presses += event->type() == QEvent::MouseButtonPress;
-        doubleClicks += event->type() == QEvent::MouseButtonDblClick;
-        return false;
-    }
-};
 
 // A layer over a full-HD parent, as the main window holds it.
 struct Layer
@@ -706,7 +690,7 @@ void TestCarousel::clicksClose()
     QCOMPARE(closed.size(), 0);
     // A press held beyond 300 ms: no click.
     QTest::mousePress(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::qWait(400);
+    QTRY_VERIFY(!layer.view()->isClickTimerActive());
     QTest::mouseRelease(layer.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
     QTest::qWait(400);
     QCOMPARE(closed.size(), 0);
@@ -798,9 +782,12 @@ void TestCarousel::nothingFallsThroughTheLayer()
         QTest::mouseDClick(layer.viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mousePress(layer.viewport(), Qt::RightButton, Qt::NoModifier, at);
         QTest::mouseRelease(layer.viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, layer.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(layer.viewport(), &menu);
     }
     QCOMPARE(layer.behind.presses, 0);
     QCOMPARE(layer.behind.doubleClicks, 0);
+    QCOMPARE(layer.behind.contextMenus, 0);
 }
 
 void TestCarousel::mainWindowShowsAndHidesTheLayer()

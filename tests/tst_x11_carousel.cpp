@@ -1,3 +1,4 @@
+#include "support/presscounter.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
 
@@ -16,22 +17,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-// Counts the presses and double clicks that reach the main window.
-class PressCounter : public QObject
-{
-public:
-    int presses = 0;
-    int doubleClicks = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        presses += event->type() == QEvent::MouseButtonPress;
-        doubleClicks += event->type() == QEvent::MouseButtonDblClick;
-        return false;
-    }
-};
 
 bool xdotool(QPoint global, const QStringList& action)
 {
@@ -120,6 +105,10 @@ void TestX11Carousel::layerOverARealCell()
         // A click (then a double click) where the root node lies behind it:
         // the layer closes, and nothing reaches the main window.
         if (round == 0) {
+            // A right click first: no menu of the hidden cell.
+            QVERIFY(xdotool(centre, {"click", "3"}));
+            QTest::qWait(400);
+            QVERIFY(layer->isVisible());
             QVERIFY(xdotool(centre, {"click", "1"}));
         } else {
             QVERIFY(xdotool(centre, {"click", "--repeat", "2", "--delay", "80", "1"}));
@@ -127,6 +116,7 @@ void TestX11Carousel::layerOverARealCell()
         QTRY_VERIFY(!layer->isVisible());
         QCOMPARE(behind.presses, 0);
         QCOMPARE(behind.doubleClicks, 0);
+        QCOMPARE(behind.contextMenus, 0);
         QCOMPARE(layer->view()->cards().size(), 0);
         // The cells come back, and the empty desktop takes its presses again.
         QTRY_COMPARE(shownAt(w, centre), cell);

@@ -8,6 +8,7 @@
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "dialogs/xqmenu.h"
 #include "engine/xfilesystemwatcher.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
@@ -17,12 +18,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
+#include <QWidgetAction>
 #include <QX11Info>
 
 #include <cstdlib>
@@ -80,7 +83,8 @@ QByteArray clipboardAs(const QString& target)
 // owner adds for the protocol itself.
 QStringList clipboardTargets()
 {
-    QStringList targets = QString::fromLatin1(clipboardAs("TARGETS")).split('\n', Qt::SkipEmptyParts);
+    QStringList targets =
+        QString::fromLatin1(clipboardAs("TARGETS")).split('\n', Qt::SkipEmptyParts);
     for (const char* protocol : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"}) {
         targets.removeAll(QString::fromLatin1(protocol));
     }
@@ -100,8 +104,8 @@ xcb_window_t clipboardOwner()
         return XCB_NONE;
     }
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection,
-                                      xcb_get_selection_owner(connection, atom->atom), nullptr),
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
+                                      nullptr),
         &std::free);
     return owner ? owner->owner : XCB_NONE;
 }
@@ -159,6 +163,8 @@ private slots:
     void cleanupTestCase();
     void anotherProcessReadsTheWrite_data();
     void anotherProcessReadsTheWrite();
+    void menuRowsCopyAndCutTheMenusNode_data();
+    void menuRowsCopyAndCutTheMenusNode();
     void anotherProgramsWriteEndsTheWatch();
     void emptiedClipboardKeepsTheWatch();
     void copyKeepsThePendingCut();
@@ -182,12 +188,15 @@ private:
     XHexagonTree* m_tree = nullptr;
     std::unique_ptr<QProcess> m_otherOwner;
     int m_stored = 0;
+    int m_clipboardChanges = 0;
 };
 
 void TestX11Clipboard::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable("xclip").isEmpty(), "xclip is missing");
     QVERIFY(QX11Info::isPlatformX11());
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
+            [this] { ++m_clipboardChanges; });
     m_window = std::make_unique<Widget>(false, 0);
     QDir(cellDir()).removeRecursively();
     m_tree = new XHexagonTree(kCell, m_window.get(), QPointF(300, 300));
@@ -247,7 +256,7 @@ bool TestX11Clipboard::inCell(XHexagon* node) const
 bool TestX11Clipboard::otherProgramWrites(const QByteArray& text)
 {
     cleanup();
-    QSignalSpy changed(m_window->m_pClipboard, &QClipboard::changed);
+    const int changes = m_clipboardChanges;
     m_otherOwner = std::make_unique<QProcess>();
     // In the foreground, so that it is this test's to end.
     m_otherOwner->start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
@@ -259,10 +268,10 @@ bool TestX11Clipboard::otherProgramWrites(const QByteArray& text)
     m_otherOwner->closeWriteChannel();
     QElapsedTimer timer;
     timer.start();
-    while (changed.isEmpty() && timer.elapsed() < 10000) {
+    while (m_clipboardChanges == changes && timer.elapsed() < 10000) {
         QTest::qWait(10);
     }
-    return !changed.isEmpty();
+    return m_clipboardChanges != changes;
 }
 
 void TestX11Clipboard::anotherProcessReadsTheWrite_data()
@@ -288,12 +297,12 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
 
     m_window->copyOrCutToClipboard(node, copy);
 
-    QStringList expected = {"text/uri-list",
-                            "x-special/gnome-copied-files",
-                            "x-special/mate-copied-files",
-                            "application/x-kde-cutselection",
+    QStringList expected = {"text/uri-list", "x-special/gnome-copied-files",
+                            "x-special/mate-copied-files", "application/x-kde-cutselection",
                             "application/x-qt-windows-mime;value=\"Preferred DropEffect\"",
-                            "application/x-qt-windows-mime;value=\"tavnQX DropEffect\""};
+                            "application/x-qt-windows-mime;value=\"tavnQX DropEffect\"",
+                            // The toolkit offers the URI list under two more names.
+                            "text/plain", "text/x-moz-url"};
     expected.sort();
     QCOMPARE(clipboardTargets(), expected);
 
@@ -313,6 +322,44 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
     QCOMPARE(watched(), copy ? QString() : path);
     QVERIFY(inCell(node));
     QVERIFY(QFileInfo::exists(path));
+}
+
+void TestX11Clipboard::menuRowsCopyAndCutTheMenusNode_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("menuOnNode");
+    QTest::newRow("copy row") << true << true;
+    QTest::newRow("cut row") << false << true;
+    QTest::newRow("copy row, menu on no node") << true << false;
+    QTest::newRow("cut row, menu on no node") << false << false;
+}
+
+void TestX11Clipboard::menuRowsCopyAndCutTheMenusNode()
+{
+    QFETCH(bool, copy);
+    QFETCH(bool, menuOnNode);
+    XHexagon* before = store(QString("before-%1.txt").arg(m_stored));
+    XHexagon* node = store(QString("menu-%1.txt").arg(m_stored));
+    QVERIFY(before && node);
+    m_window->copyOrCutToClipboard(before, true);
+    const QByteArray held = clipboardAs("x-special/gnome-copied-files");
+
+    m_window->m_pMenuHitNode = node;
+    m_window->m_pMenuHitTree = menuOnNode ? m_tree : nullptr;
+    QWidgetAction* row =
+        copy ? m_window->m_pMenu->m_pCopyFileAction : m_window->m_pMenu->m_pCutFileAction;
+    row->trigger();
+    m_window->m_pMenuHitNode = nullptr;
+    m_window->m_pMenuHitTree = nullptr;
+
+    if (!menuOnNode) {
+        QCOMPARE(clipboardAs("x-special/gnome-copied-files"), held);
+        QVERIFY(cutPath().isEmpty());
+        return;
+    }
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"),
+             (copy ? "copy\n" : "cut\n") + QUrl::fromLocalFile(node->getFullPath()).toEncoded());
+    QCOMPARE(cutPath(), copy ? QString() : node->getFullPath());
 }
 
 void TestX11Clipboard::anotherProgramsWriteEndsTheWatch()
@@ -336,9 +383,9 @@ void TestX11Clipboard::emptiedClipboardKeepsTheWatch()
     const QString path = cellDir() + "/emptied.txt";
     QCOMPARE(watched(), path);
 
-    QSignalSpy changed(m_window->m_pClipboard, &QClipboard::changed);
+    const int changes = m_clipboardChanges;
     QVERIFY(run(QStringLiteral(FENROT_BIN_DIR "/clipboardclear"), {}));
-    QTRY_VERIFY(!changed.isEmpty());
+    QTRY_VERIFY(m_clipboardChanges != changes);
     QCOMPARE(clipboardOwner(), xcb_window_t(XCB_NONE));
     QCOMPARE(cutPath(), path);
     QCOMPARE(watched(), path);
@@ -406,10 +453,10 @@ void TestX11Clipboard::refusedWriteStartsNoWatch()
     QVERIFY(clipboardOwner() != before && clipboardOwner() != XCB_NONE);
 
     const QByteArray log = logDuring([&] { m_window->copyOrCutToClipboard(node, false); });
-    QVERIFY2(log.contains(logLine("Warning",
-                                  "MyLog setClipboardFile: the clipboard refused the write, it "
-                                  "keeps what it held: " +
-                                      path)),
+    QVERIFY2(log.contains(
+                 logLine("Warning", "MyLog setClipboardFile: the clipboard refused the write, it "
+                                    "keeps what it held: " +
+                                        path)),
              log.constData());
     QVERIFY(cutPath().isEmpty());
     QVERIFY(watched().isEmpty());
@@ -420,7 +467,8 @@ void TestX11Clipboard::cutFileStillThereStays_data()
 {
     QTest::addColumn<QString>("script");
     QTest::newRow("written to") << "printf more >> \"$1\"";
-    QTest::newRow("replaced by an editor's rename") << "printf new > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"";
+    QTest::newRow("replaced by an editor's rename")
+        << "printf new > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"";
 }
 
 void TestX11Clipboard::cutFileStillThereStays()
@@ -481,11 +529,11 @@ void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain()
         QVERIFY(run("mv", {path, away}));
         QTRY_VERIFY(cutPath().isEmpty());
     });
-    QVERIFY2(log.contains(logLine("Normal",
-                                  "MyLog Widget::xFileChanged the cut file's node is being "
-                                  "released already: " +
-                                      path)),
-             log.constData());
+    QVERIFY2(
+        log.contains(logLine("Normal", "MyLog Widget::xFileChanged the cut file's node is being "
+                                       "released already: " +
+                                           path)),
+        log.constData());
     QCOMPARE(queuedDeletes(node), inHand ? 0 : 1);
     if (!inHand) {
         QMutexLocker locker(&g_fileThreadMutex);

@@ -232,10 +232,12 @@ void TestFirstRun::confirmedGuideMakesCells()
     QVERIFY(!QFile::exists(d + "/editor.desktop"));
     QVERIFY(QFile::exists(d + "/plan.docx")); // not ticked, stays
     QVERIFY(QFile::exists(d + "/photo.png"));
-    QVERIFY(fenrot.log().contains("splash is run! but nCount is Not Zero!don't create default Node!"));
+    QVERIFY(
+        fenrot.log().contains("splash is run! but nCount is Not Zero!don't create default Node!"));
 
     // Three lists across the 1920-pixel primary screen, 150 below its top.
-    const QList<QPair<QString, int>> expected = {{"快捷方式", 320}, {"文档", 960}, {"文件夹", 1600}};
+    const QList<QPair<QString, int>> expected = {
+        {"快捷方式", 320}, {"文档", 960}, {"文件夹", 1600}};
     for (const auto& cell : expected) {
         const QJsonObject root = cellNamed(cell.first).value("rootNode").toObject();
         QCOMPARE(root.value("x").toDouble(), double(cell.second));
@@ -272,6 +274,7 @@ void TestFirstRun::escapeEndsTheProcess()
     // The next start is a later start.
     ProgramCopy again(m_scratch + "/Again");
     QVERIFY(again.start());
+    QVERIFY(waitForWindow(again));
     QVERIFY(again.waitForLog("treeList size: 1"));
     QVERIFY(!again.log().contains("splash"));
     // Its signal handling stands once the window shows.
@@ -286,7 +289,10 @@ void TestFirstRun::closedGuideMovesNothing()
     const WId guide = visibleWindows(fenrot.pid()).value(0);
     sendDeleteWindow(guide);
     // The main window follows, with its default cell only.
-    QVERIFY2(fenrot.waitForLog("treeList size: 1"), qPrintable(fenrot.log()));
+    QVERIFY2(QTest::qWaitFor([&] { return visibleWindows(fenrot.pid()).value(0, guide) != guide; },
+                             20000),
+             qPrintable(fenrot.log()));
+    QVERIFY(fenrot.waitForLog("treeList size: 1"));
     QVERIFY(fenrot.log().contains("splash closed without confirm"));
     QTest::qWait(500);
     QVERIFY(!fenrot.log().contains("runInitNode"));

@@ -14,7 +14,8 @@ FENROT_PACKAGES=(
 # Only the tests need these (test.sh asks for them with "tests"): programs the
 # end-to-end tests run beside the organiser.
 FENROT_TEST_PACKAGES=(
-    openbox pcmanfm-qt xcompmgr dbus-daemon
+    openbox pcmanfm-qt xcompmgr dbus-daemon xclip
+    trash-cli
 )
 
 fenrot_install_deps() {

@@ -161,11 +161,11 @@ void Widget::initConnections()
             qOverload<bool>(&Widget::renameNode));
     connect(m_pMenu->m_pLockMoveNodeTreeAction, &QAction::triggered, this,
             &Widget::lockMoveNodeTreeAction);
-    // CLIPBOARD (not built yet): the copy and cut rows' triggered(bool) to
-    // copyFileAction and cutFileAction.
+    connect(m_pMenu->m_pCopyFileAction, &QAction::triggered, this, &Widget::copyFileAction);
+    connect(m_pMenu->m_pCutFileAction, &QAction::triggered, this, &Widget::cutFileAction);
     connect(m_pMenu, &XQMenu::sigSetOpacityAdd, this, &Widget::sltSetBackgroundOpacity);
     connect(m_pMenu, &XQMenu::sigSetOpacitySubtract, this, &Widget::sltSetBackgroundOpacity);
-    // POINTER INPUT (not built yet): m_pClickTimer's timeout() to timeoutClickSlot.
+    connect(m_pClickTimer, &QTimer::timeout, this, &Widget::timeoutClickSlot);
     connect(m_pNodeEdit, &QLineEdit::editingFinished, this, &Widget::nodeEditEditingFinished);
     connect(m_pNodeEdit, &QLineEdit::returnPressed, this, &Widget::nodeEditReturnPressed);
     connect(m_pNodeEdit, &XLineEdit::focusOut, this, &Widget::editFocusOut);
@@ -185,7 +185,7 @@ void Widget::initConnections()
     // queue, which gathers them (widget_paint.cpp).
     connect(this, &Widget::sigMsgBox, this, &Widget::xMsgBox, Qt::QueuedConnection);
     connect(this, &Widget::sigAddNodeSuccess, this, &Widget::xAddNodeSuccess, Qt::QueuedConnection);
-    // REMOVING NODES (not built yet): sigDeleteNode to xDeleteNode, queued.
+    connect(this, &Widget::sigDeleteNode, this, &Widget::xDeleteNode, Qt::QueuedConnection);
 }
 
 QRect Widget::getDesktopRect()

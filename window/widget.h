@@ -127,9 +127,17 @@ public:
     // on the worker or the GUI thread and takes the lock for writing itself;
     // breakupTree runs under that lock. *tree is cleared when the cell, left
     // without root, was dropped.
+    void removeNode(XHexagon* node);
     void tdSafeDeleteNode(XHexagon* node);
+    // The delete job's work, on the worker.
+    void safeDeleteNode(XHexagon* node);
     bool detachNode(XHexagonTree** tree, XHexagon** node);
     void breakupTree(XHexagon* node);
+
+    // Pointer input (widget_mouse.cpp): the single-click action, and the
+    // leave animation of a node with its cell's.
+    void mouseClick();
+    void startNodeLeaveAnimation(XHexagon* node);
 
 signals:
     void sigDropEvent();
@@ -159,6 +167,10 @@ private slots:
     void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    // Deletes a node the worker has unlinked; ends the process when no cell
+    // is left.
+    void xDeleteNode(XHexagon* pNode);
+    void timeoutClickSlot();
     // The clipboard rows of the context menu, and the cut watch.
     void copyFileAction(bool b);
     void cutFileAction(bool b);
@@ -166,6 +178,13 @@ private slots:
     void xFileChanged(QString path);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -213,15 +232,26 @@ public:
     // Why config.json did not load whole; a copy of it is kept before the
     // first save replaces it. Empty when it loaded whole or has been kept.
     QString m_strConfigLoadFailure;
+    QList<XInitNode> m_xInitNodeList; // the first run's starting cells, kept after use
     // The cells changed since the last saveConfig built its text (set on the
     // thread that emits sigSaveConfig, and by a load that adopted files).
     std::atomic<bool> m_bSaveDue{false};
-    QList<XInitNode> m_xInitNodeList; // the first run's starting cells, kept after use
 
 private:
     // Construction steps (widget.cpp).
     void initChildWidgets();
     void initConnections();
+
+    // Pointer input (widget_mouse.cpp).
+    bool carouselShown() const;
+    void endLostDrag();
+    void disposeClone(XHexagon* clone);
+    void leaveHoverNodes();
+    void dropMemberNode(XHexagon* clone, XHexagon* source);
+    bool swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target);
+    void moveOutOfCell(XHexagon* clone, XHexagon* source);
+    void makeOwnCell(XHexagon* clone, XHexagon* node, QString folder);
+    void rereadIcon(XHexagon* node, bool takeRootOpacity);
 
     // The host exchange (widget_host.cpp): messages other windows send to ours.
     void receiveCopyData(WId sender, quintptr dwData, QByteArray payload);

@@ -148,7 +148,12 @@ bool Widget::checkNodeFilesUsable(XHexagon* node, QString message)
         return false;
     }
     if (!node->isRootNode()) {
-        return !checkFileUsable(node->getFullPath(), message);
+        QString path;
+        {
+            QReadLocker locker(&m_rwLock);
+            path = node->getFullPath();
+        }
+        return !checkFileUsable(path, message);
     }
     // The paths are read under the lock, the tests run without it: the box of
     // a held file must not keep the worker from linking.
@@ -270,9 +275,18 @@ bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPa
     if (!desNode) {
         return false;
     }
-    writeLog("MyLog Widget::addNode pDesNode Name:" + desNode->getText() +
-                 ":filefullpath:" + fullPath,
-             LogLevel_Normal);
+    // desNode lies in a cell: the worker reads it only under the lock held
+    // for writing.
+    double opacity = 1.0;
+    QString folder;
+    {
+        QWriteLocker locker(&m_rwLock);
+        writeLog("MyLog Widget::addNode pDesNode Name:" + desNode->getText() +
+                     ":filefullpath:" + fullPath,
+                 LogLevel_Normal);
+        opacity = desNode->getBackgroundOpacity();
+        folder = desNode->getRootDirName();
+    }
     XHexagon* node = XHexagon::createHexagon(this, nullptr, QPointF(0, 0), 37);
     // Made on the worker, the node is the GUI thread's from the start: it is
     // painted and animated there, and its animations are made there on first
@@ -283,16 +297,20 @@ bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPa
     node->setText(name);
     node->setFullPath(fullPath);
     // Set while the node is still the worker's alone; painting reads it.
-    node->setBackgroundOpacity(desNode->getBackgroundOpacity());
+    node->setBackgroundOpacity(opacity);
 
     const QString key = node->getNodeKey();
-    if (!moveToDir(key, fullPath, desNode->getRootDirName())) {
+    if (!moveToDir(key, fullPath, folder)) {
         writeLog(QStringLiteral("attachNode new node file op error! attachNode is not Run!"),
                  LogLevel_Critical);
         discardNode(node);
         return false;
     }
+    // Held from the attach to the signal: from the attach on, the node is in
+    // a cell.
+    QWriteLocker locker(&m_rwLock);
     if (!attachNode(desNode, node)) {
+        locker.unlock();
         const QString moved = getNodeFullPath(key);
         if (!moved.isEmpty() && moved != fullPath) {
             putBackUnplacedFile(this, key, fullPath, moved);
@@ -300,8 +318,7 @@ bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPa
         discardNode(node);
         return false;
     }
-    // Repaints are asked for before the GUI thread hears of the node: from
-    // then on only it touches the node.
+    // Still under the lock: the GUI thread may be animating the cell.
     node->update();
     desNode->update();
     emit sigAddNodeSuccess(node->getNodeTree(), node);
@@ -315,6 +332,8 @@ bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode)
 
 bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings)
 {
+    // The ring walk reads the links: they must hold still until the attach.
+    QWriteLocker locker(&m_rwLock);
     if (!desNode || !srcNode || desNode == srcNode || srcNode->getBorderNodeCount() > 0 ||
         !desNode->getNodeTree()) {
         return false;

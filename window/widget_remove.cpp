@@ -4,13 +4,138 @@
 
 #include "window/widget.h"
 
+#include "app/appglobals.h"
+#include "cells/nodekeymaps.h"
+#include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "dialogs/xmsgbox.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+
+#include <cstdlib>
+
+namespace {
+
+QString configFolder()
+{
+    return g_userFilePath + "/" + g_configDirName;
+}
+
+// A name that stays one entry of the folder it is joined to. Cell names and
+// stored file names come from config.json.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/'));
+}
+
+// The cell folder that holds a member's file when its cell's name no longer
+// leads there: a piece cut off from its cell has no named root, yet its files
+// still lie in the folder of the cell it came from. That folder is taken
+// from the recorded full path, and only when it is a cell folder, directly
+// in the config folder, and holds the file under its stored name.
+QString folderOfStoredFile(const QString& folderName, const QString& realName,
+                           const QString& recordedPath)
+{
+    if (!isPlainName(realName) ||
+        QFileInfo::exists(configFolder() + "/" + folderName + "/" + realName)) {
+        return folderName;
+    }
+    const QFileInfo file(recordedPath);
+    if (recordedPath.isEmpty() || file.fileName() != realName || !file.exists()) {
+        return folderName;
+    }
+    const QFileInfo cellDir(file.canonicalPath());
+    if (cellDir.path() != QFileInfo(configFolder()).canonicalFilePath() ||
+        !isPlainName(cellDir.fileName())) {
+        return folderName;
+    }
+    writeLog("safeDeleteNode file is not in its cell's folder, found by its path in:" +
+                 cellDir.fileName() + ":" + recordedPath,
+             LogLevel_Warning);
+    return cellDir.fileName();
+}
+
+// Copies config.json into the logs folder under the given name; never
+// replaces a file there.
+bool copyConfigTo(const QString& target)
+{
+    return QFile::copy(configFolder() + "/" + g_configFileName, target);
+}
+
+} // namespace
+
+void Widget::removeNode(XHexagon* node)
+{
+    if (!node || !node->getNodeTree()) {
+        return;
+    }
+    writeLog("MyLog Widget::removeNode pNode: " + node->getText(), LogLevel_Normal);
+    if (!node->isRootNode()) {
+        writeLog(QStringLiteral("MyLog Widget::removeNode:") + QStringLiteral("释放到桌面"),
+                 LogLevel_Normal);
+        tdSafeDeleteNode(node);
+        return;
+    }
+
+    XMsgBox box(this, QStringLiteral("确认解散所有文件？"), 0);
+    if (box.exec() != QDialog::Accepted) {
+        return;
+    }
+    writeLog(QStringLiteral("MyLog Widget::removeNode:") + QStringLiteral("解散收纳格"),
+             LogLevel_Normal);
+
+    const QString backupBase = QCoreApplication::applicationDirPath() + "/logs/config" +
+                               QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm");
+    if (QDir(configFolder()).exists()) {
+        const QString target = backupBase + ".json";
+        if (copyConfigTo(target)) {
+            writeLog("MyLog Widget::removeNode copy config.json success:" + target,
+                     LogLevel_Normal);
+        } else {
+            writeLog("MyLog Widget::removeNode copy config.json failed", LogLevel_Warning);
+        }
+    }
+
+    XHexagonTree* tree = node->getNodeTree();
+    tree->releaseAnimations();
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    const QString cellName = tree->getRootNodeName();
+    for (XHexagon* member : qAsConst(nodes)) {
+        if (member->isRootNode()) {
+            continue;
+        }
+        writeLog("MyLog Widget::removeNode tdSafeDeleteNode nodeParentName:" + cellName +
+                     "nodeName:" + member->getFullPath(),
+                 LogLevel_Normal);
+        tdSafeDeleteNode(member);
+    }
+
+    XHexagon* root = tree->getRootNode();
+    if (root && root->getBorderNodeCount() == 0) {
+        writeLog("MyLog tdSafeDeleteNode RootNodeName:" +
+                     (root->isRootNode() ? root->getText() : QString()),
+                 LogLevel_Normal);
+        tdSafeDeleteNode(root);
+        const QString target = backupBase + "_" + QString::number(std::rand()) + ".json";
+        if (copyConfigTo(target)) {
+            writeLog("===MyLog Widget::removeNode After copy config.json success:" + target,
+                     LogLevel_Normal);
+        } else {
+            writeLog("===MyLog Widget::removeNode After copy config.json failed", LogLevel_Warning);
+        }
+    }
+}
 
 void Widget::tdSafeDeleteNode(XHexagon* node)
 {
@@ -21,6 +146,98 @@ void Widget::tdSafeDeleteNode(XHexagon* node)
     auto* item = new XFileThreadItem(this, OType_SafeDeleteNode);
     item->hitNode = node;
     XNodeFileManager::appendItem(item);
+}
+
+void Widget::safeDeleteNode(XHexagon* node)
+{
+    if (!node) {
+        return;
+    }
+    QString folderName;
+    QString nodeKey;
+    QString fullPath;
+    bool isRoot = false;
+    int neighbourCount = 0;
+    {
+        // The window's own thread changes links and cells only under the
+        // write lock; the worker reads them under the read lock.
+        QReadLocker locker(&m_rwLock);
+        folderName = node->getRootDirName();
+        nodeKey = node->getNodeKey();
+        fullPath = node->getFullPath();
+        isRoot = node->isRootNode();
+        neighbourCount = node->getBorderNodeCount();
+        writeLog("MyLog Widget::safeDeleteNode()!safeDeleteNode:" + folderName + ":" +
+                     node->getText(),
+                 LogLevel_Normal);
+    }
+
+    if (isRoot) {
+        const QString path = configFolder() + "/" + folderName;
+        if (neighbourCount > 0) {
+            writeLog("safeDeleteNode rootNode dir error! rootNode has subNode! path:" + path,
+                     LogLevel_Warning);
+            return;
+        }
+        if (!isPlainName(folderName)) {
+            // The name would lead out of the config folder: no folder is the
+            // cell's, and none is touched.
+            writeLog("safeDeleteNode rootNode name is no folder name, no folder removed! path:" +
+                         path,
+                     LogLevel_Warning);
+        } else if (QDir(path).exists()) {
+            const QFileInfoList entries = QDir(path).entryInfoList();
+            bool holdsFiles = false;
+            for (const QFileInfo& entry : entries) {
+                if (entry.fileName() != QLatin1String(".") &&
+                    entry.fileName() != QLatin1String("..")) {
+                    holdsFiles = true;
+                }
+            }
+            if (holdsFiles) {
+                writeLog("safeDeleteNode rootNode dir is not empty! path:" + path,
+                         LogLevel_Warning);
+                writeLog("fileCount : " + QString::number(entries.size()), LogLevel_Normal);
+                for (int i = 0; i < entries.size(); ++i) {
+                    writeLog("dir file[" + QString::number(i) + "] " + entries.at(i).fileName(),
+                             LogLevel_Normal);
+                }
+                emit sigMsgBox(QStringLiteral("该收纳格中还存在文件，无法删除！"));
+                return;
+            }
+            if (xDeleteFile(nodeKey, path)) {
+                writeLog("safeDeleteNode rootNode dir remove success! path:" + path,
+                         LogLevel_Normal);
+            } else {
+                writeLog("safeDeleteNode rootNode dir remove Error! path:" + path,
+                         LogLevel_Warning);
+            }
+        }
+    }
+
+    const QString realName = getNodeRealName(nodeKey);
+    if (!realName.isEmpty() && !isPlainName(realName)) {
+        // Joined to the cell folder, the stored name would reach a file
+        // elsewhere; the node goes, and no file is moved.
+        writeLog("safeDeleteNode stored file name is no file name, nothing moved! name:" + realName,
+                 LogLevel_Warning);
+        removeNodeRealName(nodeKey);
+        removeNodeFullPath(nodeKey);
+    } else if (!isRoot) {
+        folderName = folderOfStoredFile(folderName, realName, getNodeFullPath(nodeKey));
+    }
+
+    if (!moveToDesktop(nodeKey, fullPath, folderName)) {
+        writeLog("safeDeleteNode file op error! node detach not run!", LogLevel_Normal);
+        return;
+    }
+    XHexagonTree* tree = node->getNodeTree();
+    if (!detachNode(&tree, &node)) {
+        return;
+    }
+    emit sigSaveConfig();
+    node->update();
+    emit sigDeleteNode(node);
 }
 
 bool Widget::detachNode(XHexagonTree** tree, XHexagon** node)
@@ -115,4 +332,43 @@ void Widget::discardTree(XHexagonTree* tree)
     } else {
         QMetaObject::invokeMethod(this, drop, Qt::QueuedConnection);
     }
+}
+
+void Widget::xDeleteNode(XHexagon* pNode)
+{
+    if (!pNode) {
+        return;
+    }
+    for (auto it = m_hoverNodeMap.begin(); it != m_hoverNodeMap.end();) {
+        if (it.key() == pNode || it.value() == pNode) {
+            pNode->leaveHover();
+            it = m_hoverNodeMap.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (XHexagon** record : {&m_pLBPressedHitNode, &m_pClickNode, &m_pEditNode, &m_pMenuHitNode}) {
+        if (*record == pNode) {
+            *record = nullptr;
+        }
+    }
+    delete pNode;
+
+    bool noCellLeft = false;
+    {
+        QReadLocker locker(&m_rwLock);
+        noCellLeft = m_xHexagonTreeList.isEmpty();
+    }
+    if (!noCellLeft) {
+        return;
+    }
+    writeLog("Widget::safeDeleteNode nodeTreelist is null, safeDelNode and exit process!",
+             LogLevel_Normal);
+    QThread::msleep(35);
+    if (m_nMainHandle != 0) {
+        sendRemote(WId(quint32(m_nMainHandle)), 2,
+                   getFileNameOfPath(QCoreApplication::applicationFilePath()) + ":0");
+    }
+    QThread::msleep(20);
+    XNodeFileManager::appendItem(new XFileThreadItem(this, OType_SafeExitProcess));
 }

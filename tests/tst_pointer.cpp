@@ -1,0 +1,560 @@
+// Pointer input on the main window, on the offscreen platform, with mouse
+// events sent through the window system layer as a real pointer makes them:
+// clicks, double clicks, hover, cell drags and member drags with their
+// release cases.
+
+#include "dropsupport.h"
+#include "support/standinopener.h"
+#include "support/testenv.h"
+
+#include "app/appglobals.h"
+#include "carousel/xthirdstatuswidget.h"
+#include "cells/nodekeymaps.h"
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "engine/xnodefilemanager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QWindow>
+
+#include <memory>
+
+using namespace fenrot::test;
+
+namespace {
+
+const QPointF kCellA(300, 300);
+const QPointF kCellB(700, 300);
+
+QString cellDir(const QString& name)
+{
+    return TestEnv::instance().configDir() + "/" + name;
+}
+
+int countOf(const QByteArray& haystack, const QByteArray& needle)
+{
+    int count = 0;
+    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+XHexagon* memberNamed(XHexagonTree* tree, const QString& text)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    for (XHexagon* node : qAsConst(nodes)) {
+        if (node->getText() == text) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+const QByteArray kSaveJob = "MyLog XNodeFileManager::appendItem:OType_SaveConfigJson";
+
+} // namespace
+
+class TestPointer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void clickCollapsesAndExpandsAndSaves();
+    void stillDistance_data();
+    void stillDistance();
+    void doubleClickDoesNotCollapse();
+    void dragCellByRoot_data();
+    void dragCellByRoot();
+    void pressBringsCellToFront();
+    void pressWhileBusyStartsNothing();
+    void hoverFollowsThePointer();
+    void swapInOneCellMovesNoFile();
+    void joinCollapsedCellHidden();
+    void failedMoveKeepsNodeAsOwnCell();
+    void lostReleaseShowsSourceAndDropsClone();
+    void doubleClickRootShowsCarousel();
+    void doubleClickLoneRootShowsNothing();
+    void doubleClickStoredFileRunsOpener_data();
+    void doubleClickStoredFileRunsOpener();
+
+private:
+    // A cell at centre whose members are made from files put on the
+    // desktop, so they move into the cell's folder.
+    XHexagonTree* makeCell(const QString& name, QPointF centre, const QStringList& files);
+    QWindow* window() const { return m_window->windowHandle(); }
+    void press(QPointF pos) { QTest::mousePress(window(), Qt::LeftButton, {}, pos.toPoint()); }
+    void release(QPointF pos) { QTest::mouseRelease(window(), Qt::LeftButton, {}, pos.toPoint()); }
+    // Moves with the left button held from one point to another in steps.
+    void drag(QPointF from, QPointF to, int steps = 10);
+    void waitIdle();
+    // Drags a member from its place to pos and lets go there.
+    void dropMember(XHexagon* member, QPointF pos);
+
+    std::unique_ptr<DropWidget> m_window;
+};
+
+void TestPointer::initTestCase()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QLatin1String("does not support raise()")) &&
+                !message.contains(QLatin1String("does not support propagateSizeHints()"))) {
+                previous(type, context, message);
+            }
+        });
+    m_window = std::make_unique<DropWidget>();
+    m_window->setGeometry(0, 0, 1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestPointer::init()
+{
+    waitIdle();
+}
+
+void TestPointer::cleanup()
+{
+    m_window->xShowRootNode(true);
+    // Whatever the test left: no button held, no click sequence running.
+    if (m_window->m_bLBPressed) {
+        release(QPointF(1, 1));
+    }
+    QTest::qWait(400);
+    waitIdle();
+    for (XHexagonTree* tree : qAsConst(m_window->m_xHexagonTreeList)) {
+        delete tree;
+    }
+    m_window->m_xHexagonTreeList.clear();
+    m_window->m_hoverNodeMap.clear();
+}
+
+void TestPointer::cleanupTestCase()
+{
+    XNodeFileManager::releaseInstance();
+    m_window.reset();
+}
+
+void TestPointer::waitIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+}
+
+XHexagonTree* TestPointer::makeCell(const QString& name, QPointF centre, const QStringList& files)
+{
+    QDir(cellDir(name)).removeRecursively();
+    auto* tree = new XHexagonTree(name, m_window.get(), centre);
+    m_window->m_xHexagonTreeList.append(tree);
+    for (const QString& file : files) {
+        const QString path = TestEnv::instance().desktopDir() + "/" + file;
+        writeFile(path, file.toUtf8());
+        if (!m_window->addNode(tree->getRootNode(), path)) {
+            qWarning("the member %s was not added", qPrintable(file));
+        }
+    }
+    // The adds' save requests, before the test counts its own.
+    QCoreApplication::processEvents();
+    waitIdle();
+    return tree;
+}
+
+void TestPointer::drag(QPointF from, QPointF to, int steps)
+{
+    press(from);
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(window(), (from + (to - from) * i / steps).toPoint());
+    }
+}
+
+void TestPointer::clickCollapsesAndExpandsAndSaves()
+{
+    XHexagonTree* tree = makeCell("click", kCellA, {"a.txt", "b.txt"});
+    const QPointF root = tree->getRootNode()->getHeartpos();
+
+    const QByteArray log = logDuring([&] {
+        press(root);
+        release(root);
+        // The action comes with the click timer, not with the release.
+        QVERIFY(tree->isExpand());
+        QTRY_VERIFY_WITH_TIMEOUT(!tree->isExpand(), 5000);
+        waitIdle();
+    });
+    QCOMPARE(countOf(log, kSaveJob), 1);
+    QVERIFY(log.contains(logLine("Normal", "MyLog Widget::mouseClick()--->reduceNode:click")));
+
+    QTest::qWait(400);
+    const QByteArray again = logDuring([&] {
+        press(root);
+        release(root);
+        QTRY_VERIFY_WITH_TIMEOUT(tree->isExpand(), 5000);
+        waitIdle();
+    });
+    QCOMPARE(countOf(again, kSaveJob), 1);
+    QVERIFY(again.contains(logLine("Normal", "MyLog Widget::mouseClick()--->expandNode:click")));
+}
+
+void TestPointer::stillDistance_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("click");
+    QTest::newRow("5 across") << QPoint(5, 0) << true;
+    QTest::newRow("2 + 3") << QPoint(2, -3) << true;
+    QTest::newRow("3 + 3") << QPoint(3, 3) << false;
+    QTest::newRow("6 down") << QPoint(0, 6) << false;
+}
+
+void TestPointer::stillDistance()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(bool, click);
+    // Pinned, so the wiggle moves nothing and only the click rule decides.
+    XHexagonTree* tree = makeCell("still", kCellA, {"a.txt"});
+    tree->setLockmove(true);
+    const QPointF root = tree->getRootNode()->getHeartpos();
+
+    const QByteArray log = logDuring([&] {
+        press(root);
+        release(root + offset);
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QCOMPARE(tree->isExpand(), !click);
+    QCOMPARE(tree->getRootNode()->getHeartpos(), root);
+    QCOMPARE(countOf(log, kSaveJob), click ? 1 : 0);
+}
+
+void TestPointer::doubleClickDoesNotCollapse()
+{
+    XHexagonTree* tree = makeCell("double", kCellA, {"a.txt"});
+    const QPointF root = tree->getRootNode()->getHeartpos();
+    const QByteArray log = logDuring([&] {
+        QTest::mouseDClick(window(), Qt::LeftButton, {}, root.toPoint());
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QVERIFY(log.contains(logLine("Normal", "MyLog Widget::mouseDoubleClickEvent")));
+    QVERIFY(m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(tree->isExpand());
+    QVERIFY(!log.contains("MyLog Widget::mouseClick()"));
+    QCOMPARE(countOf(log, kSaveJob), 0);
+}
+
+void TestPointer::dragCellByRoot_data()
+{
+    QTest::addColumn<bool>("pinned");
+    QTest::newRow("unpinned") << false;
+    QTest::newRow("pinned") << true;
+}
+
+void TestPointer::dragCellByRoot()
+{
+    QFETCH(bool, pinned);
+    XHexagonTree* tree = makeCell("dragcell", kCellA, {"a.txt", "b.txt"});
+    tree->setLockmove(pinned);
+    XHexagon* root = tree->getRootNode();
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    QList<QPointF> before;
+    for (XHexagon* node : qAsConst(nodes)) {
+        before << node->getHeartpos();
+    }
+    const QPointF from = root->getHeartpos();
+    const QPointF shift(150, 80);
+
+    const QByteArray log = logDuring([&] {
+        drag(from, from + shift);
+        release(from + shift);
+        QTest::qWait(450);
+        waitIdle();
+    });
+    for (int i = 0; i < nodes.size(); ++i) {
+        QCOMPARE(nodes.at(i)->getHeartpos(), before.at(i) + (pinned ? QPointF() : shift));
+        QCOMPARE(nodes.at(i)->getAnchorPos(), nodes.at(i)->getHeartpos());
+    }
+    // One save at the release, none per move, and no click.
+    QCOMPARE(countOf(log, kSaveJob), pinned ? 0 : 1);
+    QVERIFY(!log.contains("MyLog Widget::mouseClick()"));
+}
+
+void TestPointer::pressBringsCellToFront()
+{
+    XHexagonTree* a = makeCell("front-a", kCellA, {});
+    XHexagonTree* b = makeCell("front-b", kCellB, {});
+    QCOMPARE(m_window->m_xHexagonTreeList.first(), a);
+    const QPointF root = b->getRootNode()->getHeartpos();
+    press(root);
+    QCOMPARE(m_window->m_xHexagonTreeList.first(), b);
+    QCOMPARE(m_window->m_xHexagonTreeList.size(), 2);
+    QCOMPARE(m_window->m_pLBPressedHitNode, b->getRootNode());
+    release(root);
+}
+
+void TestPointer::pressWhileBusyStartsNothing()
+{
+    XHexagonTree* tree = makeCell("busy", kCellA, {"a.txt"});
+    XHexagon* root = tree->getRootNode();
+    const QPointF from = root->getHeartpos();
+    XHexagon* member = root->getBorderNode(1);
+    QVERIFY(member);
+
+    // What the pointer hovers when the busy press comes stays hovered.
+    QTest::mouseMove(window(), from.toPoint());
+    QCOMPARE(m_window->m_hoverNodeMap.keys(), QList<XHexagon*>{root});
+    g_fileEngineBusy = true;
+    const QByteArray log = logDuring([&] {
+        drag(from, from + QPointF(120, 0));
+        release(from + QPointF(120, 0));
+        // The hover stays as it was until a press while the engine is idle.
+        QTest::mouseMove(window(), member->getHeartpos().toPoint());
+        QTest::qWait(450);
+    });
+    g_fileEngineBusy = false;
+    QVERIFY(log.contains(logLine("Normal", "mousePressEvent is Busy!")));
+    QVERIFY(log.contains(logLine("Normal", "MyLog Widget::mouseMoveEvent is Busy!")));
+    QVERIFY(log.contains(
+        logLine("Normal", "MyLog Widget::mouseReleaseEvent---m_bIsBusyFileMgrMEvent")));
+    QVERIFY(!log.contains("MyLog Widget::mouseClick()"));
+    QCOMPARE(root->getHeartpos(), from);
+    QVERIFY(!m_window->m_bLBPressed);
+    QCOMPARE(m_window->m_hoverNodeMap.keys(), QList<XHexagon*>{root});
+    QVERIFY(!member->isHovered());
+    QVERIFY(tree->isExpand());
+
+    // Idle again: the next press is taken.
+    press(from);
+    QVERIFY(m_window->m_bLBPressed);
+    release(from);
+}
+
+void TestPointer::hoverFollowsThePointer()
+{
+    XHexagonTree* tree = makeCell("hover", kCellA, {"a.txt"});
+    XHexagon* root = tree->getRootNode();
+    XHexagon* member = root->getBorderNode(1);
+    QVERIFY(member);
+
+    QTest::mouseMove(window(), member->getHeartpos().toPoint());
+    QCOMPARE(m_window->m_hoverNodeMap.keys(), QList<XHexagon*>{member});
+    QVERIFY(member->isHovered());
+    QTest::mouseMove(window(), root->getHeartpos().toPoint());
+    QCOMPARE(m_window->m_hoverNodeMap.keys(), QList<XHexagon*>{root});
+    QVERIFY(!member->isHovered());
+    QTest::mouseMove(window(), QPoint(1000, 700));
+    QVERIFY(m_window->m_hoverNodeMap.isEmpty());
+    QVERIFY(!root->isHovered());
+
+    QTest::mouseMove(window(), root->getHeartpos().toPoint());
+    QCOMPARE(m_window->m_hoverNodeMap.size(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m_window.get(), &leave);
+    QVERIFY(m_window->m_hoverNodeMap.isEmpty());
+}
+
+void TestPointer::dropMember(XHexagon* member, QPointF pos)
+{
+    drag(member->getHeartpos(), pos);
+    release(pos);
+    QTest::qWait(450);
+    waitIdle();
+}
+
+void TestPointer::swapInOneCellMovesNoFile()
+{
+    XHexagonTree* tree = makeCell("swap-one", kCellA, {"left.txt", "right.txt"});
+    XHexagon* root = tree->getRootNode();
+    XHexagon* left = memberNamed(tree, "left.txt");
+    XHexagon* right = memberNamed(tree, "right.txt");
+    QVERIFY(left && right);
+    const int leftSide = root->getBorderNode(1) == left ? 1 : 0;
+    QCOMPARE(leftSide, 1);
+    QList<XHexagon*> before;
+    for (int side = 1; side <= 6; ++side) {
+        before << root->getBorderNode(side);
+    }
+    const QStringList files = QDir(cellDir("swap-one")).entryList(QDir::Files);
+
+    const QByteArray log = logDuring([&] { dropMember(left, right->getHeartpos()); });
+    // The places keep their node objects; the objects trade their files.
+    for (int side = 1; side <= 6; ++side) {
+        QCOMPARE(root->getBorderNode(side), before.at(side - 1));
+    }
+    QCOMPARE(left->getText(), QString("right.txt"));
+    QCOMPARE(right->getText(), QString("left.txt"));
+    QCOMPARE(left->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QCOMPARE(right->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QCOMPARE(QDir(cellDir("swap-one")).entryList(QDir::Files), files);
+    QVERIFY(!log.contains("MyLog Widget::xSwitchFile"));
+    QCOMPARE(countOf(log, kSaveJob), 1);
+}
+
+void TestPointer::joinCollapsedCellHidden()
+{
+    XHexagonTree* a = makeCell("join-from", kCellA, {"goes.txt", "keeps.txt"});
+    XHexagonTree* b = makeCell("join-into", kCellB, {"there.txt"});
+    b->reduceNode(false);
+    XHexagon* node = a->getRootNode()->getBorderNode(1);
+    QVERIFY(node);
+    XHexagon* rootB = b->getRootNode();
+
+    const QByteArray log = logDuring([&] { dropMember(node, rootB->neighbourCenterOfAnchor(4)); });
+    QVERIFY(b->hasNode(node));
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_GONE));
+    QCOMPARE(node->getHeartpos(), rootB->getHeartpos());
+    QVERIFY(!b->isExpand());
+    QCOMPARE(node->getFullPath(), cellDir("join-into") + "/goes.txt");
+    QVERIFY(QFileInfo::exists(cellDir("join-into") + "/goes.txt"));
+    QVERIFY(!QFileInfo::exists(cellDir("join-from") + "/goes.txt"));
+    QCOMPARE(countOf(log, kSaveJob), 1);
+}
+
+void TestPointer::failedMoveKeepsNodeAsOwnCell()
+{
+    XHexagonTree* a = makeCell("fail-from", kCellA, {"kept.txt", "other.txt"});
+    XHexagonTree* b = makeCell("fail-into", kCellB, {});
+    XHexagon* node = a->getRootNode()->getBorderNode(1);
+    QVERIFY(node);
+    QCOMPARE(node->getText(), QString("kept.txt"));
+    // The target cell's folder has become a plain file: nothing can move in.
+    QVERIFY(QDir(cellDir("fail-into")).removeRecursively());
+    QVERIFY(writeFile(cellDir("fail-into"), "not a folder"));
+    QDir(cellDir("recycleDir")).removeRecursively();
+    const QPointF beside = b->getRootNode()->neighbourCenterOfAnchor(4);
+
+    const QByteArray log = logDuring([&] { dropMember(node, beside); });
+    QVERIFY(log.contains(logLine("Warning", "MyLog Widget::mouseReleaseEvent attachNode "
+                                            "moveToMoveAppDir Error! addNodeToNode is Not Run!")));
+    // Not lost: a cell of its own at the drop point, its file with it, saved.
+    QVERIFY(!a->hasNode(node));
+    QVERIFY(!b->hasNode(node));
+    QCOMPARE(m_window->m_xHexagonTreeList.first()->getRootNode(), node);
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QVERIFY((node->getHeartpos() - beside).manhattanLength() < 1);
+    QCOMPARE(node->getFullPath(), cellDir("recycleDir") + "/kept.txt");
+    QCOMPARE(readFile(node->getFullPath()), QByteArray("kept.txt"));
+    QCOMPARE(countOf(log, kSaveJob), 1);
+    QFile::remove(cellDir("fail-into"));
+}
+
+void TestPointer::lostReleaseShowsSourceAndDropsClone()
+{
+    XHexagonTree* tree = makeCell("lost", kCellA, {"lost.txt"});
+    XHexagon* node = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(node);
+    const QPointF at = node->getHeartpos();
+    press(at);
+    XHexagon* clone = m_window->m_pLBPressedHitNode;
+    QVERIFY(clone && clone->isClone());
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_GONE));
+
+    // The toolkit never delivers that release; the next press comes.
+    const QByteArray log = logDuring([&] {
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at.toPoint());
+        waitIdle();
+    });
+    QVERIFY(log.contains(
+        logLine("Critical", "MyLog Widget::mousePressEvent:  lost mouseReleaseEvent :1")));
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QVERIFY(!m_window->m_pLBPressedHitNode);
+    QVERIFY(!m_window->m_bLBPressed);
+    QVERIFY(log.contains(logLine("Normal", "MyLog Widget::tdSafeDeleteNode() node Name:lost.txt")));
+    QCOMPARE(tree->getRootNode()->getBorderNode(1), node);
+
+    // Its own release ends nothing more.
+    const QByteArray after = logDuring([&] {
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at.toPoint());
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QVERIFY(after.contains(logLine("Normal", "MyLog Widget::mouseReleaseEvent is double click!")));
+    QCOMPARE(countOf(after, kSaveJob), 0);
+    QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
+}
+
+void TestPointer::doubleClickRootShowsCarousel()
+{
+    XHexagonTree* tree = makeCell("carousel", kCellA, {"one.txt", "two.txt"});
+    XHexagon* member = memberNamed(tree, "one.txt");
+    const QPointF root = tree->getRootNode()->getHeartpos();
+    const QByteArray log = logDuring([&] {
+        QTest::mouseDClick(window(), Qt::LeftButton, {}, root.toPoint());
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QVERIFY(m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(tree->isExpand());
+    QCOMPARE(countOf(log, kSaveJob), 0);
+
+    // While it is shown, the cells behind it take no pointer input.
+    const QByteArray behind = logDuring([&] {
+        press(member->getHeartpos());
+        QTest::mouseMove(window(), (member->getHeartpos() + QPointF(80, 80)).toPoint());
+        release(member->getHeartpos() + QPointF(80, 80));
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QVERIFY(!behind.contains("MyLog Widget::mousePressEvent"));
+    QCOMPARE(member->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QVERIFY(tree->hasNode(member));
+    QVERIFY(tree->isExpand());
+    m_window->xShowRootNode(true);
+    QVERIFY(!m_window->m_pThirdStatusWidget->isVisible());
+}
+
+void TestPointer::doubleClickLoneRootShowsNothing()
+{
+    XHexagonTree* tree = makeCell("lone", kCellA, {});
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, tree->getRootNode()->getHeartpos().toPoint());
+    QTest::qWait(450);
+    QVERIFY(!m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(tree->isExpand());
+}
+
+void TestPointer::doubleClickStoredFileRunsOpener_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("opened") << 0;
+    QTest::newRow("opener fails") << 4;
+}
+
+void TestPointer::doubleClickStoredFileRunsOpener()
+{
+    QFETCH(int, status);
+    StandInOpener opener(TestEnv::instance().makeScratchDir(QString("opener%1").arg(status)));
+    opener.setExitStatus(status);
+    XHexagonTree* tree = makeCell("open", kCellA, {"open me.txt"});
+    XHexagon* member = memberNamed(tree, "open me.txt");
+    QVERIFY(member);
+    const QString stored = cellDir("open") + "/open me.txt";
+    const QByteArray log = logDuring([&] {
+        QTest::mouseDClick(window(), Qt::LeftButton, {}, member->getHeartpos().toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(!opener.opened().isEmpty(), 10000);
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QCOMPARE(opener.opened(), QStringList{stored});
+    QVERIFY(log.contains(logLine("Normal", "doubleClick filepath: " + stored)));
+    if (status == 0) {
+        QVERIFY(log.contains(logLine("Normal", "MyLog double click success:" + stored)));
+    } else {
+        QVERIFY(
+            log.contains(logLine("Fatal", "MyLog double click failed:" + stored + ":lastError:4")));
+    }
+    // The double click moved nothing.
+    QVERIFY(tree->hasNode(member));
+    QCOMPARE(member->getShowType(), int(XHexagon::ShowType_VISIBLE));
+    QVERIFY(QFileInfo::exists(stored));
+}
+
+FENROT_TEST_MAIN(TestPointer)
+#include "tst_pointer.moc"

@@ -1,0 +1,803 @@
+// Pointer input on the main window: hover, the click that collapses or
+// expands a cell, the double click that opens a file, a folder or a cell's
+// carousel, dragging a whole cell by its root, and dragging one member to
+// another place, beside another cell, into a collapsed cell or onto another
+// member (which swaps the two).
+//
+// Everything here runs on the GUI thread. Node fields are read and written
+// under m_rwLock held for reading; the window's operations that change links
+// (detachNode, addNodeToNode, attachNode) take it for writing themselves, so
+// no lock is held while they are called, nor while a box or a file operation
+// runs.
+
+#include "window/widget.h"
+
+#include "app/appglobals.h"
+#include "carousel/xthirdstatuswidget.h"
+#include "cells/nodekeymaps.h"
+#include "cells/pathhelpers.h"
+#include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
+#include "dialogs/xlineedit.h"
+#include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
+#include "platform/shellopen.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QReadLocker>
+#include <QTimer>
+#include <QWriteLocker>
+
+namespace {
+
+const int kClickMs = 300;
+// A release counts for a click only when the pointer moved less than this
+// (horizontal plus vertical distance) since the press.
+const int kStillDistance = 6;
+// A press that finds the counter above this starts it again.
+const int kClickCountCeiling = 8;
+const double kNormalRadius = 37.0;
+const QSize kCardIconSize(256, 256);
+
+// The stored file of a member: in its cell's folder under the file name of
+// its full path.
+QString storedFile(XHexagon* node)
+{
+    return g_userFilePath + "/" + g_configDirName + "/" + node->getRootDirName() + "/" +
+           getFileNameOfPath(node->getFullPath());
+}
+
+} // namespace
+
+bool Widget::carouselShown() const
+{
+    return m_pThirdStatusWidget && m_pThirdStatusWidget->isVisible();
+}
+
+void Widget::mousePressEvent(QMouseEvent* event)
+{
+    // The carousel covers the cells: what the pointer does over it never
+    // reaches a node hidden behind it.
+    if (carouselShown()) {
+        return;
+    }
+    m_bIsBusyFileMgrMEvent = XNodeFileManager::isBusy();
+    if (m_bIsBusyFileMgrMEvent) {
+        writeLog(QStringLiteral("mousePressEvent is Busy!"), LogLevel_Normal);
+        return;
+    }
+    writeLog("MyLog Widget::mousePressEvent:" + QString::number(winId()), LogLevel_Normal);
+    if (m_pLBPressedHitNode || m_bLBPressed) {
+        endLostDrag();
+        update();
+        return;
+    }
+    // Its focus-out ends the rename, which may change the cell: before the
+    // lock is taken.
+    if (m_pNodeEdit && m_pNodeEdit->isVisible()) {
+        m_pNodeEdit->clearFocus();
+    }
+
+    QReadLocker locker(&m_rwLock);
+    m_bNodeTreeMoved = false;
+    m_pLBPressedHitNode = nullptr;
+    m_pLBPressedHitTree = nullptr;
+    m_pDropTargetTree = nullptr;
+    m_pressPos = event->globalPos();
+
+    const bool left = event->button() == Qt::LeftButton;
+    if (left) {
+        // The timer runs once per click sequence, from its first press.
+        if (m_nClickCount == 0) {
+            m_pClickTimer->start(kClickMs);
+        } else if (m_nClickCount > kClickCountCeiling) {
+            m_nClickCount = 0;
+        }
+        ++m_nClickCount;
+    }
+    m_pClickNode = nullptr;
+    m_pClickTree = nullptr;
+
+    if (left) {
+        writeLog(QStringLiteral("MyLog Widget::mousePressEvent! Qt::LeftButton"), LogLevel_Normal);
+    }
+    if (left && !m_xHexagonTreeList.isEmpty()) {
+        writeLog(QStringLiteral("MyLog Widget::mousePressEvent m_xHexagonTreeList > 0"),
+                 LogLevel_Normal);
+        const QPointF pos = event->localPos();
+        for (int i = 0; i < m_xHexagonTreeList.size(); ++i) {
+            XHexagonTree* tree = m_xHexagonTreeList.at(i);
+            XHexagon* node = tree->hitNode(pos);
+            if (!node) {
+                continue;
+            }
+            m_pLBPressedHitTree = tree;
+            m_pClickNode = node;
+            m_pClickTree = tree;
+            if (i != 0) {
+                m_xHexagonTreeList.removeAt(i);
+                m_xHexagonTreeList.prepend(tree);
+                update();
+            }
+            m_pLBPressedHitNode = node;
+            if (!node->isRootNode()) {
+                // The member stays hidden in its place while its clone is dragged.
+                m_pLBPressedHitNode = node->clone();
+                node->setShowType(XHexagon::ShowType_GONE);
+                writeLog("MyLog Widget::mousePressEvent---XHexagon::ShowType_GONE "
+                         "m_pLBPressedHitNode text:" +
+                             node->getText(),
+                         LogLevel_Normal);
+            }
+            writeLog(QStringLiteral("MyLog Widget::mousePressEvent m_pLBPressedHitNode"),
+                     LogLevel_Normal);
+            m_bLBPressed = true;
+            m_pressOffset = pos - m_pLBPressedHitNode->getHeartpos();
+            break;
+        }
+    }
+    if (!m_pLBPressedHitNode) {
+        writeLog(QStringLiteral("MyLog Widget::mousePressEvent hitenode is null"), LogLevel_Normal);
+    }
+    writeLog(QStringLiteral("MyLog Widget::mousePressEvent! Qt::LeftButton end"), LogLevel_Normal);
+    QWidget::mousePressEvent(event);
+}
+
+void Widget::endLostDrag()
+{
+    writeLog("MyLog Widget::mousePressEvent:  lost mouseReleaseEvent :" +
+                 QString::number(m_bLBPressed ? 1 : 0),
+             LogLevel_Critical);
+    XHexagon* pressed = m_pLBPressedHitNode;
+    if (pressed) {
+        writeLog("MyLog Widget::mousePressEvent:  lost mouseReleaseEvent :" + pressed->getText(),
+                 LogLevel_Critical);
+    }
+    // What the drag changed is undone or kept: the hidden member shows
+    // again in its place, a moved cell keeps its new place.
+    XHexagon* clone =
+        pressed && pressed->isClone() && pressed->getBorderNodeCount() == 0 ? pressed : nullptr;
+    {
+        QReadLocker locker(&m_rwLock);
+        if (clone) {
+            if (XHexagon* source = clone->getCloneSrc()) {
+                source->setShowType(XHexagon::ShowType_VISIBLE);
+            }
+        } else if (pressed) {
+            pressed->setShowType(XHexagon::ShowType_VISIBLE);
+        }
+        for (const auto& border : qAsConst(m_freeBorderList)) {
+            border.first->setBorderHighNight(0);
+        }
+    }
+    m_freeBorderList.clear();
+    const bool moved = m_bNodeTreeMoved;
+    m_bLBPressed = false;
+    m_bNodeTreeMoved = false;
+    m_pLBPressedHitNode = nullptr;
+    m_pLBPressedHitTree = nullptr;
+    m_pDropTargetTree = nullptr;
+    if (clone) {
+        clone->update();
+        disposeClone(clone);
+    }
+    if (moved) {
+        saveConfig();
+    }
+}
+
+void Widget::disposeClone(XHexagon* clone)
+{
+    // The clone keeps the cell pointer of its source but belongs to no cell;
+    // a pointer to a cell that is gone by now does not go along.
+    {
+        QReadLocker locker(&m_rwLock);
+        if (!m_xHexagonTreeList.contains(clone->getNodeTree())) {
+            clone->setNodeTree(nullptr);
+        }
+    }
+    tdSafeDeleteNode(clone);
+}
+
+void Widget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (carouselShown()) {
+        return;
+    }
+    if (m_bIsBusyFileMgrMEvent) {
+        writeLog(QStringLiteral("MyLog Widget::mouseMoveEvent is Busy!"), LogLevel_Normal);
+        return;
+    }
+    const QPointF pos = event->localPos();
+    if (m_bLBPressed && event->buttons() == Qt::LeftButton) {
+        QReadLocker locker(&m_rwLock);
+        if (!m_xHexagonTreeList.isEmpty()) {
+            XHexagon* pressed = m_pLBPressedHitNode;
+            if (!pressed) {
+                writeLog(QStringLiteral("MyLog Widget::mouseMoveEvent hitenode is null"),
+                         LogLevel_Normal);
+            } else if (pressed->isRootNode()) {
+                if (m_pLBPressedHitTree && !m_pLBPressedHitTree->isLockmove()) {
+                    pressed->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
+                    pressed->moveToPos(pos - m_pressOffset, true, true);
+                    m_bNodeTreeMoved = true;
+                }
+            } else {
+                pressed->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
+                pressed->moveToPos(pos - m_pressOffset, true, true);
+                for (const auto& border : qAsConst(m_freeBorderList)) {
+                    if (border.first->getR() == kNormalRadius) {
+                        border.first->setBorderHighNight(0);
+                    } else {
+                        writeLog("QWidget::mouseMoveEvent-----pNode->getR()=37 but getR() is: " +
+                                     QString::number(border.first->getR(), 'g'),
+                                 LogLevel_Normal);
+                    }
+                }
+                for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
+                    if (!tree->findFreeBorders(pressed, &m_freeBorderList)) {
+                        continue;
+                    }
+                    m_pDropTargetTree = tree;
+                    if (!m_freeBorderList.isEmpty() && m_freeBorderList.first().first) {
+                        m_nDropBorder = m_freeBorderList.first().first->hitFreeBorder(pressed);
+                    }
+                    break;
+                }
+            }
+        }
+    } else if (event->buttons() == Qt::NoButton) {
+        QReadLocker locker(&m_rwLock);
+        XHexagon* hit = nullptr;
+        for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
+            hit = tree->hitNode(pos);
+            if (hit) {
+                break;
+            }
+        }
+        if (!hit) {
+            leaveHoverNodes();
+        } else if (!m_hoverNodeMap.contains(hit)) {
+            XHexagon* old = nullptr;
+            XHexagonTree* oldTree = nullptr;
+            for (XHexagon* node : qAsConst(m_hoverNodeMap)) {
+                old = node;
+                oldTree = node->getNodeTree();
+                node->leaveHover();
+            }
+            m_hoverNodeMap.clear();
+            hit->enterHover();
+            XHexagonTree* hitTree = hit->getNodeTree();
+            if (old && oldTree) {
+                if (oldTree != hitTree) {
+                    oldTree->startLeaveAnimation();
+                }
+                old->startHoverOutAnimation();
+            }
+            if (hitTree) {
+                if (hitTree != oldTree) {
+                    hitTree->startShowAnimation();
+                }
+                hit->startHoverInAnimation();
+            }
+            m_hoverNodeMap.insert(hit, hit);
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void Widget::leaveHoverNodes()
+{
+    // Only when a node was hovered: moving over empty space costs nothing.
+    if (m_hoverNodeMap.isEmpty()) {
+        return;
+    }
+    QReadLocker locker(&m_rwLock);
+    for (XHexagon* node : qAsConst(m_hoverNodeMap)) {
+        node->leaveHover();
+        if (XHexagonTree* tree = node->getNodeTree()) {
+            tree->startLeaveAnimation();
+        }
+        node->startHoverOutAnimation();
+    }
+    m_hoverNodeMap.clear();
+    update();
+}
+
+void Widget::leaveEvent(QEvent* event)
+{
+    leaveHoverNodes();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void Widget::enterEvent(QEvent* event)
+{
+    update();
+    QWidget::enterEvent(event);
+}
+
+void Widget::keyPressEvent(QKeyEvent*) {}
+
+void Widget::mouseReleaseEvent(QMouseEvent* event)
+{
+    writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent!"), LogLevel_Normal);
+    if (m_bIsBusyFileMgrMEvent) {
+        writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent---m_bIsBusyFileMgrMEvent"),
+                 LogLevel_Normal);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_nClickCount != 0 &&
+        (QPointF(event->globalPos()) - m_pressPos).manhattanLength() < kStillDistance) {
+        ++m_nClickCount;
+    }
+    // Counted all the same: the release that ends the double click which
+    // opened the carousel keeps that click sequence from becoming a click.
+    if (carouselShown()) {
+        return;
+    }
+
+    int cells = 0;
+    {
+        QReadLocker locker(&m_rwLock);
+        cells = m_xHexagonTreeList.size();
+    }
+    if (!m_bLBPressed || cells == 0) {
+        writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent is double click!"),
+                 LogLevel_Normal);
+    } else {
+        writeLog("MyLog Widget::mouseReleaseEvent---treecount:" + QString::number(cells),
+                 LogLevel_Normal);
+        m_bLBPressed = false;
+        XHexagon* pressed = m_pLBPressedHitNode;
+        bool cellDrag = true;
+        {
+            QReadLocker locker(&m_rwLock);
+            cellDrag = !pressed || pressed->isRootNode();
+        }
+        if (cellDrag) {
+            if (m_bNodeTreeMoved) {
+                writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent m_bNodeTreeMoved "
+                                        ":saveConfig"),
+                         LogLevel_Normal);
+                saveConfig();
+                m_bNodeTreeMoved = false;
+            }
+            writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent m_bNodeTreeMoved"),
+                     LogLevel_Normal);
+        } else {
+            writeLog("MyLog Widget::mouseReleaseEvent---m_pLBPressedHitNode text:" +
+                         pressed->getText(),
+                     LogLevel_Normal);
+            if (pressed->getBorderNodeCount() == 0 && pressed->isClone() &&
+                pressed->getCloneSrc()) {
+                dropMemberNode(pressed, pressed->getCloneSrc());
+            }
+            // Whatever became of the source, the clone goes.
+            pressed->update();
+            writeLog("MyLog Widget::mouseReleaseEvent tdSafeDeleteNode :" + pressed->getText(),
+                     LogLevel_Normal);
+            disposeClone(pressed);
+            m_pLBPressedHitNode = nullptr;
+        }
+    }
+
+    // Sides still lit by the drag go dark, however it ended.
+    if (!m_freeBorderList.isEmpty()) {
+        QReadLocker locker(&m_rwLock);
+        for (const auto& border : qAsConst(m_freeBorderList)) {
+            border.first->setBorderHighNight(0);
+        }
+        m_freeBorderList.clear();
+    }
+    m_pLBPressedHitNode = nullptr;
+    m_pLBPressedHitTree = nullptr;
+    m_pDropTargetTree = nullptr;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Widget::dropMemberNode(XHexagon* clone, XHexagon* source)
+{
+    bool swap = false;
+    XHexagon* target = nullptr;
+    {
+        QReadLocker locker(&m_rwLock);
+        // Dropped back: the clone still covers the source's centre.
+        if (source->getBorderNodeCount() > 0 && clone->hitNode(source->getHeartpos())) {
+            source->setShowType(XHexagon::ShowType_VISIBLE);
+            writeLog("MyLog Widget::mouseReleaseEvent!:" + source->getText(), LogLevel_Normal);
+            return;
+        }
+        // The source, hidden, is never found.
+        target = hitNode(clone->getHeartpos());
+        swap = target && !target->isRootNode();
+    }
+    if (swap && !swapWithNode(clone, source, target)) {
+        return;
+    }
+    moveOutOfCell(clone, source);
+}
+
+bool Widget::swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target)
+{
+    QString targetKey, targetFolder, sourceKey, sourceFolder, targetFile, sourceFile;
+    {
+        QReadLocker locker(&m_rwLock);
+        targetKey = target->getNodeKey();
+        targetFolder = target->getRootDirName();
+        sourceKey = source->getNodeKey();
+        sourceFolder = source->getRootDirName();
+        targetFile = storedFile(target);
+        sourceFile = storedFile(source);
+    }
+    bool exchange = true;
+    bool moveInstead = false;
+    if (targetFolder == sourceFolder) {
+        writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent") +
+                     QStringLiteral("同一棵树交换节点，不需要文件交换") +
+                     ": strFile1RootNodeName:" + targetFolder,
+                 LogLevel_Normal);
+    } else {
+        const QString inUse = QStringLiteral("节点互换失败,有文件正在使用中");
+        if (checkNodeFilesUsable(target, inUse) || checkNodeFilesUsable(source, inUse)) {
+            exchange = false;
+        } else {
+            const bool switched = xSwitchFile(targetKey, sourceKey, targetFile, sourceFile);
+            if (!switched) {
+                writeLog(QStringLiteral("switchFile pre operate error!"), LogLevel_Normal);
+            }
+            writeLog(QStringLiteral("MyLog Widget::mouseReleaseEven xSwitchFile ") +
+                         QStringLiteral("非同一棵树，交换节点,先文件交换操作") +
+                         ":file1:" + targetFile + ":file2:" + sourceFile,
+                     LogLevel_Normal);
+            exchange = switched;
+            moveInstead = !switched;
+        }
+    }
+    {
+        QReadLocker locker(&m_rwLock);
+        if (exchange) {
+            target->switchContents(source);
+            writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent switchContents ") +
+                         QStringLiteral("只交换节点") + ":" + target->getText() + ":" +
+                         source->getText(),
+                     LogLevel_Normal);
+        }
+        source->setShowType(XHexagon::ShowType_VISIBLE);
+        target->setShowType(XHexagon::ShowType_VISIBLE);
+        XHexagonTree* targetTree = target->getNodeTree();
+        if (targetTree != m_pLBPressedHitTree) {
+            startNodeLeaveAnimation(clone);
+            if (targetTree) {
+                targetTree->startShowAnimation();
+            }
+        }
+    }
+    if (exchange) {
+        writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent saveConfig"), LogLevel_Normal);
+        saveConfig();
+    }
+    return moveInstead;
+}
+
+void Widget::moveOutOfCell(XHexagon* clone, XHexagon* source)
+{
+    const bool gaveUp =
+        checkNodeFilesUsable(source, QStringLiteral("移动节点失败,有文件正在使用中"));
+    QString key, folder;
+    {
+        QReadLocker locker(&m_rwLock);
+        source->setShowType(XHexagon::ShowType_VISIBLE);
+        if (gaveUp) {
+            return;
+        }
+        writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent ") + QStringLiteral("非节点交换") +
+                     ":detachNode",
+                 LogLevel_Normal);
+        key = source->getNodeKey();
+        folder = source->getRootDirName();
+    }
+    // The key maps follow the file through every move.
+    const auto currentPath = [this, source] {
+        QReadLocker locker(&m_rwLock);
+        return source->getFullPath();
+    };
+    XHexagon* node = source;
+    if (!detachNode(&m_pLBPressedHitTree, &node)) {
+        // Still where it was: nothing else may be tried with it.
+        return;
+    }
+
+    XHexagon* attachTo = nullptr;
+    int side = 0;
+    XHexagonTree* dropTree = nullptr;
+    {
+        QReadLocker locker(&m_rwLock);
+        source->setShowType(XHexagon::ShowType_VISIBLE);
+        for (const auto& border : qAsConst(m_freeBorderList)) {
+            if (!attachTo && border.first->isBorderFree(border.second)) {
+                attachTo = border.first;
+                side = border.second;
+                m_nDropBorder = side;
+            }
+            border.first->setBorderHighNight(0);
+        }
+        m_freeBorderList.clear();
+        if (m_pDropTargetTree && m_xHexagonTreeList.contains(m_pDropTargetTree)) {
+            dropTree = m_pDropTargetTree;
+        }
+    }
+
+    if (attachTo && dropTree && side != 0) {
+        XHexagonTree* attachTree = nullptr;
+        QString newFolder;
+        {
+            QReadLocker locker(&m_rwLock);
+            attachTree = attachTo->getNodeTree();
+            newFolder = attachTo->getRootDirName();
+        }
+        bool joined = false;
+        if (!moveToMoveAppDir(key, currentPath(), folder, newFolder)) {
+            writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent attachNode moveToMoveAppDir "
+                                    "Error! addNodeToNode is Not Run!"),
+                     LogLevel_Warning);
+        } else {
+            folder = newFolder;
+            joined = addNodeToNode(attachTree, attachTo, source, side);
+        }
+        if (joined) {
+            QReadLocker locker(&m_rwLock);
+            if (XHexagon* root = attachTree->getRootNode()) {
+                if (!attachTree->isExpand()) {
+                    source->setShowType(XHexagon::ShowType_GONE);
+                    source->moveToPos(root->getHeartpos(), false, false);
+                }
+                source->setBackgroundOpacity(root->getBackgroundOpacity());
+            }
+            writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent ") +
+                         QStringLiteral("添加当前节点到此节点上,保存配置文件"),
+                     LogLevel_Normal);
+            writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent saveConfig()"),
+                     LogLevel_Normal);
+        }
+        if (joined) {
+            saveConfig();
+        } else {
+            // Out of its cell already: it must not vanish from the cells and
+            // the next save while its file stays behind.
+            makeOwnCell(clone, source, folder);
+        }
+        if (m_pLBPressedHitTree != dropTree) {
+            QReadLocker locker(&m_rwLock);
+            startNodeLeaveAnimation(clone);
+            if (m_xHexagonTreeList.contains(dropTree)) {
+                dropTree->startShowAnimation();
+            }
+        }
+        return;
+    }
+
+    XHexagon* collapsedRoot = nullptr;
+    {
+        QReadLocker locker(&m_rwLock);
+        for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
+            if (tree->checkNearReducedRoot(clone)) {
+                collapsedRoot = tree->getRootNode();
+                break;
+            }
+        }
+    }
+    if (collapsedRoot) {
+        QString newFolder;
+        {
+            QReadLocker locker(&m_rwLock);
+            newFolder = collapsedRoot->getRootDirName();
+        }
+        if (!moveToMoveAppDir(key, currentPath(), folder, newFolder)) {
+            writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent attachNode moveToMoveAppDir "
+                                    "Error! addNodeToNode is Not Run!"),
+                     LogLevel_Warning);
+            makeOwnCell(clone, source, folder);
+            return;
+        }
+        if (!attachNode(collapsedRoot, source)) {
+            makeOwnCell(clone, source, newFolder);
+            return;
+        }
+        {
+            QReadLocker locker(&m_rwLock);
+            source->setShowType(XHexagon::ShowType_GONE);
+            source->moveToPos(collapsedRoot->getHeartpos(), false, false);
+        }
+        rereadIcon(source, true);
+        saveConfig();
+        return;
+    }
+
+    makeOwnCell(clone, source, folder);
+}
+
+void Widget::makeOwnCell(XHexagon* clone, XHexagon* node, QString folder)
+{
+    XHexagonTree* tree = nullptr;
+    {
+        QReadLocker locker(&m_rwLock);
+        startNodeLeaveAnimation(clone);
+        node->setShowType(XHexagon::ShowType_VISIBLE);
+        node->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
+        node->moveToPos(clone->getHeartpos(), true, true);
+        tree = new XHexagonTree(this, node);
+        tree->startShowAnimation();
+    }
+    {
+        QWriteLocker locker(&m_rwLock);
+        m_xHexagonTreeList.prepend(tree);
+    }
+    writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent ") + QStringLiteral("节点成为一颗树"),
+             LogLevel_Normal);
+    QString key, path, newFolder;
+    {
+        QReadLocker locker(&m_rwLock);
+        key = node->getNodeKey();
+        path = node->getFullPath();
+        newFolder = node->getRootDirName();
+    }
+    if (!moveToMoveAppDir(key, path, folder, newFolder)) {
+        writeLog(QStringLiteral("the subNode is independent! moveToMoveAppDir error!"),
+                 LogLevel_Warning);
+    } else {
+        rereadIcon(node, false);
+    }
+    writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent saveConfig --->OType_SaveConfigJson "),
+             LogLevel_Normal);
+    saveConfig();
+}
+
+void Widget::rereadIcon(XHexagon* node, bool takeRootOpacity)
+{
+    QString path;
+    {
+        QReadLocker locker(&m_rwLock);
+        path = node->getConfigFullPath();
+    }
+    // Without the lock: icon extraction may take a while.
+    XNodeFileInfo info;
+    if (!getFileInfo(path, &info)) {
+        return;
+    }
+    QIcon icon = info.bigIcon;
+    if (icon.isNull()) {
+        writeLog("bigIcon is Null! path:" + path, LogLevel_Warning);
+        icon = info.smallIcon;
+    }
+    QReadLocker locker(&m_rwLock);
+    node->setIcon(icon);
+    if (takeRootOpacity && node->getNodeTree() && node->getNodeTree()->getRootNode()) {
+        node->setBackgroundOpacity(node->getNodeTree()->getRootNode()->getBackgroundOpacity());
+    }
+}
+
+void Widget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (carouselShown()) {
+        return;
+    }
+    m_bIsBusyFileMgrMEvent = false;
+    writeLog(QStringLiteral("MyLog Widget::mouseDoubleClickEvent"), LogLevel_Normal);
+
+    QList<XThirdStatusItemData> items;
+    QString path;
+    {
+        QReadLocker locker(&m_rwLock);
+        XHexagon* node = nullptr;
+        XHexagonTree* tree = nullptr;
+        for (XHexagonTree* candidate : qAsConst(m_xHexagonTreeList)) {
+            node = candidate->hitNode(event->localPos());
+            if (node) {
+                tree = candidate;
+                break;
+            }
+        }
+        if (!node) {
+            return;
+        }
+        if (node->isRootNode()) {
+            QList<XHexagon*> nodes;
+            tree->getAllNodes(nodes);
+            if (nodes.size() <= 1) {
+                return;
+            }
+            tree->startLeaveAnimation();
+            for (XHexagon* member : qAsConst(nodes)) {
+                if (member == node) {
+                    continue;
+                }
+                XThirdStatusItemData item;
+                item.image = member->getIcon().pixmap(kCardIconSize, QIcon::Normal).toImage();
+                item.name = member->getShortName();
+                item.path = member->getFullPath();
+                items.append(item);
+            }
+        } else {
+            const QString realName = getNodeRealName(node->getNodeKey());
+            path = realName.isEmpty() ? node->getFullPath()
+                                      : g_userFilePath + "/" + g_configDirName + "/" +
+                                            node->getRootDirName() + "/" + realName;
+        }
+    }
+    if (path.isEmpty()) {
+        // Shown without the lock: the layer runs its own animations.
+        m_pThirdStatusWidget->setItems(items);
+        xShowRootNode(false);
+        return;
+    }
+    writeLog("doubleClick filepath: " + path, LogLevel_Normal);
+    if (QFileInfo(path).isDir()) {
+        const QString url = path + "/";
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(url))) {
+            writeLog("double click failed:" + url, LogLevel_Warning);
+        }
+        return;
+    }
+    int status = -1;
+    if (shellOpen(path, &status)) {
+        writeLog("MyLog double click success:" + path, LogLevel_Normal);
+    } else {
+        writeLog("MyLog double click failed:" + path + ":lastError:" + QString::number(status),
+                 LogLevel_Fatal);
+    }
+}
+
+void Widget::startNodeLeaveAnimation(XHexagon* node)
+{
+    if (!node) {
+        return;
+    }
+    // A drag clone keeps the cell pointer of its source, whose cell may be
+    // gone by now.
+    XHexagonTree* tree = node->getNodeTree();
+    if (tree && m_xHexagonTreeList.contains(tree)) {
+        tree->startLeaveAnimation();
+    }
+    node->startHoverOutAnimation();
+}
+
+void Widget::timeoutClickSlot()
+{
+    m_pClickTimer->stop();
+    // One press and one still release; a double click or a drag counts otherwise.
+    if (m_nClickCount == 2) {
+        mouseClick();
+    }
+    m_nClickCount = 0;
+    m_pClickNode = nullptr;
+    m_pClickTree = nullptr;
+}
+
+void Widget::mouseClick()
+{
+    writeLog(QStringLiteral("MyLog Widget::mouseClick()"), LogLevel_Normal);
+    if (!m_pClickTree || !m_pClickNode) {
+        return;
+    }
+    {
+        QReadLocker locker(&m_rwLock);
+        // The cell may have gone, or changed its root, since the press.
+        if (!m_xHexagonTreeList.contains(m_pClickTree) ||
+            m_pClickTree->getRootNode() != m_pClickNode || !m_pClickNode->isRootNode()) {
+            return;
+        }
+        if (m_pClickTree->isExpand()) {
+            writeLog("MyLog Widget::mouseClick()--->reduceNode:" + m_pClickTree->getRootNodeName(),
+                     LogLevel_Normal);
+            m_pClickTree->reduceNode(true);
+        } else {
+            writeLog("MyLog Widget::mouseClick()--->expandNode:" + m_pClickTree->getRootNodeName(),
+                     LogLevel_Normal);
+            m_pClickTree->expandNode();
+        }
+    }
+    emit sigSaveConfig();
+}
