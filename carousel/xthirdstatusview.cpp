@@ -218,13 +218,7 @@ void XThirdStatusView::scrollPrev()
         m_bWheeling = false;
         return;
     }
-    if (!m_bWheeling) {
-        m_bWheeling = true;
-        if (m_pHoverItem) {
-            m_pHoverItem->leaveHover();
-        }
-        m_pHoverItem = nullptr;
-    }
+    startWheeling();
     if (m_nPrevSteps == 0) {
         emit sigStartWheelEvent(true);
     }
@@ -271,13 +265,7 @@ void XThirdStatusView::scrollNext()
         m_bWheeling = false;
         return;
     }
-    if (!m_bWheeling) {
-        m_bWheeling = true;
-        if (m_pHoverItem) {
-            m_pHoverItem->leaveHover();
-        }
-        m_pHoverItem = nullptr;
-    }
+    startWheeling();
     if (m_nNextSteps == 0) {
         emit sigStartWheelEvent(false);
     }
@@ -309,6 +297,19 @@ void XThirdStatusView::scrollNext()
     }
     m_pMoveAnimation->setMoveData(items, startSlots, endSlots);
     m_pMoveAnimation->start();
+}
+
+void XThirdStatusView::startWheeling()
+{
+    // A scroll burst takes the hover light off the card under the pointer.
+    if (m_bWheeling) {
+        return;
+    }
+    m_bWheeling = true;
+    if (m_pHoverItem) {
+        m_pHoverItem->leaveHover();
+    }
+    m_pHoverItem = nullptr;
 }
 
 void XThirdStatusView::finishMove()

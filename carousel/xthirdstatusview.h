@@ -68,6 +68,7 @@ private slots:
 private:
     void initScene();
     void initSlotTemplate();
+    void startWheeling();
     void finishMove();
     void startMove(const QList<int>& cards, const QList<int>& endSlots);
     // Ends the burst in one direction: its step count back to 0, the stop
