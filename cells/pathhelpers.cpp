@@ -3,6 +3,7 @@
 #include "log/xlogmanager.h"
 #include "platform/pathaccess.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegExp>
 #include <QRegExpValidator>
@@ -153,4 +154,17 @@ QString makeValidFullPath(QString srcFullPath, QString destDir)
         }
     }
     return direct;
+}
+
+bool isPathWithin(QString path, QString folder, Qt::CaseSensitivity cs)
+{
+    folder = QDir::cleanPath(folder);
+    if (folder.isEmpty()) {
+        return false;
+    }
+    if (path.compare(folder, cs) == 0) {
+        return true;
+    }
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path.startsWith(prefix, cs);
 }

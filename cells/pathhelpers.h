@@ -21,5 +21,9 @@ QString parseNumberSuffix(QString text, int* number);
 // srcFullPath, so the file can first be renamed in place and then moved.
 QString makeValidFullPath(QString srcFullPath, QString destDir);
 
+// True when path is folder or lies below it: the folder's name ends where a
+// "/" follows, so "/a/Desktop2" is not in "/a/Desktop".
+bool isPathWithin(QString path, QString folder, Qt::CaseSensitivity cs);
+
 // Collapses every run of "/" into one.
 QString collapseSlashes(QString path);

@@ -47,8 +47,7 @@ QString pathRelativeToDataRoot(QString path)
     }
     // Only where a "/" follows the root (or nothing): ".../Fenrot2/x" lies
     // beside the data root ".../Fenrot", not in it.
-    if (path.startsWith(root, Qt::CaseSensitive) &&
-        (path.size() == root.size() || path.at(root.size()) == QLatin1Char('/'))) {
+    if (isPathWithin(path, root, Qt::CaseSensitive)) {
         return path.mid(root.size());
     }
     return path;

@@ -30,21 +30,6 @@ QString configFolder()
     return g_userFilePath + "/" + g_configDirName;
 }
 
-// Whether path is folder or lies below it, ignoring letter case: the
-// folder's name ends where a "/" follows, so "/a/Desktop2" is not in "/a/Desktop".
-bool isUnder(const QString& path, const QString& folder, bool orEqual)
-{
-    const QString clean = QDir::cleanPath(folder);
-    if (clean.isEmpty()) {
-        return false;
-    }
-    if (orEqual && path.compare(clean, Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QString prefix = clean.endsWith('/') ? clean : clean + '/';
-    return path.startsWith(prefix, Qt::CaseInsensitive);
-}
-
 // Whether the folder dir (ending with "/") lies in the desktop folder. When
 // the desktop folder is the home folder itself, as xdg-user-dirs makes it for
 // a user who has none, only the home's direct entries count: everything else
@@ -55,7 +40,7 @@ bool inDesktopFolder(const QString& dir, const QString& desktop)
     if (folder.compare(QDir::cleanPath(QDir::homePath()), Qt::CaseInsensitive) == 0) {
         return QDir::cleanPath(dir).compare(folder, Qt::CaseInsensitive) == 0;
     }
-    return isUnder(dir, folder, false);
+    return isPathWithin(dir, folder, Qt::CaseInsensitive);
 }
 
 // A cell without a named root keeps its files in "recycleDir".
@@ -113,7 +98,7 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
     if (!onDesktop && fullPath.toUpper().contains(QStringLiteral("/Public/Desktop").toUpper())) {
         onDesktop = true;
     }
-    if (onDesktop && isUnder(QDir::cleanPath(fullPath), g_userFilePath, true)) {
+    if (onDesktop && isPathWithin(QDir::cleanPath(fullPath), g_userFilePath, Qt::CaseInsensitive)) {
         writeLog("moveToDir file lies in the data root, not on the desktop:" + fullPath,
                  LogLevel_Normal);
         onDesktop = false;
