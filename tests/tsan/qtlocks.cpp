@@ -6,7 +6,8 @@
 // the call did to the lock. The toolkit's calls among its own libraries stay
 // unannotated, as the toolkit's other lock operations are; the sanitizer's
 // suppressions (tests/tsan/tsan.supp) leave the toolkit's own accesses out.
-// Queued calls the program posts are ordered the same way (see the end).
+// The calls the program queues and the ends of the threads it starts are
+// ordered for the sanitizer too (see the end).
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -316,23 +317,27 @@ void QThread::start(Priority priority)
     real(this, priority);
 }
 
+namespace {
+
+bool sawEnd(QThread* thread, bool finished)
+{
+    if (finished) {
+        __tsan_acquire(thread);
+    }
+    return finished;
+}
+
+} // namespace
+
 bool QThread::wait(QDeadlineTimer deadline)
 {
     static const auto real =
         original<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
-    const bool finished = real(this, deadline);
-    if (finished) {
-        __tsan_acquire(this);
-    }
-    return finished;
+    return sawEnd(this, real(this, deadline));
 }
 
 bool QThread::wait(unsigned long time)
 {
     static const auto real = original<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
-    const bool finished = real(this, time);
-    if (finished) {
-        __tsan_acquire(this);
-    }
-    return finished;
+    return sawEnd(this, real(this, time));
 }
