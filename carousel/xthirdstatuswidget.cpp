@@ -7,10 +7,13 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
+
+#include <algorithm>
 
 XThirdStatusWidget::XThirdStatusWidget(QWidget* parent)
     : QWidget(parent), m_mainBgPixmap(QStringLiteral(":/images/thirdImages/main_bg.png")),
@@ -109,6 +112,7 @@ void XThirdStatusWidget::hideLayer()
     m_dLeftLightOpacity = 0;
     m_dRightLightOpacity = 0;
     m_pView->clearItems();
+    m_composedBg = QImage();
 }
 
 void XThirdStatusWidget::setLayerRect(const QRect& r)
@@ -203,9 +207,8 @@ void XThirdStatusWidget::mouseReleaseEvent(QMouseEvent* event)
     emit sigHideThirdStatus(true);
 }
 
-void XThirdStatusWidget::paintEvent(QPaintEvent*)
+void XThirdStatusWidget::paintImages(QPainter& painter) const
 {
-    QPainter painter(this);
     const auto draw = [&](const QPixmap& pixmap, double opacity, const QRect& target) {
         painter.setOpacity(opacity);
         painter.drawPixmap(target, pixmap);
@@ -215,6 +218,57 @@ void XThirdStatusWidget::paintEvent(QPaintEvent*)
     draw(m_scaleplatePixmap, m_dScaleplateBkOpacity, m_localRect);
     draw(m_leftBgPixmap, m_dLeftLightOpacity, m_leftRect);
     draw(m_rightBgPixmap, m_dRightLightOpacity, m_rightRect);
+}
+
+void XThirdStatusWidget::updateComposedBackground()
+{
+    const double opacities[5] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity,
+                                 m_dLeftLightOpacity, m_dRightLightOpacity};
+    const bool whole = m_composedBg.isNull() || m_composedRect != m_localRect ||
+                       !std::equal(opacities, opacities + 3, m_composedOpacities);
+    QVector<QRect> stale;
+    if (whole) {
+        if (m_composedBg.size() != m_localRect.size()) {
+            m_composedBg = QImage(m_localRect.size(), QImage::Format_ARGB32_Premultiplied);
+        }
+        stale << m_localRect;
+    } else {
+        if (opacities[3] != m_composedOpacities[3]) {
+            stale << m_leftRect;
+        }
+        if (opacities[4] != m_composedOpacities[4]) {
+            stale << m_rightRect;
+        }
+    }
+    if (stale.isEmpty()) {
+        return;
+    }
+    QPainter painter(&m_composedBg);
+    for (const QRect& rect : qAsConst(stale)) {
+        painter.setClipRect(rect);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintImages(painter);
+        painter.setOpacity(1);
+    }
+    m_composedRect = m_localRect;
+    std::copy(opacities, opacities + 5, m_composedOpacities);
+}
+
+void XThirdStatusWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    // While the show animation runs every frame has new opacities: painted
+    // straight, not composed first.
+    if (m_pShowGroup->state() == QAbstractAnimation::Running || m_localRect.isEmpty()) {
+        paintImages(painter);
+        return;
+    }
+    updateComposedBackground();
+    for (const QRect& rect : event->region()) {
+        painter.drawImage(rect, m_composedBg, rect);
+    }
 }
 
 void XThirdStatusWidget::resizeEvent(QResizeEvent*)
