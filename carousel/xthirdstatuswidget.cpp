@@ -107,6 +107,7 @@ void XThirdStatusWidget::hideLayer()
     // A click counted before the hide must not close the next showing.
     m_pView->stopClickTimer();
     m_dMainBkOpacity = 0;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_dMainLightBkOpacity = 0;
     m_dScaleplateBkOpacity = 0;
     m_dLeftLightOpacity = 0;
@@ -134,7 +135,15 @@ void XThirdStatusWidget::setLayerRect(const QRect& r)
 void XThirdStatusWidget::setMainBkOpacity(qreal opacity)
 {
     m_dMainBkOpacity = opacity;
+    // An opaque main background at full opacity covers the whole layer:
+    // nothing behind it needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent, coversBehind());
     update();
+}
+
+bool XThirdStatusWidget::coversBehind() const
+{
+    return m_dMainBkOpacity >= 1 && !m_mainBgPixmap.isNull() && !m_mainBgPixmap.hasAlphaChannel();
 }
 
 void XThirdStatusWidget::setMainLightBkOpacity(qreal opacity)
@@ -266,6 +275,11 @@ void XThirdStatusWidget::paintEvent(QPaintEvent* event)
         return;
     }
     updateComposedBackground();
+    // Over an opaque main background the picture hides whatever lies behind
+    // the layer: copied, not blended.
+    if (coversBehind()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    }
     for (const QRect& rect : event->region()) {
         painter.drawImage(rect, m_composedBg, rect);
     }

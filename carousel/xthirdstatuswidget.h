@@ -80,6 +80,8 @@ private:
     // Brings m_composedBg up to the current opacities and size: only the
     // halves whose light alone changed are composed again.
     void updateComposedBackground();
+    // The main background is opaque and fully shown.
+    bool coversBehind() const;
 
     XThirdStatusView* m_pView = nullptr;           // child
     XThirdstatusItemInfoWnd* m_pInfoWnd = nullptr; // child
