@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QVector>
 
+class QPainter;
+
 // One list of the guide's last step as one picture: three items a row, each
 // row 109 pixels high, the tick circles where the items' rcCheck says. The
 // picture is as high as the whole list, but a row is drawn only when a slice

@@ -605,6 +605,16 @@ void TestGuide::scrolledSliceShowsItsRows()
     QCOMPARE(pixmap.drawnRows(), 0);
     QCOMPARE(tickAt(guide.visibleSlice(pixmap, offset, 340).toImage(), 9), ticked);
     QCOMPARE(tickAt(guide.visibleSlice(pixmap, offset, 340).toImage(), 8), unticked);
+
+    // Rows never shown are never drawn.
+    while (items.size() < 30) {
+        items << items.first();
+    }
+    pixmap = guide.renderItemsPixmap(items);
+    QCOMPARE(pixmap.height(), 1090);
+    offset = 0;
+    guide.visibleSlice(pixmap, offset, 340);
+    QCOMPARE(pixmap.drawnRows(), 4);
 }
 
 FENROT_TEST_MAIN(TestGuide)
