@@ -253,11 +253,15 @@ void XThirdStatusWidget::updateComposedBackground()
         return;
     }
     QPainter painter(&m_composedBg);
+    // An opaque main background at full opacity overwrites every pixel.
+    const bool covered = coversBehind();
     for (const QRect& rect : qAsConst(stale)) {
         painter.setClipRect(rect);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (!covered) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         paintImages(painter);
         painter.setOpacity(1);
     }
