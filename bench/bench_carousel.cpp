@@ -173,6 +173,8 @@ int main(int argc, char** argv)
                 residentMB() - beforeMB);
     // Filled once and painted, before the timed rounds churn the heap.
     showFilled(*layer, cells[1000]);
+    // The second frame at rest composes the background.
+    layer->repaint();
     QCoreApplication::processEvents();
     std::printf("  memory: the layer with 1000 files adds  %6.1f MB resident (goal <= 60 MB)\n",
                 residentMB() - beforeMB);

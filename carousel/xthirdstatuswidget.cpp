@@ -272,9 +272,16 @@ void XThirdStatusWidget::updateComposedBackground()
 void XThirdStatusWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    // While the show animation runs every frame has new opacities: painted
-    // straight, not composed first.
-    if (m_pShowGroup->state() == QAbstractAnimation::Running || m_localRect.isEmpty()) {
+    // While an animation changes the opacities from frame to frame (the show,
+    // a side light), composing first would only add a copy: painted straight.
+    // The first frame with the same opacities as the one before composes.
+    const double opacities[5] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity,
+                                 m_dLeftLightOpacity, m_dRightLightOpacity};
+    const bool changing =
+        !std::equal(opacities, opacities + 5, m_paintedOpacities) || m_paintedRect != m_localRect;
+    std::copy(opacities, opacities + 5, m_paintedOpacities);
+    m_paintedRect = m_localRect;
+    if (changing || m_pShowGroup->state() == QAbstractAnimation::Running || m_localRect.isEmpty()) {
         paintImages(painter);
         return;
     }

@@ -18,9 +18,10 @@ class XThirdstatusItemInfoWnd;
 
 // The carousel layer over the main window: a lit background of five images,
 // the view of cards and the info strip. It fades in, wipes the view in from
-// the left and asks to close on a click. Once shown, the five images are
-// composed into one picture, composed again only when an opacity or the size
-// changes, so a scroll frame costs one copy of the area it repaints.
+// the left and asks to close on a click. Once its opacities hold still, the
+// five images are composed into one picture, composed again only when an
+// opacity or the size changes, so a scroll frame costs one copy of the area
+// it repaints.
 class XThirdStatusWidget : public QWidget
 {
     Q_OBJECT
@@ -108,4 +109,7 @@ private:
     QImage m_composedBg;
     QRect m_composedRect;
     double m_composedOpacities[5] = {0, 0, 0, 0, 0};
+    // The opacities and rectangle of the last paint.
+    QRect m_paintedRect;
+    double m_paintedOpacities[5] = {-1, -1, -1, -1, -1};
 };

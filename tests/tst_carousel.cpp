@@ -714,33 +714,42 @@ QImage expectedLayer(XThirdStatusWidget* w)
     return image;
 }
 
+// Two frames, the second one at the same opacities as the first.
+#define FRAMES_SHOW_THE_IMAGES(w)                                                                  \
+    do {                                                                                           \
+        const QImage expected = expectedLayer(w);                                                  \
+        QCOMPARE(renderedLayer(w), expected);                                                      \
+        QCOMPARE(renderedLayer(w), expected);                                                      \
+    } while (false)
+
 void TestCarousel::layerPaintsItsFiveImages()
 {
-    // Whether painted straight during the show or from the composed
-    // background afterwards, the layer shows the five images at the
-    // opacities of the moment, also after a light or the size changed.
+    // Whether painted straight while the opacities change or from the
+    // composed background once they hold still (the second frame), the layer
+    // shows the five images at the opacities of the moment, also after a
+    // light or the size changed.
     Layer layer;
     XThirdStatusWidget* w = layer.layer;
     w->setItems(makeItems(3));
     w->showInRect(QRect(0, 0, 960, 540));
     w->showGroup()->setCurrentTime(450);
-    QCOMPARE(renderedLayer(w), expectedLayer(w));
+    FRAMES_SHOW_THE_IMAGES(w);
     w->showGroup()->setCurrentTime(w->showGroup()->totalDuration());
     QCOMPARE(w->showGroup()->state(), QAbstractAnimation::Stopped);
-    QCOMPARE(renderedLayer(w), expectedLayer(w));
+    FRAMES_SHOW_THE_IMAGES(w);
     w->setLeftLightOpacity(0.8);
-    QCOMPARE(renderedLayer(w), expectedLayer(w));
+    FRAMES_SHOW_THE_IMAGES(w);
     w->setRightLightOpacity(0.65);
     w->setLeftLightOpacity(0.5);
-    QCOMPARE(renderedLayer(w), expectedLayer(w));
+    FRAMES_SHOW_THE_IMAGES(w);
     w->setMainLightBkOpacity(0.3);
-    QCOMPARE(renderedLayer(w), expectedLayer(w));
+    FRAMES_SHOW_THE_IMAGES(w);
 
     w->hideLayer();
     w->setItems(makeItems(3));
     w->showInRect(kScreen);
     w->showGroup()->setCurrentTime(w->showGroup()->totalDuration());
-    QCOMPARE(renderedLayer(w), expectedLayer(w));
+    FRAMES_SHOW_THE_IMAGES(w);
 }
 
 void TestCarousel::clicksClose()
