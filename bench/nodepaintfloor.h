@@ -4,6 +4,8 @@
 // painting makes, issued directly from values prepared once, and the cells
 // of 40 nodes both benchmarks paint.
 
+#include "support/hexagongrid.h"
+
 #include "cells/xhexagon.h"
 #include "window/widget.h"
 
@@ -52,13 +54,11 @@ inline std::vector<XHexagon*> makeCell(Widget* owner, QPointF origin,
                                        int count = kNodesPerCell, int perRow = 8)
 {
     std::vector<XHexagon*> nodes;
+    fenrot::test::GridLinks links;
     for (int i = 0; i < count; ++i) {
-        const int row = i / perRow;
-        const int col = i % perRow;
-        const QPointF center = origin + QPointF(col * 2 * XHexagon::GridHalfPitch +
-                                                    (row % 2) * XHexagon::GridHalfPitch,
-                                                row * XHexagon::GridRowStep);
-        XHexagon* node = XHexagon::createHexagon(owner, nullptr, center, 37);
+        const QPoint place = fenrot::test::rowPlace(i, perRow);
+        XHexagon* node =
+            XHexagon::createHexagon(owner, nullptr, fenrot::test::gridPlace(origin, place), 37);
         if (i == 0) {
             node->setRootNode(true);
             node->setText(QString::fromUtf8("分类%1号").arg(cellIndex));
@@ -70,19 +70,8 @@ inline std::vector<XHexagon*> makeCell(Widget* owner, QPointF origin,
             node->setImgRect(QRectF(0, 13, 32, 32));
             node->setTxtRect(QRectF(37, 30, 47.1, 32));
         }
+        links.put(place, node);
         nodes.push_back(node);
-    }
-    // Link every pair of grid neighbours.
-    for (XHexagon* a : nodes) {
-        for (int side = 1; side <= 6; ++side) {
-            const QPointF place = a->neighbourCenterOfAnchor(side);
-            for (XHexagon* b : nodes) {
-                if (std::hypot(b->getAnchorPos().x() - place.x(),
-                               b->getAnchorPos().y() - place.y()) < 0.5) {
-                    a->setBorderNode(side, b);
-                }
-            }
-        }
     }
     return nodes;
 }
