@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -382,36 +383,64 @@ bool XHexagon::clusterHasRoot()
 void XHexagon::setMarkFlag(int bits, bool wholeCluster)
 {
     m_markFlags |= bits;
-    if (!wholeCluster) {
-        return;
+    if (wholeCluster) {
+        markCluster(bits);
     }
-    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
-                           m_pRightBottomNode, m_pLeftBottomNode}) {
-        if (node && (node->m_markFlags & bits) != bits) {
-            node->setMarkFlag(bits, true);
+}
+
+int XHexagon::markCluster(int bits)
+{
+    // The marking spreads through every neighbour still missing a bit; the
+    // set it reaches does not depend on the order it is walked in.
+    int marked = 1;
+    std::vector<XHexagon*> pending{this};
+    while (!pending.empty()) {
+        XHexagon* at = pending.back();
+        pending.pop_back();
+        for (XHexagon* node : at->links()) {
+            if (node && (node->m_markFlags & bits) != bits) {
+                node->m_markFlags |= bits;
+                pending.push_back(node);
+                ++marked;
+            }
         }
     }
+    return marked;
 }
 
 void XHexagon::getNodeList(QList<XHexagon*>& list)
 {
-    setMarkFlag(MarkFlag_Visit, true);
+    m_markFlags |= MarkFlag_Visit;
+    // The walk collects at most the nodes just marked: room for them at once.
+    list.reserve(list.size() + markCluster(MarkFlag_Visit));
     visitNodes(list);
 }
 
 void XHexagon::visitNodes(QList<XHexagon*>& list)
 {
-    m_markFlags &= ~MarkFlag_Visit;
-    list.append(this);
-    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
-                           m_pRightBottomNode, m_pLeftBottomNode}) {
+    // Depth first, sides in order: each node is taken when first reached.
+    // The walk keeps its own stack, so a large cell costs no deep recursion.
+    auto take = [&list](XHexagon* node) {
+        node->m_markFlags &= ~MarkFlag_Visit;
+        list.append(node);
+    };
+    take(this);
+    std::vector<WalkStep> stack{{this, 0}};
+    while (!stack.empty()) {
+        WalkStep& step = stack.back();
+        if (step.side == 6) {
+            stack.pop_back();
+            continue;
+        }
+        XHexagon* node = step.node->links()[step.side++];
         if (node && (node->m_markFlags & MarkFlag_Visit)) {
-            node->visitNodes(list);
+            take(node);
+            stack.push_back({node, 0});
         }
     }
 }
 
-void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
+void XHexagon::placeAt(QPointF pos, bool resetAnchor)
 {
     m_markFlags &= ~MarkFlag_Move;
     m_heartPos = pos;
@@ -419,16 +448,30 @@ void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
         m_anchorPos = m_heartPos;
     }
     updateGeometry();
+}
+
+void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
+{
+    placeAt(pos, resetAnchor);
     if (!withMarked) {
         return;
     }
-    XHexagon* const links[6] = {m_pLeftNode,  m_pLeftTopNode,     m_pRightTopNode,
-                                m_pRightNode, m_pRightBottomNode, m_pLeftBottomNode};
-    for (int side = 1; side <= 6; ++side) {
-        XHexagon* node = links[side - 1];
+    // Each marked neighbour goes next to the node it was reached from, in the
+    // order of a depth-first walk over the sides.
+    std::vector<WalkStep> stack{{this, 0}};
+    while (!stack.empty()) {
+        WalkStep& step = stack.back();
+        if (step.side == 6) {
+            stack.pop_back();
+            continue;
+        }
+        const int side = ++step.side;
+        XHexagon* from = step.node;
+        XHexagon* node = from->links()[side - 1];
         if (node && (node->m_markFlags & MarkFlag_Move)) {
-            node->moveToPos(neighbourCenter(m_anchorPos.x(), m_anchorPos.y(), side), true,
-                            resetAnchor);
+            node->placeAt(neighbourCenter(from->m_anchorPos.x(), from->m_anchorPos.y(), side),
+                          resetAnchor);
+            stack.push_back({node, 0});
         }
     }
 }

@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
+
 class QAbstractAnimation;
 class QFontMetrics;
 class QPainter;
@@ -208,8 +210,28 @@ protected slots:
     void xSetShowType();
 
 private:
+    // One node of a depth-first walk and the number of its sides walked.
+    struct WalkStep
+    {
+        XHexagon* node;
+        int side;
+    };
+
     XHexagon*& borderSlot(int side);
+    // The neighbours at sides 1 to 6.
+    std::array<XHexagon*, 6> links() const
+    {
+        return {m_pLeftNode,  m_pLeftTopNode,     m_pRightTopNode,
+                m_pRightNode, m_pRightBottomNode, m_pLeftBottomNode};
+    }
+    // Sets bits on every node reached over neighbours missing some of them;
+    // the count of nodes reached, this one included.
+    int markCluster(int bits);
     void visitNodes(QList<XHexagon*>& list);
+    // Puts the node itself at pos, clearing its move mark.
+    void placeAt(QPointF pos, bool resetAnchor);
+    // Paints the node itself, without its neighbours.
+    void drawSelf(QPainter* painter);
     void drawBody(QPainter* painter, const QRectF& box);
     void drawTitle(QPainter* painter, const QRectF& box);
     QPen outlinePen(const QRectF& box) const;

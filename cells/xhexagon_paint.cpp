@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -187,7 +188,28 @@ QPen XHexagon::outlinePen(const QRectF& box) const
 
 void XHexagon::draw(QPainter* painter)
 {
+    // Depth first over the neighbours still marked for this pass, sides in
+    // order, each painted when first reached; the walk keeps its own stack.
     m_markFlags &= ~MarkFlag_Paint;
+    drawSelf(painter);
+    std::vector<WalkStep> stack{{this, 0}};
+    while (!stack.empty()) {
+        WalkStep& step = stack.back();
+        if (step.side == 6) {
+            stack.pop_back();
+            continue;
+        }
+        XHexagon* node = step.node->links()[step.side++];
+        if (node && (node->m_markFlags & MarkFlag_Paint)) {
+            node->m_markFlags &= ~MarkFlag_Paint;
+            node->drawSelf(painter);
+            stack.push_back({node, 0});
+        }
+    }
+}
+
+void XHexagon::drawSelf(QPainter* painter)
+{
     // Everything a node draws lies within the rectangle its repaints ask for.
     if (!m_bDeferPaint && reachesPaintedArea(painter, repaintRect())) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -244,12 +266,6 @@ void XHexagon::draw(QPainter* painter)
     }
 
     painter->setOpacity(1);
-    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
-                           m_pRightBottomNode, m_pLeftBottomNode}) {
-        if (node && (node->m_markFlags & MarkFlag_Paint)) {
-            node->draw(painter);
-        }
-    }
 }
 
 void XHexagon::drawBody(QPainter* painter, const QRectF& box)
