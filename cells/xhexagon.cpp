@@ -183,6 +183,8 @@ void XHexagon::setBorderNode(int side, XHexagon* node)
 {
     if (side >= 1 && side <= 6) {
         borderSlot(side) = node;
+        // A hovered root shows its arrows only while it has a neighbour.
+        m_bBlitsKept = false;
     }
 }
 
@@ -526,6 +528,7 @@ void XHexagon::setFullPath(QString path)
     const QFileInfo info(path);
     if (m_strText == info.fileName()) {
         m_strShortName = info.completeBaseName();
+        m_bBlitsKept = false;
     }
 }
 
@@ -621,5 +624,7 @@ bool XHexagon::switchContents(XHexagon* other)
     std::swap(m_showType, other->m_showType);
     std::swap(m_highSides, other->m_highSides);
     std::swap(m_pCloneSrc, other->m_pCloneSrc);
+    m_bBlitsKept = false;
+    other->m_bBlitsKept = false;
     return true;
 }

@@ -4,15 +4,18 @@
 
 #include <QBrush>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPen>
+#include <QPixmap>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class QAbstractAnimation;
 class QFontMetrics;
@@ -51,6 +54,25 @@ class XHexagonTree;
 // menu), in which animations tick and take it for reading again.
 // A node in no cell (a drag's copy, a dropped file's node before it is
 // attached) belongs to the thread that made it.
+// One image a node's painting put on the painter: an image at a point, an
+// image into a rectangle or a pixmap into a rectangle, at an opacity. A
+// shared image (one of the window's) is read when drawn, not copied.
+struct XNodeBlit
+{
+    enum Kind
+    {
+        ImageAt,
+        ImageIn,
+        PixmapIn
+    };
+    Kind kind = ImageAt;
+    const QImage* shared = nullptr;
+    QImage image;
+    QPixmap pixmap;
+    QRectF target;
+    double opacity = 1.0;
+};
+
 class XHexagon : public QObject
 {
     Q_OBJECT
@@ -147,7 +169,11 @@ public:
     QIcon getIcon() const { return m_icon; }
     void setIcon(QIcon icon);
     bool isRootNode() const { return m_bIsRoot; }
-    void setRootNode(bool isRoot) { m_bIsRoot = isRoot; }
+    void setRootNode(bool isRoot)
+    {
+        m_bIsRoot = isRoot;
+        m_bBlitsKept = false;
+    }
     int getShowType() const { return m_showType; }
     void setShowType(int type);
     bool isHovered() const { return m_bHovered; }
@@ -172,7 +198,11 @@ public:
     bool isDeferPaint() const { return m_bDeferPaint; }
     void setDeferPaint(bool defer) { m_bDeferPaint = defer; }
     XGradientStyle getBorderGradient() const { return m_borderGradient; }
-    void setBorderGradient(XGradientStyle style) { m_borderGradient = style; }
+    void setBorderGradient(XGradientStyle style)
+    {
+        m_borderGradient = style;
+        m_bBlitsKept = false;
+    }
     int getBorderHighNight() const { return m_highSides; }
     void setBorderHighNight(int mask);
 
@@ -232,6 +262,7 @@ private:
     void placeAt(QPointF pos, bool resetAnchor);
     // Paints the node itself, without its neighbours.
     void drawSelf(QPainter* painter);
+    void drawParts(QPainter* painter);
     void drawBody(QPainter* painter, const QRectF& box);
     void drawTitle(QPainter* painter, const QRectF& box);
     QPen outlinePen(const QRectF& box) const;
@@ -288,6 +319,13 @@ private:
     QPropertyAnimation* m_pReduceOutAnim = nullptr;
     QParallelAnimationGroup* m_pExpandGroup = nullptr;
     QParallelAnimationGroup* m_pReduceGroup = nullptr;
+    // The images the node's last painting blitted, in order, with the render
+    // hints it ran under. Painting again with nothing changed only blits
+    // them; every change asks for a repaint through update(), which drops
+    // them, as do the few changes that do not repaint by themselves.
+    std::vector<XNodeBlit> m_blits;
+    int m_blitHints = 0;
+    bool m_bBlitsKept = false;
     // Set while the destructor takes the cluster down, so a cycle of links
     // never deletes this node a second time.
     bool m_bDeleting = false;
