@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -412,17 +413,14 @@ int XHexagon::markCluster(int bits)
 
 void XHexagon::getNodeList(QList<XHexagon*>& list)
 {
-    m_markFlags |= MarkFlag_Visit;
-    // The walk collects at most the nodes just marked: room for them at once.
-    list.reserve(list.size() + markCluster(MarkFlag_Visit));
-    visitNodes(list);
-}
-
-void XHexagon::visitNodes(QList<XHexagon*>& list)
-{
     // Depth first, sides in order: each node is taken when first reached.
-    // The walk keeps its own stack, so a large cell costs no deep recursion.
-    auto take = [&list](XHexagon* node) {
+    // One pass: a node is known as reached by this walk's number, which no
+    // other walk, on any thread, shares. The walk keeps its own stack, so a
+    // large cell costs no deep recursion.
+    static std::atomic<quint64> walks{0};
+    const quint64 walk = walks.fetch_add(1, std::memory_order_relaxed) + 1;
+    auto take = [&list, walk](XHexagon* node) {
+        node->m_walkNumber = walk;
         node->m_markFlags &= ~MarkFlag_Visit;
         list.append(node);
     };
@@ -435,7 +433,7 @@ void XHexagon::visitNodes(QList<XHexagon*>& list)
             continue;
         }
         XHexagon* node = step.node->links()[step.side++];
-        if (node && (node->m_markFlags & MarkFlag_Visit)) {
+        if (node && node->m_walkNumber != walk) {
             take(node);
             stack.push_back({node, 0});
         }

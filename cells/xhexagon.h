@@ -257,7 +257,6 @@ private:
     // Sets bits on every node reached over neighbours missing some of them;
     // the count of nodes reached, this one included.
     int markCluster(int bits);
-    void visitNodes(QList<XHexagon*>& list);
     // Puts the node itself at pos, clearing its move mark.
     void placeAt(QPointF pos, bool resetAnchor);
     // Paints the node itself, without its neighbours.
@@ -326,6 +325,8 @@ private:
     std::vector<XNodeBlit> m_blits;
     int m_blitHints = 0;
     bool m_bBlitsKept = false;
+    // The number of the last getNodeList walk that reached the node.
+    quint64 m_walkNumber = 0;
     // Set while the destructor takes the cluster down, so a cycle of links
     // never deletes this node a second time.
     bool m_bDeleting = false;
