@@ -415,8 +415,7 @@ void XHexagon::getNodeList(QList<XHexagon*>& list)
 {
     // Depth first, sides in order: each node is taken when first reached.
     // One pass: a node is known as reached by this walk's number, which no
-    // other walk, on any thread, shares. The walk keeps its own stack, so a
-    // large cell costs no deep recursion.
+    // other walk, on any thread, shares.
     static std::atomic<quint64> walks{0};
     const quint64 walk = walks.fetch_add(1, std::memory_order_relaxed) + 1;
     auto take = [&list, walk](XHexagon* node) {
@@ -425,19 +424,13 @@ void XHexagon::getNodeList(QList<XHexagon*>& list)
         list.append(node);
     };
     take(this);
-    std::vector<WalkStep> stack{{this, 0}};
-    while (!stack.empty()) {
-        WalkStep& step = stack.back();
-        if (step.side == 6) {
-            stack.pop_back();
-            continue;
+    walkDepthFirst([walk, &take](XHexagon*, int, XHexagon* node) {
+        if (node->m_walkNumber == walk) {
+            return false;
         }
-        XHexagon* node = step.node->links()[step.side++];
-        if (node && node->m_walkNumber != walk) {
-            take(node);
-            stack.push_back({node, 0});
-        }
-    }
+        take(node);
+        return true;
+    });
 }
 
 void XHexagon::placeAt(QPointF pos, bool resetAnchor)
@@ -458,22 +451,14 @@ void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
     }
     // Each marked neighbour goes next to the node it was reached from, in the
     // order of a depth-first walk over the sides.
-    std::vector<WalkStep> stack{{this, 0}};
-    while (!stack.empty()) {
-        WalkStep& step = stack.back();
-        if (step.side == 6) {
-            stack.pop_back();
-            continue;
+    walkDepthFirst([resetAnchor](XHexagon* from, int side, XHexagon* node) {
+        if (!(node->m_markFlags & MarkFlag_Move)) {
+            return false;
         }
-        const int side = ++step.side;
-        XHexagon* from = step.node;
-        XHexagon* node = from->links()[side - 1];
-        if (node && (node->m_markFlags & MarkFlag_Move)) {
-            node->placeAt(neighbourCenter(from->m_anchorPos.x(), from->m_anchorPos.y(), side),
-                          resetAnchor);
-            stack.push_back({node, 0});
-        }
-    }
+        node->placeAt(neighbourCenter(from->m_anchorPos.x(), from->m_anchorPos.y(), side),
+                      resetAnchor);
+        return true;
+    });
 }
 
 // ---- texts, icon and paths -----------------------------------------------

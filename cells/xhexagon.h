@@ -254,6 +254,26 @@ private:
         return {m_pLeftNode,  m_pLeftTopNode,     m_pRightTopNode,
                 m_pRightNode, m_pRightBottomNode, m_pLeftBottomNode};
     }
+    // Depth first from this node, sides in order: enter(from, side, node) is
+    // asked for each neighbour when the walk reaches it, and says whether the
+    // walk goes on into it. The walk keeps its own stack, not the call stack.
+    template <typename Enter> void walkDepthFirst(Enter enter)
+    {
+        std::vector<WalkStep> stack{{this, 0}};
+        while (!stack.empty()) {
+            WalkStep& step = stack.back();
+            if (step.side == 6) {
+                stack.pop_back();
+                continue;
+            }
+            const int side = ++step.side;
+            XHexagon* from = step.node;
+            XHexagon* node = from->links()[side - 1];
+            if (node && enter(from, side, node)) {
+                stack.push_back({node, 0});
+            }
+        }
+    }
     // Sets bits on every node reached over neighbours missing some of them;
     // the count of nodes reached, this one included.
     int markCluster(int bits);

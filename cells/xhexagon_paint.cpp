@@ -246,23 +246,17 @@ QPen XHexagon::outlinePen(const QRectF& box) const
 void XHexagon::draw(QPainter* painter)
 {
     // Depth first over the neighbours still marked for this pass, sides in
-    // order, each painted when first reached; the walk keeps its own stack.
+    // order, each painted when first reached.
     m_markFlags &= ~MarkFlag_Paint;
     drawSelf(painter);
-    std::vector<WalkStep> stack{{this, 0}};
-    while (!stack.empty()) {
-        WalkStep& step = stack.back();
-        if (step.side == 6) {
-            stack.pop_back();
-            continue;
+    walkDepthFirst([painter](XHexagon*, int, XHexagon* node) {
+        if (!(node->m_markFlags & MarkFlag_Paint)) {
+            return false;
         }
-        XHexagon* node = step.node->links()[step.side++];
-        if (node && (node->m_markFlags & MarkFlag_Paint)) {
-            node->m_markFlags &= ~MarkFlag_Paint;
-            node->drawSelf(painter);
-            stack.push_back({node, 0});
-        }
-    }
+        node->m_markFlags &= ~MarkFlag_Paint;
+        node->drawSelf(painter);
+        return true;
+    });
 }
 
 void XHexagon::drawSelf(QPainter* painter)
