@@ -5,12 +5,58 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+thread_local QHash<QString, bool>* t_pProbeAnswers = nullptr;
+
+} // namespace
+
+PathProbeMemo::PathProbeMemo()
+{
+    if (!t_pProbeAnswers) {
+        m_pAnswers = new QHash<QString, bool>;
+        t_pProbeAnswers = m_pAnswers;
+    }
+}
+
+PathProbeMemo::~PathProbeMemo()
+{
+    if (m_pAnswers) {
+        t_pProbeAnswers = nullptr;
+        delete m_pAnswers;
+    }
+}
+
+int PathProbeMemo::known(const QString& path)
+{
+    if (!t_pProbeAnswers) {
+        return -1;
+    }
+    const auto found = t_pProbeAnswers->constFind(path);
+    return found == t_pProbeAnswers->constEnd() ? -1 : int(found.value());
+}
+
+void PathProbeMemo::forget(const QString& path)
+{
+    if (t_pProbeAnswers) {
+        t_pProbeAnswers->remove(path);
+    }
+}
+
 bool platformPathExists(const QString& path)
 {
     if (path.isEmpty()) {
         return false;
     }
-    return ::access(QFile::encodeName(path).constData(), F_OK) != -1;
+    const int known = PathProbeMemo::known(path);
+    if (known >= 0) {
+        return known == 1;
+    }
+    const bool exists = ::access(QFile::encodeName(path).constData(), F_OK) != -1;
+    if (t_pProbeAnswers) {
+        t_pProbeAnswers->insert(path, exists);
+    }
+    return exists;
 }
 
 bool platformSameFile(const QString& a, const QString& b)
