@@ -27,7 +27,8 @@ public:
     // The remembered answer of the calling thread's memo: 1 something
     // exists, 0 nothing does, -1 not asked yet or no memo.
     static int known(const QString& path);
-    // The path is asked again next time.
+    // The path is asked about again next time, and so are paths in it that
+    // were answered through it.
     static void forget(const QString& path);
 
 private:
