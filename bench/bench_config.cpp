@@ -1,11 +1,12 @@
 // Loading config.json (Widget::initConfig: reading the file, building and
 // linking every cell) and saving it (Widget::saveConfig: building the whole
 // text and queuing it) for 200 cells of 25 nodes and four times that. Floors,
-// measured in the same run on the same text: QJsonDocument parsing it, and
-// serialising the parsed document. The ratios should stay flat from 1x to 4x.
+// measured in the same run on the same text: reading the file and parsing it
+// with QJsonDocument (in turns with the load), and serialising the parsed
+// document. The ratios should stay flat from 1x to 4x.
 // Then loading one cell of 1,000, 2,000 and 4,000 members on a block of rows,
-// each naming its six neighbours, against parsing its text: the ratio should
-// stay flat as the cell grows.
+// each naming its six neighbours, against reading and parsing its text: the
+// ratio should stay flat as the cell grows.
 // The stored files do not exist, so no icon is read: icons have their own
 // benchmark (bench_bigicon).
 
@@ -81,9 +82,15 @@ QByteArray makeText(Widget* w, int cells)
     return XConfigDocument::toJson(w->m_xHexagonTreeList);
 }
 
-// The best of rounds loads of text as config.json, each into a window
-// without cells.
-double loadMs(Widget* w, const QByteArray& text, int rounds)
+struct LoadTimes
+{
+    double load = 1e18;  // Widget::initConfig, best of the rounds
+    double floor = 1e18; // reading the same file and parsing it, best of the rounds
+};
+
+// Loads of text as config.json, each into a window without cells, in turns
+// with the floor: reading the same file whole and parsing it as JSON.
+LoadTimes loadAndFloorMs(Widget* w, const QByteArray& text, int rounds)
 {
     QFile file(configPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
@@ -91,21 +98,20 @@ double loadMs(Widget* w, const QByteArray& text, int rounds)
         std::exit(1);
     }
     file.close();
-    double load = 1e18;
+    LoadTimes best;
     for (int i = 0; i < rounds; ++i) {
         dropCells(w);
-        load = std::min(load, bestMs(1, [w] { w->initConfig(); }));
+        best.load = std::min(best.load, bestMs(1, [w] { w->initConfig(); }));
         QCoreApplication::processEvents();
+        best.floor = std::min(best.floor, bestMs(1, [] {
+                                  QFile in(configPath());
+                                  volatile bool ok =
+                                      in.open(QIODevice::ReadOnly) &&
+                                      QJsonDocument::fromJson(in.readAll()).isArray();
+                                  (void)ok;
+                              }));
     }
-    return load;
-}
-
-double parseFloorMs(const QByteArray& text, int rounds)
-{
-    return bestMs(rounds, [&text] {
-        volatile bool ok = QJsonDocument::fromJson(text).isArray();
-        (void)ok;
-    });
+    return best;
 }
 
 } // namespace
@@ -120,23 +126,31 @@ int main(int argc, char** argv)
     // The log writer would only measure the disk; the lines are dropped.
     XLogManager::releaseInstance();
 
-    std::printf("bench_config: ms per load or save of the whole file (floors: QJsonDocument "
-                "parsing / serialising the same text)\n");
-    std::printf("  %6s %6s  %9s %9s %6s   %9s %9s %6s\n", "cells", "nodes", "load", "floor",
-                "ratio", "save", "floor", "ratio");
+    std::printf(
+        "bench_config: ms per load or save of the whole file (floors: reading the file "
+        "and parsing it, in turns with the load / QJsonDocument serialising the same "
+        "text); growth: ms per node against the first row (goal: load at most 2x its floor)\n");
+    std::printf("  %6s %6s  %9s %9s %6s %6s %6s   %9s %9s %6s\n", "cells", "nodes", "load", "floor",
+                "ratio", "growth", "floor", "save", "floor", "ratio");
+    double firstLoadPerNode = 0;
+    double firstFloorPerNode = 0;
     for (int cells : {200, 800}) {
         const QByteArray text = makeText(&window, cells);
         dropCells(&window);
         const int rounds = cells == 200 ? 9 : 5;
 
-        const double loadFloor = parseFloorMs(text, rounds);
         const QJsonDocument parsed = QJsonDocument::fromJson(text);
         const double saveFloor = bestMs(rounds, [&parsed] {
             volatile int size = parsed.toJson(QJsonDocument::Indented).size();
             (void)size;
         });
 
-        const double load = loadMs(&window, text, rounds);
+        const LoadTimes load = loadAndFloorMs(&window, text, rounds);
+        const int nodes = cells * kNodesPerCell;
+        if (firstLoadPerNode == 0) {
+            firstLoadPerNode = load.load / nodes;
+            firstFloorPerNode = load.floor / nodes;
+        }
         double save = 1e18;
         for (int i = 0; i < rounds; ++i) {
             save = std::min(save, bestMs(1, [&window] { window.saveConfig(); }));
@@ -145,30 +159,32 @@ int main(int argc, char** argv)
         }
         dropCells(&window);
 
-        std::printf("  %6d %6d  %9.2f %9.2f %6.2f   %9.2f %9.2f %6.2f\n", cells,
-                    cells * kNodesPerCell, load, loadFloor, load / loadFloor, save, saveFloor,
-                    save / saveFloor);
+        std::printf("  %6d %6d  %9.2f %9.2f %6.2f %6.2f %6.2f   %9.2f %9.2f %6.2f\n", cells, nodes,
+                    load.load, load.floor, load.load / load.floor,
+                    load.load / nodes / firstLoadPerNode, load.floor / nodes / firstFloorPerNode,
+                    save, saveFloor, save / saveFloor);
     }
 
-    std::printf("one cell: ms per load (floor: QJsonDocument parsing the same text)\n");
-    std::printf("  %7s  %9s %9s %6s  %s\n", "members", "load", "floor", "ratio",
-                "growth per member vs 1,000");
+    std::printf("one cell: ms per load (floor: reading the file and parsing it, in turns); "
+                "growth: ms per member against 1,000\n");
+    std::printf("  %7s  %9s %9s %6s %6s %6s\n", "members", "load", "floor", "ratio", "growth",
+                "floor");
     double firstPerMember = 0;
+    double firstFloorPerMember = 0;
     for (int members : {1000, 2000, 4000}) {
         fenrot::bench::BlockCells block;
         block.nodesPerCell = members + 1;
         block.columns = 50;
         const QByteArray text = fenrot::bench::blockCellsText(block);
-        const int rounds = 3;
-        const double floor = parseFloorMs(text, rounds);
-        const double load = loadMs(&window, text, rounds);
+        const LoadTimes load = loadAndFloorMs(&window, text, 3);
         dropCells(&window);
-        const double perMember = load / members;
         if (firstPerMember == 0) {
-            firstPerMember = perMember;
+            firstPerMember = load.load / members;
+            firstFloorPerMember = load.floor / members;
         }
-        std::printf("  %7d  %9.2f %9.2f %6.2f  %.2f\n", members, load, floor, load / floor,
-                    perMember / firstPerMember);
+        std::printf("  %7d  %9.2f %9.2f %6.2f %6.2f %6.2f\n", members, load.load, load.floor,
+                    load.load / load.floor, load.load / members / firstPerMember,
+                    load.floor / members / firstFloorPerMember);
         std::fflush(stdout);
     }
     XNodeFileManager::releaseInstance();

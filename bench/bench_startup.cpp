@@ -1,8 +1,8 @@
 // Start-up of the real program, from starting the process to its first
 // painted frame, with no cell and with a config.json of 5,000 nodes, beside the
 // floor of a bare Qt window as large as the screen, shown and painted once,
-// plus parsing the same JSON. The frame is reported by the paint probe that
-// FENROT_FIRST_PAINT_PROBE turns on, in both programs alike.
+// plus reading and parsing the same JSON; the two are started in turns. The frame is reported by
+// the paint probe that FENROT_FIRST_PAINT_PROBE turns on, in both programs alike.
 //
 //   bench_startup            runs on $DISPLAY, or on a virtual X server
 //   bench_startup --floor [FILE.json]   the floor program (used by the bench)
@@ -61,7 +61,6 @@ double firstFrame(const QString& program, const QStringList& args, const QString
     env.insert("QT_QPA_PLATFORM", "xcb");
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workDir);
-    process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
     process.start(program, args);
@@ -75,38 +74,67 @@ double firstFrame(const QString& program, const QStringList& args, const QString
             break;
         }
     }
+    const bool ended = process.state() == QProcess::NotRunning;
     fenrot::test::signalChild(process, SIGTERM);
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished(10000);
     }
+    if (elapsed < 0) {
+        std::fprintf(stderr, "%s: no first frame (%s, exit code %d): %s\n", qPrintable(program),
+                     ended ? "ended" : "timed out", process.exitCode(),
+                     process.readAllStandardError().right(600).constData());
+    }
     return elapsed;
 }
 
-double median(const QString& program, const QStringList& args, const QString& workDir)
+struct Figures
 {
-    firstFrame(program, args, workDir); // warms the caches
-    QVector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        const double t = firstFrame(program, args, workDir);
-        if (t < 0) {
-            return -1;
-        }
-        times << t;
+    double fenrot = -1; // median ms, -1 when a run reported no frame
+    double floor = -1;
+};
+
+double medianOf(QVector<double> times)
+{
+    if (times.isEmpty() || std::find(times.begin(), times.end(), -1.0) != times.end()) {
+        return -1;
     }
     std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
+    return times[times.size() / 2];
 }
 
-void report(const char* label, double measured, double floor)
+// The program and the floor started in turns (program, floor, program, ...),
+// so that both meet the same load of the machine.
+Figures medians(const QString& fenrot, const QStringList& floorArgs, const QString& workDir)
 {
-    if (measured < 0 || floor < 0) {
-        std::printf("  %-32s no first frame reported (program %.1f, floor %.1f)\n", label, measured,
-                    floor);
+    const QString self = QCoreApplication::applicationFilePath();
+    // Warms the caches.
+    firstFrame(fenrot, {}, workDir);
+    firstFrame(self, floorArgs, workDir);
+    QVector<double> program;
+    QVector<double> floor;
+    for (int run = 0; run < kRuns; ++run) {
+        program << firstFrame(fenrot, {}, workDir);
+        floor << firstFrame(self, floorArgs, workDir);
+    }
+    return {medianOf(program), medianOf(floor)};
+}
+
+void report(const char* label, const Figures& figures, double goal, const Figures* base)
+{
+    if (figures.fenrot < 0 || figures.floor < 0) {
+        std::printf("  %-30s a run reported no first frame (program %.1f, floor %.1f)\n", label,
+                    figures.fenrot, figures.floor);
         return;
     }
-    std::printf("  %-32s fenrot %7.1f ms  floor %7.1f ms  ratio %4.2fx (goal <= 2x)\n", label,
-                measured, floor, measured / floor);
+    std::printf("  %-30s fenrot %7.1f ms  floor %7.1f ms  ratio %4.2fx (goal <= %.1fx)", label,
+                figures.fenrot, figures.floor, figures.fenrot / figures.floor, goal);
+    if (base && base->fenrot > 0 && base->floor > 0) {
+        std::printf("  growth over no cell: fenrot %4.2fx, floor %4.2fx",
+                    figures.fenrot / base->fenrot, figures.floor / base->floor);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -134,13 +162,15 @@ int main(int argc, char** argv)
         QFile::copy(QString(FENROT_BIN_DIR) + "/" + name, programDir + "/" + name);
     }
     const QString fenrot = programDir + "/fenrot";
-    const QString self = QCoreApplication::applicationFilePath();
     const QString work = env.makeScratchDir("work");
     const QString configPath = env.configDir() + "/config.json";
 
-    std::printf("start-up to the first painted frame, median of %d runs\n", kRuns);
+    std::printf("start-up to the first painted frame, median of %d runs in turns with the floor "
+                "(a bare window, plus reading and parsing the same config.json)\n",
+                kRuns);
     QFile::remove(configPath);
-    report("no cell:", median(fenrot, {}, work), median(self, {"--floor"}, work));
+    const Figures empty = medians(fenrot, {"--floor"}, work);
+    report("no cell:", empty, 1.2, nullptr);
 
     BlockCells block;
     block.cells = kCells;
@@ -148,7 +178,7 @@ int main(int argc, char** argv)
     block.columns = kColumns;
     block.filesUnder = env.dataRoot();
     writeFile(configPath, blockCellsText(block).replace("\n", "\r\n"));
-    report("config.json of 5,000 nodes:", median(fenrot, {}, work),
-           median(self, {"--floor", configPath}, work));
+    report("config.json of 5,000 nodes:", medians(fenrot, {"--floor", configPath}, work), 2.0,
+           &empty);
     return 0;
 }

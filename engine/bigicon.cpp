@@ -5,22 +5,45 @@
 #include "platform/oleinit.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
-QPixmap getBigIcon(QString path)
+namespace {
+
+void initOle()
 {
     if (platformOleInitialize()) {
         writeLog(QStringLiteral("oleInit success!"), LogLevel_Normal);
         qDebug("getBigIcon----oleInit success");
     }
-    if (path.isEmpty()) {
-        return QPixmap();
-    }
-    const QIcon icon = platformFileTypeIcon(path);
+}
+
+QPixmap bigImageOf(const QIcon& icon)
+{
     const QPixmap jumbo = platformJumboIconImage(icon);
     if (isJumboIconFilled(jumbo.toImage())) {
         return jumbo;
     }
     return platformIconImage(icon, 48);
+}
+
+} // namespace
+
+QPixmap getBigIcon(QString path)
+{
+    initOle();
+    if (path.isEmpty()) {
+        return QPixmap();
+    }
+    return bigImageOf(platformFileTypeIcon(path));
+}
+
+QPixmap getCachedBigIcon(const QFileInfo& info)
+{
+    initOle();
+    if (info.filePath().isEmpty()) {
+        return QPixmap();
+    }
+    return platformCachedIconImage(platformCachedFileTypeIcon(info), bigImageOf);
 }
 
 bool isJumboIconFilled(QImage image)

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+#include <QVector>
 
 #include <mutex>
 
@@ -91,6 +95,193 @@ QIcon namedIcon(QString name)
     return QIcon::fromTheme(name);
 }
 
+const QMimeDatabase& mimeDatabase()
+{
+    static const QMimeDatabase database;
+    return database;
+}
+
+// The theme's icon of a type, of its generic type, else of an unknown file.
+QIcon typeIcon(const QMimeType& type)
+{
+    for (const QString& name :
+         {type.iconName(), type.genericIconName(), QStringLiteral("application-octet-stream")}) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull()) {
+            return icon;
+        }
+    }
+    return QIcon();
+}
+
+// Which file names the MIME database types by their last suffix alone. A
+// glob "*.ext" ties a name to the types claiming that suffix; any other glob
+// (a whole name, "*.tar.gz", "README*", "*.[1-9]") may claim a name for a
+// type of its own, and such names take the full road. Globs are compared
+// without case here, so a name is sent the full road whenever any glob
+// could claim it.
+class SuffixRule
+{
+public:
+    SuffixRule()
+    {
+        for (const QMimeType& type : mimeDatabase().allMimeTypes()) {
+            for (const QString& glob : type.globPatterns()) {
+                add(type.name(), glob.toLower());
+            }
+        }
+    }
+
+    // The suffix that decides the name's type, or "" when the suffix alone
+    // does not: no suffix, or a name some other glob could claim.
+    QString decidingSuffix(const QString& name) const
+    {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || dot == name.size() - 1) {
+            return QString();
+        }
+        const QString lower = name.toLower();
+        if (m_wholeNames.contains(lower) || claimedBy(m_endings, m_endingLengths, lower, true) ||
+            claimedBy(m_beginnings, m_beginningLengths, lower, false)) {
+            return QString();
+        }
+        for (const QRegularExpression& glob : m_otherGlobs) {
+            if (glob.match(lower).hasMatch()) {
+                return QString();
+            }
+        }
+        return name.mid(dot + 1);
+    }
+
+    // The types that "*.suffix" globs give, whatever the case.
+    QSet<QString> typesOfSuffix(const QString& suffix) const
+    {
+        return m_suffixTypes.value(suffix.toLower());
+    }
+
+private:
+    static bool isWildcard(QChar c)
+    {
+        return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[');
+    }
+
+    static bool hasWildcard(const QStringRef& text)
+    {
+        for (const QChar c : text) {
+            if (isWildcard(c)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool claimedBy(const QSet<QString>& parts, const QSet<int>& lengths, const QString& name,
+                          bool atEnd)
+    {
+        for (const int length : lengths) {
+            if (length <= name.size() &&
+                parts.contains(atEnd ? name.right(length) : name.left(length))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void add(const QString& type, const QString& glob)
+    {
+        if (glob.isEmpty()) {
+            return;
+        }
+        if (!hasWildcard(QStringRef(&glob))) {
+            m_wholeNames.insert(glob);
+            return;
+        }
+        const QStringRef inner = glob.midRef(1);
+        if (glob.startsWith(QLatin1Char('*')) && !hasWildcard(inner)) {
+            if (inner.startsWith(QLatin1Char('.')) && inner.lastIndexOf(QLatin1Char('.')) == 0 &&
+                inner.size() > 1) {
+                m_suffixTypes[inner.mid(1).toString()].insert(type);
+            } else {
+                m_endings.insert(inner.toString());
+                m_endingLengths.insert(inner.size());
+            }
+            return;
+        }
+        const QStringRef head = glob.leftRef(glob.size() - 1);
+        if (glob.endsWith(QLatin1Char('*')) && !hasWildcard(head)) {
+            m_beginnings.insert(head.toString());
+            m_beginningLengths.insert(head.size());
+            return;
+        }
+        m_otherGlobs << QRegularExpression(QRegularExpression::anchoredPattern(
+            QRegularExpression::wildcardToRegularExpression(glob)));
+        m_otherGlobs.last().optimize();
+    }
+
+    QHash<QString, QSet<QString>> m_suffixTypes;
+    QSet<QString> m_wholeNames;
+    QSet<QString> m_endings;
+    QSet<int> m_endingLengths;
+    QSet<QString> m_beginnings;
+    QSet<int> m_beginningLengths;
+    QVector<QRegularExpression> m_otherGlobs;
+};
+
+// What the cache knows; used with the theme lock held.
+struct TypeIconCache
+{
+    SuffixRule rule;
+    // Suffix (as written) -> the one type its files have, or "" when their
+    // contents decide.
+    QHash<QString, QString> typeOfSuffix;
+    QHash<QString, QIcon> iconOfType;
+
+    QIcon iconOf(const QMimeType& type)
+    {
+        const auto found = iconOfType.constFind(type.name());
+        if (found != iconOfType.constEnd()) {
+            return found.value();
+        }
+        const QIcon icon = typeIcon(type);
+        iconOfType.insert(type.name(), icon);
+        return icon;
+    }
+
+    QIcon iconOfName(const QString& typeName)
+    {
+        const auto found = iconOfType.constFind(typeName);
+        return found != iconOfType.constEnd() ? found.value()
+                                              : iconOf(mimeDatabase().mimeTypeForName(typeName));
+    }
+
+    // The one type of files with this name's suffix; "" when their contents
+    // decide.
+    QString typeBySuffix(const QString& name, const QString& suffix)
+    {
+        const auto found = typeOfSuffix.constFind(suffix);
+        if (found != typeOfSuffix.constEnd()) {
+            return found.value();
+        }
+        QString type;
+        const QSet<QString> claimed = rule.typesOfSuffix(suffix);
+        if (claimed.size() == 1) {
+            // The database may still hold the glob to its case.
+            const QList<QMimeType> byName = mimeDatabase().mimeTypesForFileName(name);
+            if (byName.size() == 1 && byName.first().name() == *claimed.constBegin()) {
+                type = byName.first().name();
+            }
+        }
+        typeOfSuffix.insert(suffix, type);
+        return type;
+    }
+};
+
+TypeIconCache& typeIconCache()
+{
+    static TypeIconCache* const cache = new TypeIconCache;
+    return *cache;
+}
+
 QPixmap onJumboCanvas(const QPixmap& image)
 {
     QImage canvas(kJumbo, kJumbo, QImage::Format_ARGB32_Premultiplied);
@@ -107,11 +298,10 @@ QIcon platformFileTypeIcon(const QString& path)
 {
     const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
     ensureTheme();
-    static const QMimeDatabase mimeDatabase;
     const QFileInfo info(path);
     QMimeType type;
     if (!info.exists()) {
-        type = mimeDatabase.mimeTypeForName(QStringLiteral("application/octet-stream"));
+        type = mimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
     } else {
         if (info.isFile() && info.suffix() == QLatin1String("desktop")) {
             const QIcon icon = namedIcon(launcherIcon(path));
@@ -119,16 +309,64 @@ QIcon platformFileTypeIcon(const QString& path)
                 return icon;
             }
         }
-        type = mimeDatabase.mimeTypeForFile(info);
+        type = mimeDatabase().mimeTypeForFile(info);
     }
-    for (const QString& name :
-         {type.iconName(), type.genericIconName(), QStringLiteral("application-octet-stream")}) {
-        const QIcon icon = QIcon::fromTheme(name);
-        if (!icon.isNull()) {
-            return icon;
+    return typeIcon(type);
+}
+
+QIcon platformCachedFileTypeIcon(const QFileInfo& info)
+{
+    const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
+    ensureTheme();
+    TypeIconCache& cache = typeIconCache();
+    if (!info.exists()) {
+        return cache.iconOfName(QStringLiteral("application/octet-stream"));
+    }
+    if (info.isDir()) {
+        return cache.iconOfName(QStringLiteral("inode/directory"));
+    }
+    if (info.isFile()) {
+        if (info.suffix() == QLatin1String("desktop")) {
+            const QIcon icon = namedIcon(launcherIcon(info.filePath()));
+            if (!icon.isNull()) {
+                return icon;
+            }
+        }
+        const QString name = info.fileName();
+        const QString suffix = cache.rule.decidingSuffix(name);
+        if (!suffix.isEmpty()) {
+            const QString type = cache.typeBySuffix(name, suffix);
+            if (!type.isEmpty()) {
+                return cache.iconOfName(type);
+            }
         }
     }
-    return QIcon();
+    return cache.iconOf(mimeDatabase().mimeTypeForFile(info));
+}
+
+QPixmap platformCachedIconImage(const QIcon& icon, QPixmap (*make)(const QIcon&))
+{
+    // A launcher's icon read from its own file is a new icon each time: the
+    // store is emptied before it grows without end.
+    constexpr int kMaxImages = 1024;
+    static std::mutex& mutex = *new std::mutex;
+    static QHash<qint64, QPixmap>& images = *new QHash<qint64, QPixmap>;
+    const qint64 key = icon.cacheKey();
+    {
+        const std::lock_guard<std::mutex> locker(mutex);
+        const auto found = images.constFind(key);
+        if (found != images.constEnd()) {
+            return found.value();
+        }
+    }
+    // Drawn outside the store's lock: make takes the theme's lock.
+    const QPixmap image = make(icon);
+    const std::lock_guard<std::mutex> locker(mutex);
+    if (images.size() >= kMaxImages) {
+        images.clear();
+    }
+    images.insert(key, image);
+    return image;
 }
 
 QPixmap platformJumboIconImage(const QIcon& icon)

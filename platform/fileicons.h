@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QFileInfo;
+
 // File-type icons from the freedesktop icon theme, callable from any thread.
 // The theme is the one the desktop names, else "oxygen", an installed theme
 // with real 256x256 images.
@@ -13,6 +15,19 @@
 // its generic type; a path that does not exist gets the icon of an unknown
 // file. Hand it only to the two functions below, which guard the theme.
 QIcon platformFileTypeIcon(const QString& path);
+
+// The same icon as platformFileTypeIcon(info.filePath()), from a cache that
+// every thread shares: a regular file whose name alone decides its type is
+// looked up once per distinct suffix, and each type's icon once. Files whose
+// contents decide (no suffix, a suffix that several types or none claim, a
+// name that a type claims whole), launchers and anything that is neither a
+// regular file nor a folder take the full road. What info already knows of
+// the file is not asked again.
+QIcon platformCachedFileTypeIcon(const QFileInfo& info);
+
+// The image make draws of icon, drawn once per icon (QIcon::cacheKey) and
+// kept for the process; callable from any thread.
+QPixmap platformCachedIconImage(const QIcon& icon, QPixmap (*make)(const QIcon&));
 
 // The icon as a 256x256 image: the theme's own image when it has one of that
 // size (scalable ones included), else, as a list of 256x256 images would hold

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // True when something (file, folder, link target) exists at the path. The
@@ -9,3 +10,28 @@ bool platformPathExists(const QString& path);
 // True when both paths name one existing file or folder (the same device and
 // inode), whatever their spelling.
 bool platformSameFile(const QString& a, const QString& b);
+
+// While one lives on a thread, platformPathExists asks the system about each
+// path once on that thread and answers again from memory. For a short span in
+// which nothing else is expected to change the paths it asks about (loading
+// config.json); a path the span itself creates is handed to forget. Scopes do
+// not nest: an inner one leaves the outer one in charge.
+class PathProbeMemo
+{
+public:
+    PathProbeMemo();
+    ~PathProbeMemo();
+    PathProbeMemo(const PathProbeMemo&) = delete;
+    PathProbeMemo& operator=(const PathProbeMemo&) = delete;
+
+    // The remembered answer of the calling thread's memo: 1 something
+    // exists, 0 nothing does, -1 not asked yet or no memo.
+    static int known(const QString& path);
+    // The path is asked about again next time, and so are paths in it that
+    // were answered through it.
+    static void forget(const QString& path);
+
+private:
+    // Path -> whether something exists there; null when an outer memo rules.
+    QHash<QString, bool>* m_pAnswers = nullptr;
+};

@@ -227,6 +227,8 @@ private slots:
 
     void nodeDefaults_data();
     void nodeDefaults();
+    void readAsUtf8Text_data();
+    void readAsUtf8Text();
     void pathsOnReading_data();
     void pathsOnReading();
     void elementsWithoutRootAreSkipped();
@@ -414,6 +416,41 @@ void TestConfig::nodeDefaults()
     QCOMPARE(got, expected);
     QCOMPARE(cell.members.size(), 1);
     QCOMPARE(cell.members.at(0).opacity, r.opacity);
+}
+
+void TestConfig::readAsUtf8Text_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // a cell's text as the file holds it
+
+    QTest::newRow("well formed") << QByteArray("新分类 é \xF0\x9F\x98\x80");
+    QTest::newRow("stray byte") << QByteArray("a\xFF"
+                                              "b");
+    QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF"
+                                                  "b");
+    QTest::newRow("surrogate") << QByteArray("a\xED\xA0\x80"
+                                             "b");
+    QTest::newRow("beyond U+10FFFF") << QByteArray("a\xF4\x90\x80\x80"
+                                                   "b");
+    QTest::newRow("cut off sequence") << QByteArray("a\xE6\x96");
+    QTest::newRow("noncharacter") << QByteArray("a\xEF\xBF\xBE"
+                                                "b");
+}
+
+// Read as a UTF-8 text stream reads it: a broken sequence becomes U+FFFD and
+// the cell loads.
+void TestConfig::readAsUtf8Text()
+{
+    QFETCH(QByteArray, bytes);
+    const QByteArray text = "[{\"rootNode\":{\"nodeKey\":\"k\",\"isRootNode\":false,\"x\":0,"
+                            "\"y\":0,\"viewText\":\"" +
+                            bytes + "\"},\"treeMember\":[]}]";
+    Window w = loadWindow(text);
+    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
+    const QString loaded = w->m_xHexagonTreeList.at(0)->getRootNode()->getText();
+    QCOMPARE(loaded, QString::fromUtf8(bytes));
+    if (QByteArray(QTest::currentDataTag()) == "stray byte") {
+        QCOMPARE(loaded, QString("a\uFFFDb"));
+    }
 }
 
 void TestConfig::pathsOnReading_data()

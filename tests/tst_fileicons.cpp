@@ -2,9 +2,11 @@
 #include "support/testenv.h"
 
 #include "engine/bigicon.h"
+#include "platform/fileicons.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -87,6 +89,8 @@ private slots:
     void iconsOfOneTypeSharePixels();
     void launcherIconOnlyFromRegularFile_data();
     void launcherIconOnlyFromRegularFile();
+    void cachedRoadGivesTheFullRoadsIcon_data();
+    void cachedRoadGivesTheFullRoadsIcon();
     void concurrentCalls();
     void jumboFilled_data();
     void jumboFilled();
@@ -279,6 +283,89 @@ void TestFileIcons::launcherIconOnlyFromRegularFile()
     QCOMPARE(image, getBigIcon(dir + "/b.desktop").toImage());
 }
 
+void TestFileIcons::cachedRoadGivesTheFullRoadsIcon_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, folder, fifo, link (to "photo.png"), none
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const QByteArray gzip("\x1f\x8b\x08\0\0\0\0\0", 8);
+    // In this order, so that what one row leaves in the cache meets the next.
+    QTest::newRow("text") << "plain.txt"
+                          << "file" << QByteArray("hello");
+    QTest::newRow("suffix in capitals") << "SHOUT.TXT"
+                                        << "file" << QByteArray("hello");
+    QTest::newRow("whole name claimed") << "CMakeLists.txt"
+                                        << "file" << QByteArray("project(x)");
+    QTest::newRow("two suffixes") << "archive.tar.gz"
+                                  << "file" << gzip;
+    QTest::newRow("the last of them") << "plain.gz"
+                                      << "file" << gzip;
+    QTest::newRow("no suffix, text") << "README"
+                                     << "file" << QByteArray("read me\n");
+    QTest::newRow("no suffix, picture") << "notes"
+                                        << "file" << png;
+    QTest::newRow("suffix over contents") << "photo.png"
+                                          << "file" << QByteArray("not a picture");
+    QTest::newRow("unclaimed suffix, picture") << "blob.zzqx"
+                                               << "file" << png;
+    QTest::newRow("unclaimed suffix, text") << "other.zzqx"
+                                            << "file" << QByteArray("words\n");
+    QTest::newRow("C source") << "source.c"
+                              << "file" << QByteArray("int x;");
+    QTest::newRow("C++ source by case") << "source.C"
+                                        << "file" << QByteArray("int x;");
+    QTest::newRow("manual page") << "manual.1"
+                                 << "file" << QByteArray(".TH X 1\n");
+    QTest::newRow("backup") << "plain.txt~"
+                            << "file" << QByteArray("hello");
+    QTest::newRow("folder") << "Folder"
+                            << "folder" << QByteArray();
+    QTest::newRow("folder with a suffix") << "folder.txt"
+                                          << "folder" << QByteArray();
+    QTest::newRow("launcher, own icon") << "app.desktop"
+                                        << "file" << launcher("accessories-calculator");
+    QTest::newRow("launcher, own image") << "image.desktop"
+                                         << "file" << launcher(fixtureDir() + "/full.png");
+    QTest::newRow("launcher, no icon") << "bare.desktop"
+                                       << "file" << QByteArray("[Desktop Entry]\n");
+    QTest::newRow("missing") << "missing.txt"
+                             << "none" << QByteArray();
+    QTest::newRow("named pipe") << "pipe.txt"
+                                << "fifo" << QByteArray();
+    QTest::newRow("link to a file") << "link.txt"
+                                    << "link" << QByteArray();
+}
+
+void TestFileIcons::cachedRoadGivesTheFullRoadsIcon()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    const QString dir = TestEnv::instance().root() + "/cachedroad";
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + name;
+    if (kind == "file") {
+        QVERIFY(writeFile(path, content));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "link") {
+        QVERIFY(QFile::link(dir + "/photo.png", path));
+    }
+
+    const QString fullName = platformFileTypeIcon(path).name();
+    const QImage full = getBigIcon(path).toImage();
+    QVERIFY(!full.isNull());
+    // Twice: once filling the cache, once answered from it.
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(platformCachedFileTypeIcon(QFileInfo(path)).name(), fullName);
+        QVERIFY(getCachedBigIcon(QFileInfo(path)).toImage() == full);
+    }
+}
+
 void TestFileIcons::concurrentCalls()
 {
     const QString dir = TestEnv::instance().makeScratchDir("concurrent");
@@ -296,7 +383,8 @@ void TestFileIcons::concurrentCalls()
     auto work = [&](QList<QImage>* results) {
         for (int round = 0; round < 20; ++round) {
             for (const QString& path : qAsConst(paths)) {
-                results->append(getBigIcon(path).toImage());
+                results->append(round % 2 ? getCachedBigIcon(QFileInfo(path)).toImage()
+                                          : getBigIcon(path).toImage());
             }
         }
     };

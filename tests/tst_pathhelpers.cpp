@@ -2,6 +2,9 @@
 
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
+#include "platform/pathaccess.h"
+
+#include <QDir>
 
 #include <QThread>
 
@@ -13,6 +16,7 @@ class TestPathHelpers : public QObject
 
 private slots:
     void existence();
+    void probeMemo();
     void collapse_data();
     void collapse();
     void nameAndDir_data();
@@ -47,6 +51,44 @@ void TestPathHelpers::existence()
     }
     QVERIFY(writeFile(deep + "/leaf"));
     QVERIFY(isPathExists(deep + "/leaf"));
+}
+
+// Inside a memo each path is asked about once on its thread, a missing folder
+// answers for what would lie in it, and forget asks again; outside it and on
+// other threads every question reaches the file system.
+void TestPathHelpers::probeMemo()
+{
+    const QString dir = TestEnv::instance().makeScratchDir("probememo");
+    QVERIFY(writeFile(dir + "/gone"));
+    {
+        const PathProbeMemo memo;
+        QVERIFY(isPathExists(dir + "/gone"));
+        QVERIFY(!isPathExists(dir + "/later"));
+        QVERIFY(!isPathExists(dir + "/box/a"));
+        QCOMPARE(PathProbeMemo::known(dir + "/box"), 0);
+        QVERIFY(QFile::remove(dir + "/gone"));
+        QVERIFY(writeFile(dir + "/later"));
+        QVERIFY(writeFile(dir + "/box/b"));
+        QVERIFY(isPathExists(dir + "/gone"));
+        QVERIFY(!isPathExists(dir + "/later"));
+        QVERIFY(!isPathExists(dir + "/box/b"));
+        bool elsewhere = false;
+        std::unique_ptr<QThread> thread(
+            QThread::create([&] { elsewhere = isPathExists(dir + "/later"); }));
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        QVERIFY(elsewhere);
+        {
+            const PathProbeMemo inner;
+        }
+        QVERIFY(!isPathExists(dir + "/later"));
+        PathProbeMemo::forget(dir + "/later");
+        PathProbeMemo::forget(dir + "/box");
+        QVERIFY(isPathExists(dir + "/later"));
+        QVERIFY(isPathExists(dir + "/box/b"));
+    }
+    QCOMPARE(PathProbeMemo::known(dir + "/later"), -1);
+    QVERIFY(!isPathExists(dir + "/gone"));
 }
 
 void TestPathHelpers::collapse_data()

@@ -192,13 +192,17 @@ void TestFirstRun::confirmedGuideMakesCells()
     clickAt(okButton);
 
     const QString config = TestEnv::instance().configDir();
+    const auto members = [](const QString& name) {
+        return cellNamed(name).value("treeMember").toArray().size();
+    };
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      return QFile::exists(config + "/快捷方式/editor.desktop") &&
                             QFile::exists(config + "/文档/notes.txt") &&
                             QFile::exists(config + "/文件夹/projects/readme.txt") &&
-                            !cellNamed("文件夹").isEmpty() && !cellNamed("文档").isEmpty() &&
-                            !cellNamed("快捷方式").isEmpty();
+                            // Each cell is saved before its file is moved in.
+                            members("文件夹") == 1 && members("文档") == 1 &&
+                            members("快捷方式") == 1;
                  },
                  20000),
              qPrintable(fenrot.log()));

@@ -5,7 +5,7 @@ set -u
 exec 3>&1
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp +extension XFIXES +extension SHAPE \
+Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset +extension XFIXES +extension SHAPE \
     5>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 # A runner that stops this script (a timeout, ^C) must not leave the server

@@ -12,6 +12,7 @@
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
+#include "platform/pathaccess.h"
 #include "platform/regularfile.h"
 #include "window/xconfigdocument.h"
 
@@ -98,6 +99,54 @@ QString freshCellName(QSet<QString>* taken)
     }
     taken->insert(name);
     return name;
+}
+
+// Whether text is UTF-8 that decoding and encoding again leave as it is: no
+// broken or overlong sequence, no surrogate, nothing beyond U+10FFFF and, to
+// be on the safe side, no noncharacter.
+bool isWellFormedUtf8(const QByteArray& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.constData());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if ((*p & 0xE0) == 0xC0) {
+            length = 2;
+            code = *p & 0x1F;
+            least = 0x80;
+        } else if ((*p & 0xF0) == 0xE0) {
+            length = 3;
+            code = *p & 0x0F;
+            least = 0x800;
+        } else if ((*p & 0xF8) == 0xF0) {
+            length = 4;
+            code = *p & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < length) {
+            return false;
+        }
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+            (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) {
+            return false;
+        }
+        p += length;
+    }
+    return true;
 }
 
 // Builds one cell from its records: creates the nodes, links them by their
@@ -254,6 +303,9 @@ void CellLoader::createRoot()
         root->setFullPath(fullPath);
         root->setBackgroundOpacity(record.opacity);
         if (!fullPath.isEmpty() && !QDir(fullPath).exists()) {
+            // Whatever the load remembers of the folder is out of date now.
+            PathProbeMemo::forget(fullPath);
+            PathProbeMemo::forget(collapseSlashes(fullPath));
             if (isCellFolderPath(fullPath) && QDir().mkdir(fullPath)) {
                 writeLog("initConfig rootNode Dir is not exists, mkdir success! path: " + fullPath,
                          LogLevel_Normal);
@@ -537,6 +589,9 @@ void keepUnloadedConfig(const QString& reason)
 
 void Widget::initConfig()
 {
+    // Nothing but this load changes the cell folders while it runs: each path
+    // is asked about once.
+    const PathProbeMemo probes;
     const QString path = configFilePath();
     writeLog("configJsonPath: " + path, LogLevel_Normal);
     m_xHexagonTreeList.clear();
@@ -567,7 +622,10 @@ void Widget::initConfig()
             text.remove(0, 3);
         }
         // As a UTF-8 text stream reads it: a broken sequence becomes U+FFFD.
-        text = QString::fromUtf8(text.constData(), text.size()).toUtf8();
+        // Well-formed text, nearly every file, would come back unchanged.
+        if (!isWellFormedUtf8(text)) {
+            text = QString::fromUtf8(text.constData(), text.size()).toUtf8();
+        }
     }
     if (!text.isEmpty()) {
         const XConfigDocument doc = XConfigDocument::fromJson(text);

@@ -14,6 +14,7 @@
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/fileinuse.h"
+#include "platform/pathaccess.h"
 
 #include <QCursor>
 #include <QDir>
@@ -233,7 +234,8 @@ bool Widget::getFileInfo(QString path, XNodeFileInfo* info)
     }
     path = collapseSlashes(path);
     const QFileInfo fileInfo(path);
-    if (!fileInfo.exists()) {
+    // Loading remembers the paths it has found missing.
+    if (PathProbeMemo::known(path) == 0 || !fileInfo.exists()) {
         writeLog(QStringLiteral("getFileInfo fileinfo is not exists!"), LogLevel_Warning);
         if (!isPathExists(path)) {
             writeLog("getFileInfo file is not exists: " + path, LogLevel_Warning);
@@ -244,7 +246,7 @@ bool Widget::getFileInfo(QString path, XNodeFileInfo* info)
     info->smallIcon =
         fileInfo.isDir() ? provider.icon(QFileIconProvider::Folder) : provider.icon(fileInfo);
     writeLog("getFileInfo getBigIcon path: " + fileInfo.filePath(), LogLevel_Normal);
-    info->bigIcon = QIcon(getBigIcon(fileInfo.filePath()));
+    info->bigIcon = QIcon(getCachedBigIcon(fileInfo));
     info->fileName = fileInfo.fileName();
     info->filePath = fileInfo.filePath();
     info->fileSize = fileInfo.size();

@@ -1,6 +1,7 @@
 #include "window/xnodeconfig.h"
 
 #include "app/appglobals.h"
+#include "cells/pathhelpers.h"
 #include "platform/pathaccess.h"
 
 #include <QJsonObject>
@@ -98,7 +99,7 @@ QString XNodeConfig::absolutePath(const QString& stored)
     // with "/" just as a relative one does: it stands as it is when it names
     // something and the joined path names nothing. (The doubled "/" of the
     // joined path means nothing to the file system.)
-    if (stored.startsWith(QLatin1Char('/')) && !platformPathExists(joined) &&
+    if (stored.startsWith(QLatin1Char('/')) && !platformPathExists(collapseSlashes(joined)) &&
         platformPathExists(stored)) {
         return stored;
     }
