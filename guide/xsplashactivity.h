@@ -4,7 +4,6 @@
 #include "guide/xitemspixmap.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -94,9 +93,8 @@ private:
     // The desktop scan and the lists (xsplashactivity_lists.cpp).
     void scanDesktop();
     // Lists one folder into the three lists, emptying them first when replace
-    // is set; false when the folder listed no entry at all. icons holds the
-    // large icons fetched so far, by the cache key of the path's icon.
-    bool scanFolder(const QString& path, bool replace, QHash<qint64, QPixmap>& icons);
+    // is set; false when the folder listed no entry at all.
+    bool scanFolder(const QString& path, bool replace);
     // Lays the list out (each item's tick rectangle) into a picture whose
     // rows are drawn as they first show.
     XItemsPixmap renderItemsPixmap(QList<XDesktopItem>& items);

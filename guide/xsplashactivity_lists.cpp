@@ -6,11 +6,9 @@
 #include "guide/xsplashactivity.h"
 
 #include "engine/bigicon.h"
-#include "platform/fileicons.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegExp>
@@ -59,8 +57,7 @@ void XSplashActivity::scanDesktop()
         QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
     // A desktop that lists nothing at all (missing, unreadable) leaves the
     // lists as they are.
-    QHash<qint64, QPixmap> icons;
-    if (!scanFolder(desktop, true, icons)) {
+    if (!scanFolder(desktop, true)) {
         return;
     }
     QString publicDesktop = desktop;
@@ -74,7 +71,7 @@ void XSplashActivity::scanDesktop()
     const QString own = QFileInfo(desktop).canonicalFilePath();
     const QString other = QFileInfo(publicDesktop).canonicalFilePath();
     if (publicDesktop != desktop && !other.isEmpty() && other != own) {
-        scanFolder(publicDesktop, false, icons);
+        scanFolder(publicDesktop, false);
     }
     for (int i = 0; i < 3; ++i) {
         const ListBox box = listBox(i);
@@ -84,7 +81,7 @@ void XSplashActivity::scanDesktop()
     }
 }
 
-bool XSplashActivity::scanFolder(const QString& path, bool replace, QHash<qint64, QPixmap>& icons)
+bool XSplashActivity::scanFolder(const QString& path, bool replace)
 {
     const QFileInfoList entries = QDir(path).entryInfoList();
     if (entries.isEmpty()) {
@@ -116,16 +113,8 @@ bool XSplashActivity::scanFolder(const QString& path, bool replace, QHash<qint64
         }
         XDesktopItem item;
         item.strFullPath = info.filePath();
-        // getBigIcon's answer depends on the path's icon alone: entries of one
-        // icon (one type, one theme name) share the first one's.
-        const qint64 icon = platformFileTypeIcon(item.strFullPath).cacheKey();
-        const auto known = icons.constFind(icon);
-        if (known != icons.constEnd()) {
-            item.pixIcon = *known;
-        } else {
-            item.pixIcon = getBigIcon(item.strFullPath);
-            icons.insert(icon, item.pixIcon);
-        }
+        // Entries of one type share one image, looked up once per type.
+        item.pixIcon = getCachedBigIcon(info);
         item.strName = info.fileName();
         item.bChecked = checked;
         list->append(item);
