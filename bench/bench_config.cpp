@@ -1,8 +1,10 @@
 // Loading config.json (Widget::initConfig: reading the file, building and
-// linking every cell) and saving it (Widget::saveConfig: building the whole
-// text and queuing it) for 200 cells of 25 nodes and four times that. Floors,
-// measured in the same run on the same text: QJsonDocument parsing it, and
-// serialising the parsed document. The ratios should stay flat from 1x to 4x.
+// linking every cell) and saving it (Widget::saveConfig until the worker has
+// written the file: building the whole text and writing it) for 200 cells of
+// 25 nodes and four times that. Floors, measured in the same run on the same
+// text: QJsonDocument parsing it, and writing the bytes the save wrote with
+// plain system calls (one write, fdatasync, a rename), in turns with the
+// save. The ratios should stay flat from 1x to 4x.
 // Then loading one cell of 1,000, 2,000 and 4,000 members on a block of rows,
 // each naming its six neighbours, against parsing its text: the ratio should
 // stay flat as the cell grows.
@@ -22,6 +24,7 @@
 
 #include "besttime.h"
 #include "blockcells.h"
+#include "configfloor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,7 +124,7 @@ int main(int argc, char** argv)
     XLogManager::releaseInstance();
 
     std::printf("bench_config: ms per load or save of the whole file (floors: QJsonDocument "
-                "parsing / serialising the same text)\n");
+                "parsing the same text / writing the saved bytes)\n");
     std::printf("  %6s %6s  %9s %9s %6s   %9s %9s %6s\n", "cells", "nodes", "load", "floor",
                 "ratio", "save", "floor", "ratio");
     for (int cells : {200, 800}) {
@@ -130,18 +133,25 @@ int main(int argc, char** argv)
         const int rounds = cells == 200 ? 9 : 5;
 
         const double loadFloor = parseFloorMs(text, rounds);
-        const QJsonDocument parsed = QJsonDocument::fromJson(text);
-        const double saveFloor = bestMs(rounds, [&parsed] {
-            volatile int size = parsed.toJson(QJsonDocument::Indented).size();
-            (void)size;
-        });
 
         const double load = loadMs(&window, text, rounds);
         double save = 1e18;
+        double saveFloor = 1e18;
+        const QString floorPath =
+            fenrot::test::TestEnv::instance().makeScratchDir("save-floor") + "/config.json";
         for (int i = 0; i < rounds; ++i) {
-            save = std::min(save, bestMs(1, [&window] { window.saveConfig(); }));
-            // The worker's write is not part of the figure.
-            waitIdle();
+            save = std::min(save, bestMs(1, [&window] {
+                                window.saveConfig();
+                                waitIdle();
+                            }));
+            QFile written(configPath());
+            const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : "";
+            if (bytes.count("\"realName\": \"stored file ") != cells * (kNodesPerCell - 1)) {
+                std::fprintf(stderr, "the save did not write every node\n");
+                std::exit(1);
+            }
+            saveFloor =
+                std::min(saveFloor, fenrot::bench::configSaveFloorSeconds(floorPath, bytes) * 1e3);
         }
         dropCells(&window);
 
