@@ -11,8 +11,11 @@
 // answers one byte, 1 for true and 0 for false, and closes the connection.
 
 constexpr int kCopyDataHeaderSize = 24;
-// Larger frames are refused before their payload is read.
-constexpr quint32 kCopyDataMaxPayload = 16u * 1024u * 1024u;
+// Larger frames are refused before their payload is read. The largest message
+// the exchange carries is the greeting to the host: a file name of at most 255
+// characters, ":" and a window id of at most 20 digits, in UTF-16 with its
+// closing zero, 554 bytes.
+constexpr quint32 kCopyDataMaxPayload = 4096;
 constexpr char kCopyDataAnswerTrue = 1;
 constexpr char kCopyDataAnswerFalse = 0;
 

@@ -3,10 +3,13 @@
 #include "log/xlogmanager.h"
 #include "platform/copydataframe.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 PlatformCopyDataReceiver::PlatformCopyDataReceiver(WId ownWindow, QObject* parent)
     : QObject(parent), m_nOwnWindow(ownWindow)
@@ -16,9 +19,20 @@ PlatformCopyDataReceiver::PlatformCopyDataReceiver(WId ownWindow, QObject* paren
     m_pServer = new QLocalServer(this);
     connect(m_pServer, &QLocalServer::newConnection, this,
             &PlatformCopyDataReceiver::acceptConnections);
-    if (!listen()) {
+    const QString error = listen();
+    if (!error.isEmpty()) {
+        writeLog(
+            QStringLiteral("PlatformCopyDataReceiver: window %1: cannot listen").arg(m_nOwnWindow) +
+                error,
+            LogLevel_Critical);
         m_strSocketPath.clear();
+        return;
     }
+    // The toolkit's server closes itself, with no signal, when an accept
+    // fails; without a look now and then the window would never hear again.
+    auto* check = new QTimer(this);
+    connect(check, &QTimer::timeout, this, &PlatformCopyDataReceiver::checkListening);
+    check->start(kRelistenIntervalMs);
 }
 
 PlatformCopyDataReceiver::~PlatformCopyDataReceiver()
@@ -29,33 +43,30 @@ PlatformCopyDataReceiver::~PlatformCopyDataReceiver()
 
 bool PlatformCopyDataReceiver::isListening() const
 {
-    return m_pServer->isListening();
+    // A server closed after a failed accept still has its name and says it
+    // listens, but its socket file went with it; without the file, no sender
+    // finds it either.
+    return m_pServer->isListening() && QFileInfo::exists(m_strSocketPath);
 }
 
-bool PlatformCopyDataReceiver::listen()
+QString PlatformCopyDataReceiver::listen()
 {
-    const QString what =
-        QStringLiteral("PlatformCopyDataReceiver: window %1: cannot listen").arg(m_nOwnWindow);
     if (m_nOwnWindow == 0) {
-        writeLog(what + QStringLiteral(": no window"), LogLevel_Critical);
-        return false;
+        return QStringLiteral(": no window");
     }
     m_strSocketPath = copyDataSocketPath(m_nOwnWindow);
     if (m_strSocketPath.isEmpty()) {
-        writeLog(what + QStringLiteral(": no runtime folder"), LogLevel_Critical);
-        return false;
+        return QStringLiteral(": no runtime folder");
     }
     if (m_pServer->listen(m_strSocketPath)) {
-        return true;
+        return QString();
     }
     if (m_pServer->serverError() == QAbstractSocket::AddressInUseError) {
         // The file is left by a receiver that died, unless one still answers.
         QLocalSocket probe;
         probe.connectToServer(m_strSocketPath);
         if (probe.waitForConnected(1000)) {
-            writeLog(what + QStringLiteral(": another receiver listens on %1").arg(m_strSocketPath),
-                     LogLevel_Critical);
-            return false;
+            return QStringLiteral(": another receiver listens on %1").arg(m_strSocketPath);
         }
         if (probe.error() == QLocalSocket::ConnectionRefusedError ||
             probe.error() == QLocalSocket::ServerNotFoundError) {
@@ -66,13 +77,47 @@ bool PlatformCopyDataReceiver::listen()
                              .arg(m_nOwnWindow)
                              .arg(m_strSocketPath),
                          LogLevel_Warning);
-                return true;
+                return QString();
             }
         }
     }
-    writeLog(what + QStringLiteral(" on %1: %2").arg(m_strSocketPath, m_pServer->errorString()),
-             LogLevel_Critical);
-    return false;
+    return QStringLiteral(" on %1: %2").arg(m_strSocketPath, m_pServer->errorString());
+}
+
+void PlatformCopyDataReceiver::checkListening()
+{
+    if (isListening()) {
+        return;
+    }
+    if (!m_bRelistening) {
+        writeLog(QStringLiteral("PlatformCopyDataReceiver: window %1: the server on %2 stopped "
+                                "(%3), listening again")
+                     .arg(m_nOwnWindow)
+                     .arg(m_strSocketPath, m_pServer->errorString()),
+                 LogLevel_Warning);
+        m_bRelistening = true;
+        m_bRelistenFailureLogged = false;
+    }
+    m_pServer->close();
+    const QString error = listen();
+    if (error.isEmpty()) {
+        writeLog(QStringLiteral("PlatformCopyDataReceiver: window %1: listening again on %2")
+                     .arg(m_nOwnWindow)
+                     .arg(m_strSocketPath),
+                 LogLevel_Warning);
+        m_bRelistening = false;
+        return;
+    }
+    // Once per outage: while descriptors stay short, every second would log.
+    if (!m_bRelistenFailureLogged) {
+        writeLog(QStringLiteral("PlatformCopyDataReceiver: window %1: cannot listen again yet, "
+                                "trying every %2 ms")
+                         .arg(m_nOwnWindow)
+                         .arg(kRelistenIntervalMs) +
+                     error,
+                 LogLevel_Warning);
+        m_bRelistenFailureLogged = true;
+    }
 }
 
 void PlatformCopyDataReceiver::acceptConnections()
@@ -89,7 +134,18 @@ void PlatformCopyDataReceiver::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        m_pendingPeers.insert(socket, QByteArray());
+        if (m_pendingPeers.size() >= kMaxPendingPeers) {
+            const auto oldest = std::min_element(
+                m_pendingPeers.begin(), m_pendingPeers.end(),
+                [](const PendingPeer& a, const PendingPeer& b) { return a.serial < b.serial; });
+            dropPeer(oldest.key(),
+                     QStringLiteral("%1 peers wait already, the one waiting longest goes")
+                         .arg(kMaxPendingPeers));
+        }
+        // The socket holds no more than the largest frame and a byte to tell
+        // that more follows; the header alone refuses a longer one.
+        socket->setReadBufferSize(kCopyDataHeaderSize + kCopyDataMaxPayload + 1);
+        m_pendingPeers.insert(socket, PendingPeer{QByteArray(), m_nNextSerial++});
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFromPeer(socket); });
         connect(socket, &QLocalSocket::disconnected, this,
                 [this, socket] { peerDisconnected(socket); });
@@ -97,7 +153,7 @@ void PlatformCopyDataReceiver::acceptConnections()
             if (m_pendingPeers.contains(socket)) {
                 dropPeer(socket, QStringLiteral("no whole message within %1 ms (%2 bytes)")
                                      .arg(m_nPeerTimeoutMs)
-                                     .arg(m_pendingPeers.value(socket).size()));
+                                     .arg(m_pendingPeers.value(socket).bytes.size()));
             }
         });
         if (socket->bytesAvailable() > 0) {
@@ -113,27 +169,32 @@ void PlatformCopyDataReceiver::readFromPeer(QLocalSocket* socket)
         socket->readAll(); // answered already; anything more is ignored
         return;
     }
-    it->append(socket->readAll());
-    if (it->size() < kCopyDataHeaderSize) {
-        return;
+    QByteArray& bytes = it->bytes;
+    // The header first: its length decides whether the payload is read.
+    if (bytes.size() < kCopyDataHeaderSize) {
+        bytes.append(socket->read(kCopyDataHeaderSize - bytes.size()));
+        if (bytes.size() < kCopyDataHeaderSize) {
+            return;
+        }
     }
     CopyDataHeader header;
-    const QString error = decodeCopyDataHeader(*it, &header);
+    const QString error = decodeCopyDataHeader(bytes, &header);
     if (!error.isEmpty()) {
         dropPeer(socket, error);
         return;
     }
     const qint64 frameSize = kCopyDataHeaderSize + qint64(header.length);
-    if (it->size() < frameSize) {
+    bytes.append(socket->read(frameSize - bytes.size()));
+    if (bytes.size() < frameSize) {
         return;
     }
-    if (it->size() > frameSize) {
+    if (socket->bytesAvailable() > 0) {
         dropPeer(
             socket,
-            QStringLiteral("%1 bytes after the end of the message").arg(it->size() - frameSize));
+            QStringLiteral("%1 bytes after the end of the message").arg(socket->bytesAvailable()));
         return;
     }
-    const QByteArray payload = it->mid(kCopyDataHeaderSize);
+    const QByteArray payload = bytes.mid(kCopyDataHeaderSize);
     m_pendingPeers.erase(it);
 
     // A slot may delete this receiver (and with it the socket) or spin an
@@ -159,7 +220,7 @@ void PlatformCopyDataReceiver::peerDisconnected(QLocalSocket* socket)
         writeLog(QStringLiteral("PlatformCopyDataReceiver: window %1: a peer left before a whole "
                                 "message (%2 bytes)")
                      .arg(m_nOwnWindow)
-                     .arg(it->size()),
+                     .arg(it->bytes.size()),
                  LogLevel_Warning);
         m_pendingPeers.erase(it);
     }

@@ -14,12 +14,20 @@ class QLocalSocket;
 // that run as this process's user. Every whole message is emitted as
 // sigCopyData on the receiver's thread (create it on the GUI thread) and then
 // answered true; malformed or oversized frames and peers that stay silent are
-// dropped unanswered, with a log line.
+// dropped unanswered, with a log line. A server that the system closed (the
+// toolkit closes it when an accept fails, as when descriptors run out) listens
+// again.
 class PlatformCopyDataReceiver : public QObject
 {
     Q_OBJECT
 
 public:
+    // Peers owed an answer at one time; a newcomer over it drops the one that
+    // has waited longest, so that idle connections cannot keep a sender out.
+    static constexpr int kMaxPendingPeers = 64;
+    // How often a server that stopped listening is looked for and restarted.
+    static constexpr int kRelistenIntervalMs = 1000;
+
     explicit PlatformCopyDataReceiver(WId ownWindow, QObject* parent = nullptr);
     // Stops listening and removes the socket file.
     ~PlatformCopyDataReceiver() override;
@@ -36,7 +44,15 @@ signals:
     void sigCopyData(WId sender, quintptr dwData, QByteArray payload);
 
 private:
-    bool listen();
+    struct PendingPeer
+    {
+        QByteArray bytes;   // received so far
+        quint64 serial = 0; // order of arrival
+    };
+
+    // An empty result, or why the server does not listen.
+    QString listen();
+    void checkListening();
     void acceptConnections();
     void readFromPeer(QLocalSocket* socket);
     void peerDisconnected(QLocalSocket* socket);
@@ -45,7 +61,11 @@ private:
     WId m_nOwnWindow;
     QString m_strSocketPath;
     QLocalServer* m_pServer = nullptr;
-    // Bytes received so far from each peer still owed an answer.
-    QHash<QLocalSocket*, QByteArray> m_pendingPeers;
+    // Between a stop of the server and listening again.
+    bool m_bRelistening = false;
+    bool m_bRelistenFailureLogged = false;
+    // Every peer still owed an answer.
+    QHash<QLocalSocket*, PendingPeer> m_pendingPeers;
+    quint64 m_nNextSerial = 0;
     int m_nPeerTimeoutMs = 5000;
 };

@@ -1,6 +1,10 @@
+#include "support/boxclick.h"
+#include "support/logreader.h"
+#include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
 
+#include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/cwidgetaction.h"
@@ -15,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -41,6 +46,41 @@ bool clickAt(QPoint global, int button = 1)
 {
     return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
                     QString::number(button)});
+}
+
+bool moveTo(QPoint global)
+{
+    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
+}
+
+// Presses at from, moves in steps to to, lets go.
+bool drag(QPoint from, QPoint to)
+{
+    bool ok = moveTo(from) && xdotool({"mousedown", "1"});
+    for (int i = 1; ok && i <= 8; ++i) {
+        ok = moveTo(from + (to - from) * i / 8);
+    }
+    return xdotool({"mouseup", "1"}) && ok;
+}
+
+QStringList namesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+QString desktop()
+{
+    return TestEnv::instance().desktopDir();
+}
+
+// The text of a command row (its other label holds the icon).
+QString rowText(QWidget* row)
+{
+    QString text;
+    for (const QLabel* label : row->findChildren<QLabel*>()) {
+        text += label->text();
+    }
+    return text;
 }
 
 // Another program's window that takes the keyboard when clicked, as the
@@ -85,6 +125,26 @@ public:
         QWriteLocker locker(&widget.m_rwLock);
         tree->addNodeToNode(tree->getRootNode(), node, side);
         return node;
+    }
+    // A file written at path and dropped on the cell as a drop does: a desktop
+    // file moves into the cell folder.
+    XHexagon* store(XHexagonTree* tree, const QString& path)
+    {
+        QList<XHexagon*> before;
+        tree->getAllNodes(before);
+        if (!writeFile(path, getFileNameOfPath(path).toUtf8()) ||
+            !widget.addNode(tree->getRootNode(), path)) {
+            return nullptr;
+        }
+        QList<XHexagon*> after;
+        tree->getAllNodes(after);
+        for (XHexagon* node : qAsConst(after)) {
+            if (!before.contains(node)) {
+                widget.update();
+                return node;
+            }
+        }
+        return nullptr;
     }
     // Until the window takes presses at the node's centre.
     bool takesInputAt(XHexagon* node)
@@ -172,7 +232,9 @@ private slots:
     void menuAtTheCursorWithTheNodesRows();
     void newCellsThenTypedName();
     void escapeAndClickElsewhere();
-    void pinRowToggles();
+    void pinBlocksADragAndTheRowToggles();
+    void removeRowReleasesThenDissolves();
+    void membersFollowARenamedFolder();
     void opacityButtonsKeepTheMenuOpen();
 };
 
@@ -299,28 +361,152 @@ void TestX11CellCommands::escapeAndClickElsewhere()
     QCOMPARE(w.widget.m_pEditNode, nullptr);
 }
 
-void TestX11CellCommands::pinRowToggles()
+void TestX11CellCommands::pinBlocksADragAndTheRowToggles()
 {
     CellWindow w;
     QVERIFY(w.show());
     XHexagonTree* work = w.cell("Work", QPoint(400, 300));
-    QVERIFY(w.takesInputAt(work->getRootNode()));
+    XHexagon* root = work->getRootNode();
+    QVERIFY(w.takesInputAt(root));
     const QStringList texts = {QString::fromUtf8("固定于此"), QString::fromUtf8("解除固定"),
                                QString::fromUtf8("固定于此")};
     for (int i = 0; i < 3; ++i) {
         QString text;
-        QVERIFY(w.rightClick(w.global(work->getRootNode()), [&](XQMenu* menu) {
-            QLabel* label = menu->m_pLockMoveNodeTreeWidget->findChild<QLabel*>();
-            text = label->text();
+        QVERIFY(w.rightClick(w.global(root), [&](XQMenu* menu) {
+            text = rowText(menu->m_pLockMoveNodeTreeWidget);
             QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pLockMoveNodeTreeWidget)));
             QTRY_VERIFY(!menu->isVisible());
         }));
+        const bool pinned = i % 2 == 0;
         QCOMPARE(text, texts.at(i));
-        QCOMPARE(work->isLockmove(), i % 2 == 0);
+        QCOMPARE(work->isLockmove(), pinned);
         QTRY_COMPARE(
             w.saved().first().toObject().value("rootNode").toObject().value("isLockmove").toBool(),
-            i % 2 == 0);
+            pinned);
+
+        // A drag of the root moves the cell only while it is not pinned.
+        QTest::qWait(500); // no double click with the row's click
+        const QPointF from = root->getHeartpos();
+        const QPoint shift(120, 60);
+        QVERIFY(drag(w.global(root), w.global(root) + shift));
+        QTest::qWait(450);
+        QTRY_COMPARE(root->getHeartpos(), pinned ? from : from + shift);
+        QVERIFY(w.takesInputAt(root));
     }
+}
+
+void TestX11CellCommands::removeRowReleasesThenDissolves()
+{
+    CellWindow w;
+    QVERIFY(w.show());
+    // A window left without cells ends the program: this one stays.
+    w.cell("Keep", QPoint(1200, 700));
+    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    QPointer<XHexagon> first = w.store(work, desktop() + "/a.txt");
+    QPointer<XHexagon> second = w.store(work, desktop() + "/b.txt");
+    QVERIFY(first && second);
+    QCOMPARE(namesIn(cellDir("Work")), (QStringList{"a.txt", "b.txt"}));
+    QVERIFY(!QFileInfo::exists(desktop() + "/a.txt"));
+    QVERIFY(w.takesInputAt(first));
+    auto savedCells = [&w] {
+        QStringList cells;
+        for (const QJsonValue& cell : w.saved()) {
+            const QJsonObject object = cell.toObject();
+            QStringList members;
+            for (const QJsonValue& member : object.value("treeMember").toArray()) {
+                members << member.toObject().value("viewText").toString();
+            }
+            cells << object.value("rootNode").toObject().value("viewText").toString() + ":" +
+                         members.join(',');
+        }
+        return cells;
+    };
+    auto clickRemoveRow = [](QString* text) {
+        return [text](XQMenu* menu) {
+            *text = rowText(menu->m_pRemoveNodeWidget);
+            QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pRemoveNodeWidget)));
+            QTRY_VERIFY(!menu->isVisible());
+        };
+    };
+
+    // A member's row puts its file back on the desktop.
+    QString text;
+    QVERIFY(w.rightClick(w.global(first), clickRemoveRow(&text)));
+    QCOMPARE(text, QString::fromUtf8("释放到桌面"));
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(readFile(desktop() + "/a.txt"), QByteArray("a.txt"));
+    QCOMPARE(namesIn(cellDir("Work")), QStringList{"b.txt"});
+    QTRY_COMPARE(savedCells(), (QStringList{"Work:b.txt", "Keep:"}));
+
+    // The root's row, confirmed: the members go back and the empty cell stays.
+    QTest::qWait(500);
+    {
+        BoxClick confirm(QStringLiteral("确定"));
+        QVERIFY(w.rightClick(w.global(work->getRootNode()), clickRemoveRow(&text)));
+        QCOMPARE(text, QString::fromUtf8("解散收纳格"));
+        QTRY_VERIFY(second.isNull());
+        QCOMPARE(confirm.count, 1);
+    }
+    QCOMPARE(readFile(desktop() + "/b.txt"), QByteArray("b.txt"));
+    QVERIFY(namesIn(cellDir("Work")).isEmpty());
+    QCOMPARE(w.widget.m_xHexagonTreeList.size(), 2);
+    QTRY_COMPARE(savedCells(), (QStringList{"Work:", "Keep:"}));
+
+    // Once more on the lone root: its folder goes to the trash, the cell goes.
+    QTest::qWait(500);
+    {
+        BoxClick confirm(QStringLiteral("确定"));
+        QVERIFY(w.rightClick(w.global(work->getRootNode()), clickRemoveRow(&text)));
+        QTRY_COMPARE(w.widget.m_xHexagonTreeList.size(), 1);
+        QCOMPARE(confirm.count, 1);
+    }
+    QVERIFY(!QFileInfo::exists(cellDir("Work")));
+    QVERIFY(QFileInfo(TestEnv::instance().home() + "/.local/share/Trash/files/Work").isDir());
+    QTRY_COMPARE(savedCells(), QStringList{"Keep:"});
+    QFile::remove(desktop() + "/a.txt");
+    QFile::remove(desktop() + "/b.txt");
+}
+
+void TestX11CellCommands::membersFollowARenamedFolder()
+{
+    StandInOpener opener(TestEnv::instance().makeScratchDir("opener"));
+    CellWindow w;
+    QVERIFY(w.show());
+    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    // Stored with no file name on record, as an entry of a hand-written
+    // config.json can be: only the full path leads to its file.
+    XHexagon* unnamed = w.member(work, 1, "notes.txt");
+    QVERIFY(writeFile(cellDir("Work") + "/notes.txt"));
+    XHexagon* dropped = w.store(work, desktop() + "/plan.txt");
+    // A file that stayed where it was is no file of the folder.
+    const QString elsewhere = TestEnv::instance().documentsDir() + "/Work/report.txt";
+    XHexagon* outside = w.store(work, elsewhere);
+    QVERIFY(dropped && outside);
+    QVERIFY(w.takesInputAt(work->getRootNode()));
+
+    const QByteArray log = logDuring([&] {
+        QVERIFY(w.rightClick(w.global(work->getRootNode()), [&](XQMenu* menu) {
+            QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pRenameNodeWidget)));
+            QTRY_VERIFY(!menu->isVisible());
+        }));
+        QTRY_VERIFY(w.widget.m_pNodeEdit->hasFocus());
+        QVERIFY(xdotool({"key", "ctrl+a"}));
+        QVERIFY(xdotool({"type", "--delay", "20", "Projects"}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_COMPARE(work->getRootNodeName(), QString("Projects"));
+        w.saved();
+    });
+    QCOMPARE(dropped->getFullPath(), cellDir("Projects") + "/plan.txt");
+    QCOMPARE(unnamed->getFullPath(), cellDir("Projects") + "/notes.txt");
+    QCOMPARE(outside->getFullPath(), elsewhere);
+    // The save found every file where its node says.
+    QVERIFY2(!log.contains("getConfigFullPath file is not exits!"), log.constData());
+
+    QTest::qWait(500);
+    QVERIFY(moveTo(w.global(unnamed)));
+    QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{cellDir("Projects") + "/notes.txt"},
+                              10000);
 }
 
 void TestX11CellCommands::opacityButtonsKeepTheMenuOpen()

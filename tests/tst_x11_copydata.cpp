@@ -16,11 +16,14 @@
 #include <QProcess>
 #include <QWidget>
 #include <QX11Info>
+#include <QtEndian>
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 using namespace fenrot::test;
@@ -115,6 +118,8 @@ private slots:
     void badFramesAreDropped();
     void messageInSmallPiecesIsAssembled();
     void silentPeerDoesNotBlockOthers();
+    void peersOverTheBoundDropTheOldest();
+    void listensAgainAfterDescriptorsRanOut();
     void peerOfAnotherUserIsRefused();
     void runtimeFolderFallback_data();
     void runtimeFolderFallback();
@@ -186,8 +191,8 @@ void TestX11CopyData::messageFromAnotherProcess_data()
                                        << "00ff0000ff" << QByteArray::fromHex("00ff0000ff");
     QTest::newRow("largest dwData") << "18446744073709551615"
                                     << "01" << QByteArray("\x01");
-    QTest::newRow("8 MiB") << "3"
-                           << "@8388608" << patternBytes(8 * 1024 * 1024);
+    QTest::newRow("largest payload") << "3" << QStringLiteral("@%1").arg(kCopyDataMaxPayload)
+                                     << patternBytes(int(kCopyDataMaxPayload));
 }
 
 void TestX11CopyData::messageFromAnotherProcess()
@@ -344,10 +349,18 @@ void TestX11CopyData::badFramesAreDropped_data()
     badMagic[0] = 'X';
     QByteArray oversized = encodeCopyDataFrame(1263, 9, QByteArray());
     oversized.replace(20, 4, QByteArray(4, '\xff'));
+    // A header alone: a receiver that waited for the payload would time out.
+    QByteArray justOver = encodeCopyDataFrame(1263, 9, QByteArray());
+    qToLittleEndian<quint32>(kCopyDataMaxPayload + 1, justOver.data() + 20);
 
     QTest::newRow("bad magic") << badMagic << false << "dropped a peer: bad magic";
     QTest::newRow("length over the limit")
         << oversized << false << "dropped a peer: payload of 4294967295 bytes is over the limit";
+    QTest::newRow("one byte over the limit, payload not sent")
+        << justOver << false
+        << QStringLiteral("dropped a peer: payload of %1 bytes is over the limit of %2")
+               .arg(kCopyDataMaxPayload + 1)
+               .arg(kCopyDataMaxPayload);
     QTest::newRow("bytes after the message")
         << good + "zz" << false << "dropped a peer: 2 bytes after the end of the message";
     QTest::newRow("half a header, then closed")
@@ -412,6 +425,91 @@ void TestX11CopyData::silentPeerDoesNotBlockOthers()
     QVERIFY(silent.waitForConnected(5000));
     QVERIFY(sendFromThread(window, 1, 2, "x", 10000));
     QCOMPARE(silent.state(), QLocalSocket::ConnectedState);
+}
+
+void TestX11CopyData::peersOverTheBoundDropTheOldest()
+{
+    const WId window = 945001;
+    PlatformCopyDataReceiver receiver(window);
+    receiver.setPeerTimeout(60000);
+    QSignalSpy spy(&receiver, &PlatformCopyDataReceiver::sigCopyData);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < PlatformCopyDataReceiver::kMaxPendingPeers; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(receiver.socketPath());
+        QVERIFY(idle.back()->waitForConnected(5000));
+        QCoreApplication::processEvents(); // accepted in this order
+    }
+    QTest::qWait(100);
+    for (const auto& socket : idle) {
+        QCOMPARE(socket->state(), QLocalSocket::ConnectedState);
+    }
+
+    // A sender among a full set of idle peers gets through; the peer that
+    // waited longest makes room.
+    QVERIFY(sendFromThread(window, 1, 2, "x"));
+    QCOMPARE(spy.count(), 1);
+    QTRY_COMPARE(idle.front()->state(), QLocalSocket::UnconnectedState);
+    QVERIFY(waitForLog(QStringLiteral("window %1: dropped a peer: %2 peers wait already, the one "
+                                      "waiting longest goes")
+                           .arg(window)
+                           .arg(PlatformCopyDataReceiver::kMaxPendingPeers)));
+    // Room for one again; the one after it drops the next longest waiting.
+    QLocalSocket newcomers[2];
+    for (QLocalSocket& newcomer : newcomers) {
+        newcomer.connectToServer(receiver.socketPath());
+        QVERIFY(newcomer.waitForConnected(5000));
+        QTest::qWait(100);
+    }
+    QCOMPARE(idle.at(1)->state(), QLocalSocket::UnconnectedState);
+    for (size_t i = 2; i < idle.size(); ++i) {
+        QCOMPARE(idle.at(i)->state(), QLocalSocket::ConnectedState);
+    }
+    QCOMPARE(newcomers[0].state(), QLocalSocket::ConnectedState);
+    QCOMPARE(newcomers[1].state(), QLocalSocket::ConnectedState);
+}
+
+void TestX11CopyData::listensAgainAfterDescriptorsRanOut()
+{
+    // The receiver runs in a process allowed few descriptors, from a folder
+    // of its own, so that its log is its own.
+    const QString dir = TestEnv::instance().makeScratchDir("fewfiles");
+    QVERIFY(QFile::copy(bin("copydatapeer"), dir + "/copydatapeer"));
+    auto childLog = [&dir] {
+        QString text;
+        for (const QFileInfo& file : QDir(dir + "/logs").entryInfoList(QDir::Files)) {
+            QFile log(file.filePath());
+            log.open(QIODevice::ReadOnly);
+            text += QString::fromUtf8(log.readAll());
+        }
+        return text;
+    };
+    const WId window = 970001;
+    Peer peer;
+    peer.start(dir + "/copydatapeer", {"listen", QString::number(window), "32", "300"});
+    const QString path = peer.waitForLine("listening ").section(' ', 1);
+    QVERIFY(!path.isEmpty());
+
+    // More connections than the process has descriptors: an accept fails,
+    // and the server closes and takes its socket file with it.
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < 100; ++i) {
+        flood.push_back(std::make_unique<QLocalSocket>());
+        flood.back()->connectToServer(path);
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return childLog().contains("stopped"); }, 10000),
+             qPrintable(childLog()));
+    const QString stopped =
+        QStringLiteral("window %1: the server on %2 stopped (").arg(window).arg(path);
+    QVERIFY2(childLog().contains(stopped), qPrintable(childLog()));
+    flood.clear();
+
+    const QString again = QStringLiteral("window %1: listening again on %2").arg(window).arg(path);
+    QVERIFY2(QTest::qWaitFor([&] { return childLog().contains(again); }, 20000),
+             qPrintable(childLog()));
+    QVERIFY(platformSendCopyData(window, 77, 1263, "x"));
+    QCOMPARE(peer.waitForLine("received"), QStringLiteral("received 1263 77 78"));
+    QVERIFY(peer.isRunning());
 }
 
 void TestX11CopyData::peerOfAnotherUserIsRefused()

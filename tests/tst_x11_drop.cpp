@@ -2,6 +2,7 @@
 // drag-source program offers the items over XDND, xdotool moves the pointer.
 
 #include "dropsupport.h"
+#include "support/boxclick.h"
 #include "support/dragsource.h"
 #include "support/fileholder.h"
 #include "support/testenv.h"
@@ -73,67 +74,6 @@ protected:
         }
         return false;
     }
-};
-
-// Answers the in-use box, when it comes up, with a real click on one of its
-// buttons. The box runs its own event loop inside the drop handling, so the
-// answer comes from a timer running in that loop.
-class BoxAnswer : public QObject
-{
-public:
-    BoxAnswer(QString button, std::function<void()> before = {})
-        : m_button(std::move(button)), m_before(std::move(before))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxAnswer::poll);
-        m_timer.start(20);
-    }
-    ~BoxAnswer() override { m_click.waitForFinished(10000); }
-
-    int count = 0;
-    QStringList texts;
-
-private:
-    void poll()
-    {
-        auto* box = qobject_cast<XMsgBox*>(QApplication::activeModalWidget());
-        if (m_answering || !box || !box->isVisible() || !box->windowHandle() ||
-            !box->windowHandle()->isExposed()) {
-            return;
-        }
-        // The box centres itself at its first paint; click only after that.
-        const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-        if ((box->geometry().center() - centre).manhattanLength() > 4) {
-            return;
-        }
-        QPushButton* button = nullptr;
-        for (QPushButton* candidate : box->findChildren<QPushButton*>()) {
-            if (candidate->isVisible() && candidate->text() == m_button) {
-                button = candidate;
-            }
-        }
-        if (!button) {
-            return;
-        }
-        m_answering = true;
-        connect(box, &QDialog::finished, this, [this] { m_answering = false; });
-        ++count;
-        for (const QLabel* label : box->findChildren<QLabel*>()) {
-            texts << label->text();
-        }
-        if (m_before) {
-            m_before();
-        }
-        const QPoint at = button->mapToGlobal(button->rect().center());
-        m_click.waitForFinished(10000);
-        m_click.start(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()),
-                                                  QString::number(at.y()), "click", "1"});
-    }
-
-    QString m_button;
-    std::function<void()> m_before;
-    QTimer m_timer;
-    QProcess m_click;
-    bool m_answering = false;
 };
 
 int countOf(const QByteArray& haystack, const QByteArray& needle)
@@ -341,7 +281,7 @@ void TestX11Drop::heldFileCancelSkipsOnlyThatFile()
     if (QTest::currentTestFailed()) {
         return;
     }
-    BoxAnswer answer(QStringLiteral("取消"));
+    BoxClick answer(QStringLiteral("取消"));
 
     DragSource source;
     QVERIFY(source.start(kSourceBox, "urls", {held, free}));
@@ -369,7 +309,7 @@ void TestX11Drop::heldFileRetryAddsItOnceFree()
         return;
     }
     // The other program closes the file while the box is up, then Retry.
-    BoxAnswer answer(QStringLiteral("重试"), [&holder] { holder.release(); });
+    BoxClick answer(QStringLiteral("重试"), [&holder] { holder.release(); });
 
     DragSource source;
     QVERIFY(source.start(kSourceBox, "urls", {held}));

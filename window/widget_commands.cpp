@@ -7,6 +7,7 @@
 
 #include "app/appglobals.h"
 #include "cells/nodekeymaps.h"
+#include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"
@@ -327,6 +328,26 @@ bool Widget::renameDir(QString nodeKey, QString fullPath, QString oldName, QStri
     }
     setNodeRealName(nodeKey, newName);
     setNodeFullPath(nodeKey, newPath);
+    // The members' files moved with their folder; a path left naming the old
+    // one would open, copy or release nothing.
+    const QString from = collapseSlashes(oldPath);
+    const QString to = collapseSlashes(newPath);
+    QReadLocker locker(&m_rwLock);
+    for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
+        XHexagon* root = tree->getRootNode();
+        if (!root || root->getNodeKey() != nodeKey) {
+            continue;
+        }
+        QList<XHexagon*> nodes;
+        tree->getAllNodes(nodes);
+        for (XHexagon* node : qAsConst(nodes)) {
+            const QString path = collapseSlashes(node->getFullPath());
+            if (node != root && path != from && isPathWithin(path, from, Qt::CaseSensitive)) {
+                node->setFullPath(to + path.mid(from.size()));
+            }
+        }
+        break;
+    }
     return true;
 }
 

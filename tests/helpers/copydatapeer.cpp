@@ -5,14 +5,17 @@
 //   copydatapeer send RECEIVER SENDER DWDATA PAYLOAD
 //                                              platformSendCopyData; "result true|false";
 //                                              PAYLOAD is hex, or @N for N bytes i % 251
-//   copydatapeer listen WID                    a receiver for WID; prints "listening PATH",
-//                                              then "received DWDATA SENDER HEX" per message
+//   copydatapeer listen WID [FILES MS]         a receiver for WID; prints "listening PATH",
+//                                              then "received DWDATA SENDER HEX" per message;
+//                                              FILES: at most that many open descriptors,
+//                                              MS: the receiver's peer time-out
 //   copydatapeer raw PATH HEX [drip]           writes the bytes to the socket (one by one
 //                                              with drip); "answer N" or "closed"
 //   copydatapeer mainhandle:WID                as started by a host: makes a window and
 //                                              sends dwData 2 "copydatapeer:<its id>"
 #include "support/copydatapayload.h"
 
+#include "log/xlogmanager.h"
 #include "platform/copydatasender.h"
 #include "platform/platformcopydatareceiver.h"
 
@@ -23,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace fenrot::test;
 
@@ -88,11 +92,27 @@ int main(int argc, char** argv)
         say(QStringLiteral("result %1").arg(result ? "true" : "false"));
         return 0;
     }
-    if (mode == QLatin1String("listen") && args.size() == 1) {
+    if (mode == QLatin1String("listen") && (args.size() == 1 || args.size() == 3)) {
         PlatformCopyDataReceiver receiver(args[0].toULongLong());
         if (!receiver.isListening()) {
             say(QStringLiteral("listen failed"));
             return 1;
+        }
+        if (args.size() == 3) {
+            receiver.setPeerTimeout(args[2].toInt());
+            // The log file is opened by its first line, which must come
+            // while a descriptor is still to be had.
+            writeLog(QStringLiteral("copydatapeer: at most %1 descriptors from now").arg(args[1]),
+                     LogLevel_Normal);
+            struct rlimit limit;
+            if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return 1;
+            }
+            limit.rlim_cur = args[1].toULong();
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                say(QStringLiteral("setrlimit failed"));
+                return 1;
+            }
         }
         QObject::connect(&receiver, &PlatformCopyDataReceiver::sigCopyData,
                          [](WId sender, quintptr dwData, const QByteArray& payload) {
