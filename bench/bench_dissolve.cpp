@@ -9,6 +9,7 @@
 // No pause is designed into this road (the pause after a renamed move never
 // happens: the desktop holds none of the names).
 
+#include "besttime.h"
 #include "configfloor.h"
 #include "support/testenv.h"
 
@@ -162,13 +163,6 @@ double floorPerMember(Widget* window, int count, int round, const QByteArray& co
     return seconds / count;
 }
 
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -200,8 +194,8 @@ int main(int argc, char** argv)
             roads << dissolve(&window, count, round, &ok, &config);
             floors << floorPerMember(&window, count, round, config, &ok);
         }
-        const double road = median(roads);
-        const double floor = median(floors);
+        const double road = fenrot::bench::median(roads);
+        const double floor = fenrot::bench::median(floors);
         if (count == 50) {
             firstCost = road;
             firstFloor = floor;

@@ -7,6 +7,7 @@
 // written with plain system calls), per file. Road and floor run in turns in
 // the same process; medians of the rounds.
 
+#include "besttime.h"
 #include "configfloor.h"
 #include "dropsupport.h"
 #include "support/testenv.h"
@@ -132,13 +133,6 @@ Round dropFiles(DropWidget* window, int count, double pause)
     return round;
 }
 
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,15 +171,16 @@ int main(int argc, char** argv)
             saves << floor.save;
             bytes = round.config.size();
         }
-        const double road = median(roads);
-        const double floor = median(floors);
+        const double road = fenrot::bench::median(roads);
+        const double floor = fenrot::bench::median(floors);
         if (count == 50) {
             firstCost = road;
             firstFloor = floor;
         }
         std::printf("  %5d %8.3fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB\n", count,
-                    road * 1e3, floor * 1e3, median(renames) * 1e3, median(saves) * 1e3,
-                    road / floor, road / firstCost, floor / firstFloor, bytes / 1024.0);
+                    road * 1e3, floor * 1e3, fenrot::bench::median(renames) * 1e3,
+                    fenrot::bench::median(saves) * 1e3, road / floor, road / firstCost,
+                    floor / firstFloor, bytes / 1024.0);
     }
     std::printf("  rename(2): per file; save: the one save of the whole config.json\n"
                 "  ratio: per-file cost over the floor (goal: at most 3x)\n"

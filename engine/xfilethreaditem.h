@@ -34,9 +34,9 @@ public:
     void setConfigJson(QByteArray text);
 
     // A window's save job without text takes the window's cells as they are
-    // when it starts: the window builds the text on its own thread and the
-    // worker waits for it. A window that goes first answers here instead.
-    // Any thread.
+    // when it starts: the worker builds the text while no thread is inside
+    // the cells, or else waits for the window's thread to build it. A window
+    // that goes first answers here instead. Any thread.
     void answerWindowText(const QByteArray& text);
 
     // Replaces config.json with text (CR LF line ends) only when every byte

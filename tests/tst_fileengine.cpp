@@ -104,6 +104,15 @@ XFileThreadItem* saveJob(const QByteArray& text)
     return item;
 }
 
+// A save of "{"v": "in hand"}" that the worker holds in hand until gate is
+// released; started is released once the worker has taken it.
+void queueSaveInHand(Recorder* recorder, QSemaphore* started, QSemaphore* gate)
+{
+    auto* inHand = new BlockingItem(recorder, "in hand", OType_SaveConfigJson, started, gate);
+    inHand->setConfigJson("{\"v\": \"in hand\"}\n");
+    XNodeFileManager::appendItem(inHand);
+}
+
 QString configPath()
 {
     return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
@@ -288,9 +297,7 @@ void TestFileEngine::queuedSaveGivesItsPlaceToTheNewest()
     Recorder recorder;
     QSemaphore started;
     QSemaphore gate;
-    auto* inHand = new BlockingItem(&recorder, "in hand", OType_SaveConfigJson, &started, &gate);
-    inHand->setConfigJson("{\"v\": \"in hand\"}\n");
-    XNodeFileManager::appendItem(inHand);
+    queueSaveInHand(&recorder, &started, &gate);
     QVERIFY(started.tryAcquire(1, 10000));
 
     // The save in hand stays; of the queued ones the newest is written, at
@@ -335,9 +342,7 @@ void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued()
     Recorder recorder;
     QSemaphore started;
     QSemaphore gate;
-    auto* inHand = new BlockingItem(&recorder, "in hand", OType_SaveConfigJson, &started, &gate);
-    inHand->setConfigJson("{\"v\": \"in hand\"}\n");
-    XNodeFileManager::appendItem(inHand);
+    queueSaveInHand(&recorder, &started, &gate);
     QVERIFY(started.tryAcquire(1, 10000));
 
     QStringList queued;
