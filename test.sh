@@ -25,3 +25,6 @@ LSAN_OPTIONS="suppressions=$FENROT_ROOT/tests/fuzz/lsan.supp" "$FUZZ_DIR/bin/fuz
     -max_total_time=60 -timeout=10 -print_final_stats=1 \
     -dict="$FENROT_ROOT/tests/fuzz/config.dict" -artifact_prefix="$FUZZ_DIR/" \
     "$FUZZ_DIR/corpus" "$FENROT_ROOT/tests/fuzz/corpus"
+
+# The drop, release and pointer roads under ThreadSanitizer (tools/tsan.sh).
+"$FENROT_ROOT/tools/tsan.sh"

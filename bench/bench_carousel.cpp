@@ -2,12 +2,18 @@
 //
 // Fill: from the nodes' icons to the first frame that shows the cards (the
 // records built as the double click builds them, setItems, showInRect, the
-// show run to its end, one paint), beside the floor of converting the 20
-// distinct icons to 256x256 images once each.
-// Scroll: one step of the wheel and one frame of its move, beside the floor
-// of blitting the eleven visible cards' images onto a widget of the same size.
+// show run to its end, one paint), beside two floors: converting the 20
+// distinct icons to 256x256 images once each, and that plus the least a first
+// frame needs (the five background images painted at their resting
+// opacities, the eleven visible cards' icons at their slot sizes and their
+// names).
+// Scroll: one step of the wheel and one frame of its move, within a burst in
+// one direction and, apart, a step that reverses the burst (both side lights
+// restart, so the whole background changes), beside the floor of blitting
+// the eleven visible cards' images onto a widget of the same size.
 // Memory: what the layer adds to the resident size, made, then filled with
-// 1,000 files and painted. Each pair is measured in turns (ABAB), best of several rounds.
+// 1,000 files and painted. Each pair is measured in turns (ABAB), best of
+// several rounds.
 
 #include "besttime.h"
 #include "residentmemory.h"
@@ -16,6 +22,7 @@
 
 #include "carousel/xitemmoveanimation.h"
 #include "carousel/xthirdstatusitem.h"
+#include "carousel/xthirdstatusslot.h"
 #include "carousel/xthirdstatusview.h"
 #include "carousel/xthirdstatuswidget.h"
 #include "engine/bigicon.h"
@@ -94,6 +101,42 @@ protected:
     }
 };
 
+// The floor's first frame: the background at rest and the eleven cards,
+// each its icon at its slot's size and its name.
+class FirstFrameWidget : public QWidget
+{
+public:
+    QPixmap images[5];
+    QList<QPair<QPixmap, QString>> cards;
+    QList<XThirdStatusSlot> slotSizes;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect whole = rect();
+        const QRect left(0, 0, width() / 2, height());
+        const QRect right(width() / 2, 0, width() / 2, height());
+        const double opacities[5] = {1, 0.5, 1, 0.5, 0.5};
+        const QRect targets[5] = {whole, whole, whole, left, right};
+        for (int i = 0; i < 5; ++i) {
+            painter.setOpacity(opacities[i]);
+            painter.drawPixmap(targets[i], images[i]);
+        }
+        painter.setOpacity(1);
+        QFont font(QStringLiteral("Microsoft YaHei"));
+        for (int i = 0; i < cards.size() && i < slotSizes.size(); ++i) {
+            const XThirdStatusSlot& slot = slotSizes.at(i);
+            const QPoint at(int(slot.x) + 960, int(slot.y) - slot.width);
+            painter.drawPixmap(QRect(at, QSize(slot.iconSize, slot.iconSize)), cards.at(i).first);
+            font.setPixelSize(slot.fontSize);
+            painter.setFont(font);
+            painter.drawText(QRect(at + QPoint(0, slot.iconSize), QSize(slot.width, 40)),
+                             cards.at(i).second);
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,11 +173,29 @@ int main(int argc, char** argv)
                 residentMB() - beforeMB);
     // Filled once and painted, before the timed rounds churn the heap.
     showFilled(*layer, cells[1000]);
+    // The second frame at rest composes the background.
+    layer->repaint();
     QCoreApplication::processEvents();
     std::printf("  memory: the layer with 1000 files adds  %6.1f MB resident (goal <= 60 MB)\n",
                 residentMB() - beforeMB);
     layer->hideLayer();
 
+    FirstFrameWidget firstFrame;
+    firstFrame.setWindowFlags(Qt::FramelessWindowHint);
+    firstFrame.resize(kScreen.size());
+    {
+        const char* const names[5] = {"main_bg", "main_bg_light", "scaleplate", "left_bg",
+                                      "right_bg"};
+        for (int i = 0; i < 5; ++i) {
+            firstFrame.images[i] = QPixmap(QString(":/images/thirdImages/%1.png").arg(names[i]));
+        }
+        firstFrame.slotSizes = layer->view()->slotTemplate().mid(1, 11);
+    }
+    firstFrame.show();
+    if (!QTest::qWaitForWindowExposed(&firstFrame)) {
+        return 1;
+    }
+    double previousFill = 0;
     for (int n : {100, 1000}) {
         const Cell& cell = cells[n];
         QSet<qint64> distinct;
@@ -145,24 +206,50 @@ int main(int argc, char** argv)
                 distinctIcons << icon;
             }
         }
+        const auto convert = [&] {
+            QList<QImage> images;
+            for (const QIcon& icon : distinctIcons) {
+                QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                icon.paint(&painter, image.rect());
+                painter.end();
+                images << image;
+            }
+            return images;
+        };
         double fill = 1e18;
         double floor = 1e18;
+        double frameFloor = 1e18;
         for (int round = 0; round < 7; ++round) {
             fill = std::min(fill, bestMs(1, [&] { showFilled(*layer, cell); }));
             layer->hideLayer();
-            floor = std::min(floor, bestMs(1, [&] {
-                                 for (const QIcon& icon : distinctIcons) {
-                                     QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
-                                     image.fill(Qt::transparent);
-                                     QPainter painter(&image);
-                                     icon.paint(&painter, image.rect());
-                                 }
-                             }));
+            floor = std::min(floor, bestMs(1, [&] { convert(); }));
+            frameFloor = std::min(frameFloor, bestMs(1, [&] {
+                                      const QList<QImage> images = convert();
+                                      firstFrame.cards.clear();
+                                      const int c = n / 2;
+                                      for (int k = c - 5; k <= c + 5; ++k) {
+                                          firstFrame.cards.append(
+                                              {QPixmap::fromImage(images.at(k % images.size())),
+                                               QFileInfo(cell.paths.at(k)).completeBaseName()});
+                                      }
+                                      firstFrame.repaint();
+                                  }));
         }
         std::printf("  fill %4d files:  %8.2f ms  floor (%d icons to 256x256 images) %6.2f ms"
                     "  ratio %.1f (goal <= 2)\n",
                     n, fill, int(distinctIcons.size()), floor, fill / floor);
+        std::printf("                              floor (the icons and a first frame)  %6.2f ms"
+                    "  ratio %.1f",
+                    frameFloor, fill / frameFloor);
+        if (previousFill > 0) {
+            std::printf("  growth %.2fx for 10x the files", fill / previousFill);
+        }
+        std::printf("\n");
+        previousFill = fill;
     }
+    firstFrame.hide();
 
     // Scrolling through the 1,000.
     showFilled(*layer, cells[1000]);
@@ -186,32 +273,46 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&blit)) {
         return 1;
     }
+    // A burst towards the end from the middle of the list: the side light
+    // settles after its first steps. Then steps that each reverse the burst.
+    const auto frame = [&](bool next) {
+        return bestMs(1, [&] {
+            if (next) {
+                view->scrollNext();
+            } else {
+                view->scrollPrev();
+            }
+            view->moveAnimation()->setCurrentTime(75);
+            // The scene reports the changed area, the view repaints it.
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+            }
+        });
+    };
+    const auto blitFrame = [&] {
+        return bestMs(1, [&] {
+            blit.update();
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+            }
+        });
+    };
     double step = 1e18;
+    double reversing = 1e18;
     double blitFloor = 1e18;
     for (int round = 0; round < 40; ++round) {
-        step = std::min(step, bestMs(1, [&] {
-                            if (round % 2 == 0) {
-                                view->scrollNext();
-                            } else {
-                                view->scrollPrev();
-                            }
-                            view->moveAnimation()->setCurrentTime(75);
-                            // The scene reports the changed area, the view
-                            // repaints it.
-                            for (int i = 0; i < 3; ++i) {
-                                QCoreApplication::processEvents();
-                            }
-                        }));
-        blitFloor = std::min(blitFloor, bestMs(1, [&] {
-                                 blit.update();
-                                 for (int i = 0; i < 3; ++i) {
-                                     QCoreApplication::processEvents();
-                                 }
-                             }));
+        step = std::min(step, frame(true));
+        blitFloor = std::min(blitFloor, blitFrame());
     }
-    std::printf("  scroll step frame: %6.2f ms  floor (blit %d cards) %6.2f ms  ratio %.1f"
-                " (goal <= 1.5)\n",
+    for (int round = 0; round < 40; ++round) {
+        reversing = std::min(reversing, frame(round % 2 == 1));
+        blitFloor = std::min(blitFloor, blitFrame());
+    }
+    std::printf("  scroll step frame in a burst: %6.2f ms  floor (blit %d cards) %6.2f ms"
+                "  ratio %.1f (goal <= 1.5)\n",
                 step, int(blit.cards.size()), blitFloor, step / blitFloor);
+    std::printf("  scroll step reversing a burst: %6.2f ms  ratio %.1f\n", reversing,
+                reversing / blitFloor);
     blit.hide();
 
     layer->hideLayer();

@@ -4,6 +4,7 @@
 // the same places from a prepared list, and reading each node's mark bits and
 // first link from a prepared list in the walk's order.
 
+#include "support/hexagongrid.h"
 #include "support/testenv.h"
 
 #include "cells/xhexagon.h"
@@ -11,28 +12,15 @@
 #include "window/widget.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
+using namespace fenrot::test;
+
 namespace {
-
-const QPoint kOffsets[7] = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
-
-int hexDistance(QPoint p)
-{
-    return (std::abs(p.x()) + std::abs(p.y()) + std::abs(p.x() + p.y())) / 2;
-}
-
-QPointF placeOf(QPointF origin, QPoint a)
-{
-    return origin + QPointF(2 * XHexagon::GridHalfPitch * a.x() + XHexagon::GridHalfPitch * a.y(),
-                            XHexagon::GridRowStep * a.y());
-}
 
 // A compact cell: its root and then ring after ring around it, every pair
 // of grid neighbours linked both ways.
@@ -45,34 +33,17 @@ struct Cell
 
 Cell makeCell(Widget* owner, int count)
 {
-    std::vector<QPoint> axial;
-    for (int ring = 0; int(axial.size()) < count; ++ring) {
-        for (int q = -ring; q <= ring; ++q) {
-            for (int r = -ring; r <= ring; ++r) {
-                if (hexDistance(QPoint(q, r)) == ring && int(axial.size()) < count) {
-                    axial.push_back(QPoint(q, r));
-                }
-            }
-        }
-    }
     const QPointF origin(3000, 3000);
     Cell cell;
     cell.tree = std::make_unique<XHexagonTree>(QString(), owner, origin, 37, false);
-    QHash<quint64, XHexagon*> at;
-    auto key = [](QPoint p) { return (quint64(quint32(p.x())) << 32) | quint32(p.y()); };
-    for (const QPoint& a : axial) {
+    GridLinks links;
+    for (const QPoint& a : discPlaces(count)) {
         XHexagon* node =
             a.isNull() ? cell.tree->getRootNode()
-                       : XHexagon::createHexagon(owner, cell.tree.get(), placeOf(origin, a), 37);
-        for (int side = 1; side <= 6; ++side) {
-            if (XHexagon* other = at.value(key(a + kOffsets[side]))) {
-                node->setBorderNode(side, other);
-                other->setBorderNode(XHexagon::oppositeSide(side), node);
-            }
-        }
-        at.insert(key(a), node);
+                       : XHexagon::createHexagon(owner, cell.tree.get(), gridPlace(origin, a), 37);
+        links.put(a, node);
         cell.nodes.push_back(node);
-        cell.places.push_back(placeOf(origin, a));
+        cell.places.push_back(gridPlace(origin, a));
     }
     return cell;
 }

@@ -2,7 +2,10 @@
 // launchers as documents as folders: the time from the guide's construction
 // (which scans the desktop) to its third step's three lists painted, beside
 // the floor of listing the same folder and fetching each distinct icon of
-// its items once. Floor and guide alternate, and the best of each is shown.
+// its items once. Which icons are distinct takes what decides an item's
+// icon: a launcher's Icon= line, read from the file, else the kind of entry
+// and its suffix. Floor and guide alternate, and the best of each is shown;
+// the guide over an empty desktop shows what does not grow with the items.
 #include "support/testenv.h"
 
 #include "besttime.h"
@@ -11,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -59,19 +64,45 @@ int guideRoad(QImage& canvas)
     return out.size();
 }
 
-// Lists the folder and fetches the icon of each of its three kinds once.
+// The Icon= value of a launcher, read the shortest way.
+QByteArray launcherIcon(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray();
+    }
+    for (const QByteArray& line : file.read(4096).split('\n')) {
+        if (line.startsWith("Icon=")) {
+            return line.mid(5);
+        }
+    }
+    return QByteArray();
+}
+
+// Lists the folder, sorts out the three kinds and fetches each distinct icon once.
 int floorRoad(const QString& dir)
 {
     const QFileInfoList entries = QDir(dir).entryInfoList();
-    QPixmap icons[3];
+    QHash<QByteArray, QPixmap> icons;
     int listed = 0;
     for (const QFileInfo& info : entries) {
-        if (info.fileName().startsWith('.')) {
+        const QString name = info.fileName();
+        if (name == QLatin1String(".") || name == QLatin1String("..")) {
             continue;
         }
-        const int kind = info.isDir() ? 2 : info.suffix() == QLatin1String("desktop") ? 0 : 1;
-        if (icons[kind].isNull()) {
-            icons[kind] = getBigIcon(info.filePath());
+        const QString suffix = info.suffix().toLower();
+        QByteArray key;
+        if (info.isDir()) {
+            key = "folder";
+        } else if (suffix == QLatin1String("desktop")) {
+            key = "icon:" + launcherIcon(info.filePath());
+        } else if (suffix == QLatin1String("txt")) {
+            key = "suffix:" + suffix.toUtf8();
+        } else {
+            continue;
+        }
+        if (!icons.contains(key)) {
+            icons.insert(key, getBigIcon(info.filePath()));
         }
         ++listed;
     }
@@ -90,6 +121,13 @@ int main(int argc, char** argv)
     getBigIcon(QString()); // the icon machinery, once
 
     std::printf("guide: construction to the third step painted, best of %d\n", kRounds);
+    fillDesktop(desktop, 0);
+    guideRoad(canvas);
+    double fixed = 1e18;
+    for (int round = 0; round < kRounds; ++round) {
+        fixed = std::min(fixed, bestMs(1, [&] { guideRoad(canvas); }));
+    }
+    std::printf("      0 items: guide %8.1f ms (what does not grow with the items)\n", fixed);
     double previous = 0;
     for (int items : {200, 2000}) {
         fillDesktop(desktop, items);
@@ -100,8 +138,9 @@ int main(int argc, char** argv)
             floor = std::min(floor, bestMs(1, [&] { floorRoad(desktop); }));
             road = std::min(road, bestMs(1, [&] { guideRoad(canvas); }));
         }
-        std::printf("  %5d items: guide %8.1f ms  floor %7.1f ms  ratio %5.2fx (goal <= 2x)", items,
-                    road, floor, road / floor);
+        std::printf("  %5d items: guide %8.1f ms  floor %7.1f ms  ratio %5.2fx (goal <= 2x)"
+                    "  %.1f us an item beyond the empty guide",
+                    items, road, floor, road / floor, (road - fixed) * 1000 / items);
         if (previous > 0) {
             std::printf("  growth %.1fx for 10x the items", road / previous);
         }

@@ -1,7 +1,7 @@
 // Throughput of the log writer: lines per second through writeLog from two
 // threads until the last byte is in the file, beside the floor of formatting
 // the same lines and writing the same bytes with one write(2) per batch of
-// 256 lines (the writer's own batch), on one thread. Road and floor take
+// 4,096 lines (the writer's largest batch), on one thread. Road and floor take
 // turns (ABAB), five rounds each; the medians are printed.
 #include "support/testenv.h"
 
@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kLinesPerThread = 100000;
-constexpr int kBatch = 256;
+constexpr int kBatch = 4096;
 constexpr int kRounds = 5;
 
 QString lineText(int thread, int i)
@@ -43,7 +43,8 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Formats every line and writes them in batches, one write(2) a batch.
+// Formats every line straight into the batch (a fixed time stamp: the same
+// size) and writes the batches, one write(2) each.
 double floorSeconds(const QString& path, const QVector<QString> (&texts)[2])
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -60,7 +61,9 @@ double floorSeconds(const QString& path, const QVector<QString> (&texts)[2])
     };
     for (int i = 0; i < kLinesPerThread; ++i) {
         for (int t = 0; t < 2; ++t) {
-            batch += lineBytes(texts[t][i]);
+            batch += "[12:00:00-000] (Normal) | ";
+            batch += texts[t][i].toUtf8();
+            batch += "\r\n";
             if (++inBatch == kBatch) {
                 flush();
             }

@@ -1,5 +1,6 @@
 // Painting 2,000 nodes (50 cells of 40) into a desktop-sized image, against a
-// floor that makes the same QPainter calls directly from prepared values.
+// floor that blits the same images (layers, icons, root image) the nodes'
+// painting puts on the painter, noted once and blitted from a list.
 
 #include "support/testenv.h"
 
@@ -42,21 +43,6 @@ int main(int argc, char** argv)
         all.insert(all.end(), cell.begin(), cell.end());
     }
 
-    QFont nameFont(QStringLiteral("微软雅黑"));
-    nameFont.setPixelSize(11);
-    QFont titleFont(QStringLiteral("微软雅黑"));
-    titleFont.setPixelSize(12);
-
-    // Same order as the node walk paints them.
-    std::vector<DirectNode> direct;
-    for (XHexagon* r : roots) {
-        QList<XHexagon*> order;
-        r->getNodeList(order);
-        for (XHexagon* node : qAsConst(order)) {
-            direct.push_back(prepare(node, nameFont, titleFont));
-        }
-    }
-
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     auto paintNodes = [&roots](QPainter* painter) {
         for (XHexagon* r : roots) {
@@ -64,7 +50,11 @@ int main(int argc, char** argv)
             r->draw(painter);
         }
     };
-    auto paintFloor = [&](QPainter* painter) { paintDirect(painter, direct, nameFont, titleFont); };
+    const Recording noted = record(paintNodes);
+    if (noted.otherCalls != 0) {
+        std::printf("  the nodes drew %d things that are not images\n", noted.otherCalls);
+    }
+    auto paintFloor = [&noted](QPainter* painter) { paintBlits(painter, noted.blits); };
 
     // Warm both up (glyph and pixmap caches), then alternate the runs.
     bestFrameMs(image, paintNodes);
@@ -79,7 +69,7 @@ int main(int argc, char** argv)
     std::printf("bench_nodepaint: %zu nodes in %d cells, 1920x1080 ARGB, best of %d frames\n",
                 all.size(), kCells, 3 * kFrames);
     std::printf("  nodes draw:      %8.2f ms/frame\n", nodesMs);
-    std::printf("  direct (floor):  %8.2f ms/frame\n", floorMs);
+    std::printf("  blits (floor):   %8.2f ms/frame  (%zu images)\n", floorMs, noted.blits.size());
     std::printf("  ratio:           %8.3f  (goal <= 1.20)\n", nodesMs / floorMs);
 
     for (XHexagon* r : roots) {

@@ -1,15 +1,15 @@
 // A full repaint of the 1920x1080 main window holding 50 cells of 40 nodes
-// (2,000 nodes), against the painting floor of the node benchmark on the same
-// nodes in the same order. Also: a repaint of one node's rectangle, as every
-// animation frame of a hover asks for, and the input region of all cells,
-// computed cold and again after one node moved. Last, on the shown window:
-// moving a cell by one place, from the move to its repaint, beside the floor
-// of repainting the same area asked for at once.
+// (2,000 nodes), against the floor of blitting the same images the cells'
+// painting puts on the painter (layers, icons, root images), in the same order. Also: a repaint of
+// one node's rectangle, as every animation frame of a hover asks for, and the input region of all
+// cells, computed cold and again after one node moved. Last, on the shown window: moving a cell by
+// one place, from the move to its repaint, beside the floor of repainting the same area asked for
+// at once.
 
 #include "support/testenv.h"
 
-#include "cells/xhexagontree.h"
 #include "besttime.h"
+#include "cells/xhexagontree.h"
 #include "nodepaintfloor.h"
 #include "platform/fontsubstitution.h"
 #include "window/xinputregion.h"
@@ -47,21 +47,15 @@ int main(int argc, char** argv)
     }
     QCoreApplication::processEvents();
 
-    QFont nameFont(QStringLiteral("微软雅黑"));
-    nameFont.setPixelSize(11);
-    QFont titleFont(QStringLiteral("微软雅黑"));
-    titleFont.setPixelSize(12);
-    // The window paints its cells from the back of the list to the front,
-    // each root once more after its members.
-    std::vector<DirectNode> direct;
-    for (int i = window.m_xHexagonTreeList.size() - 1; i >= 0; --i) {
-        XHexagon* root = window.m_xHexagonTreeList.at(i)->getRootNode();
-        QList<XHexagon*> order;
-        root->getNodeList(order);
-        for (XHexagon* node : qAsConst(order)) {
-            direct.push_back(prepare(node, nameFont, titleFont));
+    // The floor blits what the window's paint blits: every cell from the back
+    // of the list to the front, noted once.
+    const Recording noted = record([&window](QPainter* painter) {
+        for (int i = window.m_xHexagonTreeList.size() - 1; i >= 0; --i) {
+            window.m_xHexagonTreeList.at(i)->draw(painter);
         }
-        direct.push_back(prepare(root, nameFont, titleFont));
+    });
+    if (noted.otherCalls != 0) {
+        std::printf("  the cells drew %d things that are not images\n", noted.otherCalls);
     }
 
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -72,7 +66,7 @@ int main(int argc, char** argv)
         window.render(&image);
         return timer.nsecsElapsed() / 1e6;
     };
-    auto paintFloor = [&](QPainter* painter) { paintDirect(painter, direct, nameFont, titleFont); };
+    auto paintFloor = [&noted](QPainter* painter) { paintBlits(painter, noted.blits); };
     const XHexagon* hovered = window.m_xHexagonTreeList.at(25)->getRootNode()->rightNode();
     const QRect nodeRect = hovered->getBoxRect().toAlignedRect().adjusted(-20, -20, 20, 20);
     auto paintOneNode = [&] {
@@ -175,7 +169,7 @@ int main(int argc, char** argv)
     std::printf("bench_windowpaint: %d nodes in %d cells, 1920x1080 window, best of %d frames\n",
                 kCells * kNodesPerCell, kCells, 3 * kFrames);
     std::printf("  full repaint:      %8.2f ms  (goal < 4 ms)\n", windowMs);
-    std::printf("  painting floor:    %8.2f ms\n", floorMs);
+    std::printf("  blits (floor):     %8.2f ms  (%zu images)\n", floorMs, noted.blits.size());
     std::printf("  ratio:             %8.3f  (goal <= 1.20)\n", windowMs / floorMs);
     std::printf("  one node's rect:   %8.2f ms  (%dx%d)\n", oneNodeMs, nodeRect.width(),
                 nodeRect.height());

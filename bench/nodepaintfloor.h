@@ -1,13 +1,16 @@
 #pragma once
 
-// The painting floor of the node benchmarks: the QPainter calls a node's
-// painting makes, issued directly from values prepared once, and the cells
-// of 40 nodes both benchmarks paint.
+// The painting floor of the node benchmarks: the images a node's painting
+// blits, noted once and blitted directly, and the cells of 40 nodes both
+// benchmarks paint.
+
+#include "support/hexagongrid.h"
 
 #include "cells/xhexagon.h"
 #include "window/widget.h"
 
 #include <QElapsedTimer>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextOption>
 
@@ -21,21 +24,121 @@ const int kCells = 50;
 const int kNodesPerCell = 40;
 const int kFrames = 15;
 
-// What the floor draws for one node, prepared once.
-struct DirectNode
+// What the floor draws: every image the nodes' painting puts on the
+// painter, with its place and opacity, noted once by painting the nodes
+// through a recording engine. The floor then blits the same images (the
+// nodes' own layer images, icons and the window's shared images) directly.
+struct Blit
 {
-    bool root = false;
-    QPolygonF polygon;
-    QPen outline;
-    QBrush body;
-    QBrush inner;
-    QRect iconTarget;
-    QPixmap icon;
-    QRectF textRect;
-    QString text;
-    QTextOption option;
-    QPoint imagePos;
+    bool pixmap = false;
+    QImage image;
+    QPixmap pm;
+    QRectF target;
+    QRectF source;
+    double opacity = 1.0;
 };
+
+struct Recording
+{
+    std::vector<Blit> blits;
+    int otherCalls = 0; // anything drawn that is not an image
+};
+
+class RecordingEngine : public QPaintEngine
+{
+public:
+    explicit RecordingEngine(Recording* out) : QPaintEngine(QPaintEngine::AllFeatures), m_out(out)
+    {
+    }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyOpacity) {
+            m_opacity = state.opacity();
+        }
+        if (state.state() & QPaintEngine::DirtyTransform) {
+            m_transform = state.transform();
+        }
+    }
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
+    {
+        Blit blit;
+        blit.pixmap = true;
+        blit.pm = pm;
+        blit.target = m_transform.mapRect(r);
+        blit.source = sr;
+        blit.opacity = m_opacity;
+        m_out->blits.push_back(blit);
+    }
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
+                   Qt::ImageConversionFlags) override
+    {
+        Blit blit;
+        blit.image = image;
+        blit.target = m_transform.mapRect(r);
+        blit.source = sr;
+        blit.opacity = m_opacity;
+        m_out->blits.push_back(blit);
+    }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++m_out->otherCalls; }
+    void drawPath(const QPainterPath&) override { ++m_out->otherCalls; }
+    void drawLines(const QLineF*, int) override { ++m_out->otherCalls; }
+    void drawTextItem(const QPointF&, const QTextItem&) override { ++m_out->otherCalls; }
+    void drawRects(const QRectF*, int) override { ++m_out->otherCalls; }
+    Type type() const override { return QPaintEngine::User; }
+
+private:
+    Recording* m_out;
+    double m_opacity = 1.0;
+    QTransform m_transform;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    explicit RecordingDevice(Recording* out) : m_engine(out) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 1920;
+        case PdmHeight:
+            return 1080;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    mutable RecordingEngine m_engine;
+};
+
+// Notes what paint draws on a painter set up like the benchmarks' own.
+template <typename Paint> inline Recording record(Paint paint)
+{
+    Recording out;
+    RecordingDevice device(&out);
+    QPainter painter(&device);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(&painter);
+    painter.end();
+    return out;
+}
 
 inline QPixmap makeIconPixmap(int index)
 {
@@ -52,13 +155,11 @@ inline std::vector<XHexagon*> makeCell(Widget* owner, QPointF origin,
                                        int count = kNodesPerCell, int perRow = 8)
 {
     std::vector<XHexagon*> nodes;
+    fenrot::test::GridLinks links;
     for (int i = 0; i < count; ++i) {
-        const int row = i / perRow;
-        const int col = i % perRow;
-        const QPointF center = origin + QPointF(col * 2 * XHexagon::GridHalfPitch +
-                                                    (row % 2) * XHexagon::GridHalfPitch,
-                                                row * XHexagon::GridRowStep);
-        XHexagon* node = XHexagon::createHexagon(owner, nullptr, center, 37);
+        const QPoint place = fenrot::test::rowPlace(i, perRow);
+        XHexagon* node =
+            XHexagon::createHexagon(owner, nullptr, fenrot::test::gridPlace(origin, place), 37);
         if (i == 0) {
             node->setRootNode(true);
             node->setText(QString::fromUtf8("分类%1号").arg(cellIndex));
@@ -70,103 +171,24 @@ inline std::vector<XHexagon*> makeCell(Widget* owner, QPointF origin,
             node->setImgRect(QRectF(0, 13, 32, 32));
             node->setTxtRect(QRectF(37, 30, 47.1, 32));
         }
+        links.put(place, node);
         nodes.push_back(node);
-    }
-    // Link every pair of grid neighbours.
-    for (XHexagon* a : nodes) {
-        for (int side = 1; side <= 6; ++side) {
-            const QPointF place = a->neighbourCenterOfAnchor(side);
-            for (XHexagon* b : nodes) {
-                if (std::hypot(b->getAnchorPos().x() - place.x(),
-                               b->getAnchorPos().y() - place.y()) < 0.5) {
-                    a->setBorderNode(side, b);
-                }
-            }
-        }
     }
     return nodes;
 }
 
-inline QPen outlinePenFor(const XHexagon* node)
+inline void paintBlits(QPainter* painter, const std::vector<Blit>& blits)
 {
-    return QPen(QBrush(node->getBorderGradient().gradientFor(node->getBoxRect())), 2, Qt::SolidLine,
-                Qt::SquareCap, Qt::BevelJoin);
-}
-
-inline DirectNode prepare(XHexagon* node, const QFont& nameFont, const QFont& titleFont)
-{
-    DirectNode d;
-    const QRectF box = node->getBoxRect();
-    d.root = node->isRootNode();
-    d.polygon = node->getPolygon();
-    if (d.root) {
-        const QRect b = box.toRect();
-        d.imagePos = QPoint(b.left() + 1, b.top() + 1);
-        const QPolygonF& p = d.polygon;
-        const QRectF area(p[5].x() + 2.5, p[5].y() + 2, (p[2].x() - 2) - (p[5].x() + 2) - 1,
-                          (p[2].y() - 2) - (p[5].y() + 2));
-        const QFontMetrics metrics(titleFont);
-        d.text = XHexagon::shortenTitle(node->getText(), metrics, area.width());
-        const int width = metrics.horizontalAdvance(d.text);
-        const double x = area.x() + std::abs(area.width() - width) * 0.5;
-        const int line = metrics.ascent() + metrics.descent();
-        d.textRect =
-            QRectF(x, area.y() + (area.height() - line) * 0.5, area.x() + area.width() - x, line);
-        return d;
-    }
-    d.outline = outlinePenFor(node);
-    d.body = QBrush(QColor(0, 0, 0, 153));
-    d.inner = QBrush(
-        XGradientStyle(QColor(0, 0, 0, 0), QColor(0, 0, 0, 153), 0, 0, 0, 1).gradientFor(box));
-    const QRect r = node->getImgRect().toRect();
-    d.iconTarget = QRect(int((box.width() - r.width()) * 0.5 + box.left()),
-                         int(r.top() + box.top()), r.width(), r.height());
-    d.icon = node->getIcon().pixmap(node->getIcon().actualSize(d.iconTarget.size()));
-    d.textRect = QRectF(int((box.width() - 46) * 0.5 + box.left() + 1),
-                        int(node->getTxtRect().top() + box.top()), 46, 32);
-    bool wrapped = false;
-    d.text = XHexagon::wrapName(node->getShortName(), QFontMetrics(nameFont), 46, &wrapped);
-    d.option = QTextOption(wrapped ? (Qt::AlignLeft | Qt::AlignBottom)
-                                   : (Qt::AlignHCenter | Qt::AlignBottom));
-    d.option.setWrapMode(QTextOption::NoWrap);
-    return d;
-}
-
-inline void paintDirect(QPainter* painter, const std::vector<DirectNode>& nodes,
-                        const QFont& nameFont, const QFont& titleFont)
-{
-    const QPen clearPen(QBrush(QColor(0, 0, 0, 0)), 2);
-    for (const DirectNode& d : nodes) {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        if (d.root) {
-            painter->save();
-            painter->setOpacity(1.0);
-            painter->drawImage(d.imagePos, g_rootNodeImage);
-            painter->setFont(titleFont);
-            painter->setPen(QColor(255, 255, 255, 255));
-            painter->drawText(d.textRect, d.text, QTextOption());
-            painter->restore();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const Blit& blit : blits) {
+        painter->setOpacity(blit.opacity);
+        if (blit.pixmap) {
+            painter->drawPixmap(blit.target, blit.pm, blit.source);
         } else {
-            painter->setBrush(d.body);
-            painter->setPen(d.outline);
-            painter->save();
-            painter->setOpacity(1.0);
-            painter->drawPolygon(d.polygon, Qt::OddEvenFill);
-            painter->restore();
-            painter->setOpacity(1.0);
-            painter->drawPixmap(d.iconTarget, d.icon);
-            painter->setBrush(d.inner);
-            painter->setPen(clearPen);
-            painter->drawPolygon(d.polygon, Qt::OddEvenFill);
-            painter->setFont(nameFont);
-            painter->setPen(QColor(255, 255, 255));
-            painter->save();
-            painter->setOpacity(1.0);
-            painter->drawText(d.textRect, d.text, d.option);
-            painter->restore();
+            painter->drawImage(blit.target, blit.image, blit.source);
         }
-        painter->setOpacity(1);
     }
+    painter->setOpacity(1);
 }
 
 template <typename Paint> inline double bestFrameMs(QImage& image, Paint paint)

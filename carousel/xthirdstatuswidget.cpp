@@ -7,10 +7,13 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
+
+#include <algorithm>
 
 XThirdStatusWidget::XThirdStatusWidget(QWidget* parent)
     : QWidget(parent), m_mainBgPixmap(QStringLiteral(":/images/thirdImages/main_bg.png")),
@@ -104,11 +107,13 @@ void XThirdStatusWidget::hideLayer()
     // A click counted before the hide must not close the next showing.
     m_pView->stopClickTimer();
     m_dMainBkOpacity = 0;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_dMainLightBkOpacity = 0;
     m_dScaleplateBkOpacity = 0;
     m_dLeftLightOpacity = 0;
     m_dRightLightOpacity = 0;
     m_pView->clearItems();
+    m_composedBg = QImage();
 }
 
 void XThirdStatusWidget::setLayerRect(const QRect& r)
@@ -130,7 +135,15 @@ void XThirdStatusWidget::setLayerRect(const QRect& r)
 void XThirdStatusWidget::setMainBkOpacity(qreal opacity)
 {
     m_dMainBkOpacity = opacity;
+    // An opaque main background at full opacity covers the whole layer:
+    // nothing behind it needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent, coversBehind());
     update();
+}
+
+bool XThirdStatusWidget::coversBehind() const
+{
+    return m_dMainBkOpacity >= 1 && !m_mainBgPixmap.isNull() && !m_mainBgPixmap.hasAlphaChannel();
 }
 
 void XThirdStatusWidget::setMainLightBkOpacity(qreal opacity)
@@ -203,9 +216,8 @@ void XThirdStatusWidget::mouseReleaseEvent(QMouseEvent* event)
     emit sigHideThirdStatus(true);
 }
 
-void XThirdStatusWidget::paintEvent(QPaintEvent*)
+void XThirdStatusWidget::paintImages(QPainter& painter) const
 {
-    QPainter painter(this);
     const auto draw = [&](const QPixmap& pixmap, double opacity, const QRect& target) {
         painter.setOpacity(opacity);
         painter.drawPixmap(target, pixmap);
@@ -215,6 +227,73 @@ void XThirdStatusWidget::paintEvent(QPaintEvent*)
     draw(m_scaleplatePixmap, m_dScaleplateBkOpacity, m_localRect);
     draw(m_leftBgPixmap, m_dLeftLightOpacity, m_leftRect);
     draw(m_rightBgPixmap, m_dRightLightOpacity, m_rightRect);
+}
+
+void XThirdStatusWidget::updateComposedBackground()
+{
+    const double opacities[5] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity,
+                                 m_dLeftLightOpacity, m_dRightLightOpacity};
+    const bool whole = m_composedBg.isNull() || m_composedRect != m_localRect ||
+                       !std::equal(opacities, opacities + 3, m_composedOpacities);
+    QVector<QRect> stale;
+    if (whole) {
+        if (m_composedBg.size() != m_localRect.size()) {
+            m_composedBg = QImage(m_localRect.size(), QImage::Format_ARGB32_Premultiplied);
+        }
+        stale << m_localRect;
+    } else {
+        if (opacities[3] != m_composedOpacities[3]) {
+            stale << m_leftRect;
+        }
+        if (opacities[4] != m_composedOpacities[4]) {
+            stale << m_rightRect;
+        }
+    }
+    if (stale.isEmpty()) {
+        return;
+    }
+    QPainter painter(&m_composedBg);
+    // An opaque main background at full opacity overwrites every pixel.
+    const bool covered = coversBehind();
+    for (const QRect& rect : qAsConst(stale)) {
+        painter.setClipRect(rect);
+        if (!covered) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        paintImages(painter);
+        painter.setOpacity(1);
+    }
+    m_composedRect = m_localRect;
+    std::copy(opacities, opacities + 5, m_composedOpacities);
+}
+
+void XThirdStatusWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    // While an animation changes the opacities from frame to frame (the show,
+    // a side light), composing first would only add a copy: painted straight.
+    // The first frame with the same opacities as the one before composes.
+    const double opacities[5] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity,
+                                 m_dLeftLightOpacity, m_dRightLightOpacity};
+    const bool changing =
+        !std::equal(opacities, opacities + 5, m_paintedOpacities) || m_paintedRect != m_localRect;
+    std::copy(opacities, opacities + 5, m_paintedOpacities);
+    m_paintedRect = m_localRect;
+    if (changing || m_pShowGroup->state() == QAbstractAnimation::Running || m_localRect.isEmpty()) {
+        paintImages(painter);
+        return;
+    }
+    updateComposedBackground();
+    // Over an opaque main background the picture hides whatever lies behind
+    // the layer: copied, not blended.
+    if (coversBehind()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    }
+    for (const QRect& rect : event->region()) {
+        painter.drawImage(rect, m_composedBg, rect);
+    }
 }
 
 void XThirdStatusWidget::resizeEvent(QResizeEvent*)

@@ -2,11 +2,13 @@
 
 #include "carousel/xthirdstatusitemdata.h"
 
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
 
+class QPainter;
 class QPropertyAnimation;
 class QSequentialAnimationGroup;
 class XItemLeftMoveLightAnimation;
@@ -16,7 +18,10 @@ class XThirdstatusItemInfoWnd;
 
 // The carousel layer over the main window: a lit background of five images,
 // the view of cards and the info strip. It fades in, wipes the view in from
-// the left and asks to close on a click.
+// the left and asks to close on a click. Once its opacities hold still, the
+// five images are composed into one picture, composed again only when an
+// opacity or the size changes, so a scroll frame costs one copy of the area
+// it repaints.
 class XThirdStatusWidget : public QWidget
 {
     Q_OBJECT
@@ -71,6 +76,13 @@ private:
     void initChildren();
     void initAnimations();
     void setLayerRect(const QRect& r);
+    // The five images at their opacities, each into its rectangle.
+    void paintImages(QPainter& painter) const;
+    // Brings m_composedBg up to the current opacities and size: only the
+    // halves whose light alone changed are composed again.
+    void updateComposedBackground();
+    // The main background is opaque and fully shown.
+    bool coversBehind() const;
 
     XThirdStatusView* m_pView = nullptr;           // child
     XThirdstatusItemInfoWnd* m_pInfoWnd = nullptr; // child
@@ -92,4 +104,12 @@ private:
     QPropertyAnimation* m_pViewGeometryAnimation = nullptr;         // in m_pShowGroup
     XItemLeftMoveLightAnimation* m_pLeftLightAnimation = nullptr;   // child
     XItemRightMoveLightAnimation* m_pRightLightAnimation = nullptr; // child
+    // The five images composed onto transparent at m_composedOpacities and
+    // m_composedRect; null while hidden.
+    QImage m_composedBg;
+    QRect m_composedRect;
+    double m_composedOpacities[5] = {0, 0, 0, 0, 0};
+    // The opacities and rectangle of the last paint.
+    QRect m_paintedRect;
+    double m_paintedOpacities[5] = {-1, -1, -1, -1, -1};
 };

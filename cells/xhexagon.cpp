@@ -14,8 +14,10 @@
 #include <QPropertyAnimation>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,8 @@ void XHexagon::setBorderNode(int side, XHexagon* node)
 {
     if (side >= 1 && side <= 6) {
         borderSlot(side) = node;
+        // A hovered root shows its arrows only while it has a neighbour.
+        m_bBlitsKept = false;
     }
 }
 
@@ -382,36 +386,54 @@ bool XHexagon::clusterHasRoot()
 void XHexagon::setMarkFlag(int bits, bool wholeCluster)
 {
     m_markFlags |= bits;
-    if (!wholeCluster) {
-        return;
+    if (wholeCluster) {
+        markCluster(bits);
     }
-    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
-                           m_pRightBottomNode, m_pLeftBottomNode}) {
-        if (node && (node->m_markFlags & bits) != bits) {
-            node->setMarkFlag(bits, true);
+}
+
+int XHexagon::markCluster(int bits)
+{
+    // The marking spreads through every neighbour still missing a bit; the
+    // set it reaches does not depend on the order it is walked in.
+    int marked = 1;
+    std::vector<XHexagon*> pending{this};
+    while (!pending.empty()) {
+        XHexagon* at = pending.back();
+        pending.pop_back();
+        for (XHexagon* node : at->links()) {
+            if (node && (node->m_markFlags & bits) != bits) {
+                node->m_markFlags |= bits;
+                pending.push_back(node);
+                ++marked;
+            }
         }
     }
+    return marked;
 }
 
 void XHexagon::getNodeList(QList<XHexagon*>& list)
 {
-    setMarkFlag(MarkFlag_Visit, true);
-    visitNodes(list);
-}
-
-void XHexagon::visitNodes(QList<XHexagon*>& list)
-{
-    m_markFlags &= ~MarkFlag_Visit;
-    list.append(this);
-    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
-                           m_pRightBottomNode, m_pLeftBottomNode}) {
-        if (node && (node->m_markFlags & MarkFlag_Visit)) {
-            node->visitNodes(list);
+    // Depth first, sides in order: each node is taken when first reached.
+    // One pass: a node is known as reached by this walk's number, which no
+    // other walk, on any thread, shares.
+    static std::atomic<quint64> walks{0};
+    const quint64 walk = walks.fetch_add(1, std::memory_order_relaxed) + 1;
+    auto take = [&list, walk](XHexagon* node) {
+        node->m_walkNumber = walk;
+        node->m_markFlags &= ~MarkFlag_Visit;
+        list.append(node);
+    };
+    take(this);
+    walkDepthFirst([walk, &take](XHexagon*, int, XHexagon* node) {
+        if (node->m_walkNumber == walk) {
+            return false;
         }
-    }
+        take(node);
+        return true;
+    });
 }
 
-void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
+void XHexagon::placeAt(QPointF pos, bool resetAnchor)
 {
     m_markFlags &= ~MarkFlag_Move;
     m_heartPos = pos;
@@ -419,18 +441,24 @@ void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
         m_anchorPos = m_heartPos;
     }
     updateGeometry();
+}
+
+void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
+{
+    placeAt(pos, resetAnchor);
     if (!withMarked) {
         return;
     }
-    XHexagon* const links[6] = {m_pLeftNode,  m_pLeftTopNode,     m_pRightTopNode,
-                                m_pRightNode, m_pRightBottomNode, m_pLeftBottomNode};
-    for (int side = 1; side <= 6; ++side) {
-        XHexagon* node = links[side - 1];
-        if (node && (node->m_markFlags & MarkFlag_Move)) {
-            node->moveToPos(neighbourCenter(m_anchorPos.x(), m_anchorPos.y(), side), true,
-                            resetAnchor);
+    // Each marked neighbour goes next to the node it was reached from, in the
+    // order of a depth-first walk over the sides.
+    walkDepthFirst([resetAnchor](XHexagon* from, int side, XHexagon* node) {
+        if (!(node->m_markFlags & MarkFlag_Move)) {
+            return false;
         }
-    }
+        node->placeAt(neighbourCenter(from->m_anchorPos.x(), from->m_anchorPos.y(), side),
+                      resetAnchor);
+        return true;
+    });
 }
 
 // ---- texts, icon and paths -----------------------------------------------
@@ -483,6 +511,7 @@ void XHexagon::setFullPath(QString path)
     const QFileInfo info(path);
     if (m_strText == info.fileName()) {
         m_strShortName = info.completeBaseName();
+        m_bBlitsKept = false;
     }
 }
 
@@ -587,5 +616,7 @@ bool XHexagon::switchContents(XHexagon* other)
     std::swap(m_showType, other->m_showType);
     std::swap(m_highSides, other->m_highSides);
     std::swap(m_pCloneSrc, other->m_pCloneSrc);
+    m_bBlitsKept = false;
+    other->m_bBlitsKept = false;
     return true;
 }

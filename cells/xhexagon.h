@@ -4,13 +4,18 @@
 
 #include <QBrush>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPen>
+#include <QPixmap>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+
+#include <array>
+#include <vector>
 
 class QAbstractAnimation;
 class QFontMetrics;
@@ -49,6 +54,25 @@ class XHexagonTree;
 // menu), in which animations tick and take it for reading again.
 // A node in no cell (a drag's copy, a dropped file's node before it is
 // attached) belongs to the thread that made it.
+// One image a node's painting put on the painter: an image at a point, an
+// image into a rectangle or a pixmap into a rectangle, at an opacity. A
+// shared image (one of the window's) is read when drawn, not copied.
+struct XNodeBlit
+{
+    enum Kind
+    {
+        ImageAt,
+        ImageIn,
+        PixmapIn
+    };
+    Kind kind = ImageAt;
+    const QImage* shared = nullptr;
+    QImage image;
+    QPixmap pixmap;
+    QRectF target;
+    double opacity = 1.0;
+};
+
 class XHexagon : public QObject
 {
     Q_OBJECT
@@ -145,7 +169,11 @@ public:
     QIcon getIcon() const { return m_icon; }
     void setIcon(QIcon icon);
     bool isRootNode() const { return m_bIsRoot; }
-    void setRootNode(bool isRoot) { m_bIsRoot = isRoot; }
+    void setRootNode(bool isRoot)
+    {
+        m_bIsRoot = isRoot;
+        m_bBlitsKept = false;
+    }
     int getShowType() const { return m_showType; }
     void setShowType(int type);
     bool isHovered() const { return m_bHovered; }
@@ -170,7 +198,11 @@ public:
     bool isDeferPaint() const { return m_bDeferPaint; }
     void setDeferPaint(bool defer) { m_bDeferPaint = defer; }
     XGradientStyle getBorderGradient() const { return m_borderGradient; }
-    void setBorderGradient(XGradientStyle style) { m_borderGradient = style; }
+    void setBorderGradient(XGradientStyle style)
+    {
+        m_borderGradient = style;
+        m_bBlitsKept = false;
+    }
     int getBorderHighNight() const { return m_highSides; }
     void setBorderHighNight(int mask);
 
@@ -208,8 +240,48 @@ protected slots:
     void xSetShowType();
 
 private:
+    // One node of a depth-first walk and the number of its sides walked.
+    struct WalkStep
+    {
+        XHexagon* node;
+        int side;
+    };
+
     XHexagon*& borderSlot(int side);
-    void visitNodes(QList<XHexagon*>& list);
+    // The neighbours at sides 1 to 6.
+    std::array<XHexagon*, 6> links() const
+    {
+        return {m_pLeftNode,  m_pLeftTopNode,     m_pRightTopNode,
+                m_pRightNode, m_pRightBottomNode, m_pLeftBottomNode};
+    }
+    // Depth first from this node, sides in order: enter(from, side, node) is
+    // asked for each neighbour when the walk reaches it, and says whether the
+    // walk goes on into it. The walk keeps its own stack, not the call stack.
+    template <typename Enter> void walkDepthFirst(Enter enter)
+    {
+        std::vector<WalkStep> stack{{this, 0}};
+        while (!stack.empty()) {
+            WalkStep& step = stack.back();
+            if (step.side == 6) {
+                stack.pop_back();
+                continue;
+            }
+            const int side = ++step.side;
+            XHexagon* from = step.node;
+            XHexagon* node = from->links()[side - 1];
+            if (node && enter(from, side, node)) {
+                stack.push_back({node, 0});
+            }
+        }
+    }
+    // Sets bits on every node reached over neighbours missing some of them;
+    // the count of nodes reached, this one included.
+    int markCluster(int bits);
+    // Puts the node itself at pos, clearing its move mark.
+    void placeAt(QPointF pos, bool resetAnchor);
+    // Paints the node itself, without its neighbours.
+    void drawSelf(QPainter* painter);
+    void drawParts(QPainter* painter);
     void drawBody(QPainter* painter, const QRectF& box);
     void drawTitle(QPainter* painter, const QRectF& box);
     QPen outlinePen(const QRectF& box) const;
@@ -266,6 +338,15 @@ private:
     QPropertyAnimation* m_pReduceOutAnim = nullptr;
     QParallelAnimationGroup* m_pExpandGroup = nullptr;
     QParallelAnimationGroup* m_pReduceGroup = nullptr;
+    // The images the node's last painting blitted, in order, with the render
+    // hints it ran under. Painting again with nothing changed only blits
+    // them; every change asks for a repaint through update(), which drops
+    // them, as do the few changes that do not repaint by themselves.
+    std::vector<XNodeBlit> m_blits;
+    int m_blitHints = 0;
+    bool m_bBlitsKept = false;
+    // The number of the last getNodeList walk that reached the node.
+    quint64 m_walkNumber = 0;
     // Set while the destructor takes the cluster down, so a cycle of links
     // never deletes this node a second time.
     bool m_bDeleting = false;

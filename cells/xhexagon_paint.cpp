@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,63 @@ bool canUseLayers(QPainter* painter)
            t.dy() == std::floor(t.dy());
 }
 
+// While a node paints for keeping, the images it blits are noted here.
+thread_local std::vector<XNodeBlit>* t_blits = nullptr;
+
+void note(XNodeBlit::Kind kind, QPainter* painter, const QRectF& target, const QImage* shared,
+          const QImage& image, const QPixmap& pixmap)
+{
+    if (!t_blits) {
+        return;
+    }
+    XNodeBlit blit;
+    blit.kind = kind;
+    blit.shared = shared;
+    if (!shared) {
+        blit.image = image;
+    }
+    blit.pixmap = pixmap;
+    blit.target = target;
+    blit.opacity = painter->opacity();
+    t_blits->push_back(std::move(blit));
+}
+
+void imageAt(QPainter* painter, QPointF at, const QImage& image, bool shared)
+{
+    painter->drawImage(at, image);
+    note(XNodeBlit::ImageAt, painter, QRectF(at, QSizeF()), shared ? &image : nullptr, image,
+         QPixmap());
+}
+
+void sharedImageIn(QPainter* painter, const QRect& target, const QImage& image)
+{
+    painter->drawImage(target, image);
+    note(XNodeBlit::ImageIn, painter, target, &image, QImage(), QPixmap());
+}
+
+void pixmapIn(QPainter* painter, const QRect& target, const QPixmap& pixmap)
+{
+    painter->drawPixmap(target, pixmap);
+    note(XNodeBlit::PixmapIn, painter, target, nullptr, QImage(), pixmap);
+}
+
+void replay(QPainter* painter, const XNodeBlit& blit)
+{
+    painter->setOpacity(blit.opacity);
+    const QImage& image = blit.shared ? *blit.shared : blit.image;
+    switch (blit.kind) {
+    case XNodeBlit::ImageAt:
+        painter->drawImage(blit.target.topLeft(), image);
+        break;
+    case XNodeBlit::ImageIn:
+        painter->drawImage(blit.target.toRect(), image);
+        break;
+    case XNodeBlit::PixmapIn:
+        painter->drawPixmap(blit.target.toRect(), blit.pixmap);
+        break;
+    }
+}
+
 // Draws what paint draws within area (logical coordinates) from the layer of
 // that key, made with paint first when missing. paint gets the layer's
 // painter set up like painter; the layer goes on with painter's opacity.
@@ -172,7 +230,7 @@ void drawLayer(QPainter* painter, LayerKey key, const QRectF& area, bool exactSu
         layerPainter.end();
         layerCache().insert(bytes, new QImage(layer), std::max(1, int(layer.sizeInBytes() / 1024)));
     }
-    painter->drawImage(QPointF(left - 1 - t.dx(), top - 1 - t.dy()), layer);
+    imageAt(painter, QPointF(left - 1 - t.dx(), top - 1 - t.dy()), layer, false);
 }
 
 } // namespace
@@ -187,10 +245,52 @@ QPen XHexagon::outlinePen(const QRectF& box) const
 
 void XHexagon::draw(QPainter* painter)
 {
+    // Depth first over the neighbours still marked for this pass, sides in
+    // order, each painted when first reached.
     m_markFlags &= ~MarkFlag_Paint;
+    drawSelf(painter);
+    walkDepthFirst([painter](XHexagon*, int, XHexagon* node) {
+        if (!(node->m_markFlags & MarkFlag_Paint)) {
+            return false;
+        }
+        node->m_markFlags &= ~MarkFlag_Paint;
+        node->drawSelf(painter);
+        return true;
+    });
+}
+
+void XHexagon::drawSelf(QPainter* painter)
+{
     // Everything a node draws lies within the rectangle its repaints ask for.
     if (!m_bDeferPaint && reachesPaintedArea(painter, repaintRect())) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const int hints = int(painter->renderHints());
+        const bool layers = canUseLayers(painter);
+        if (layers && m_bBlitsKept && m_blitHints == hints) {
+            for (const XNodeBlit& blit : m_blits) {
+                replay(painter, blit);
+            }
+        } else {
+            // Kept only when every part goes on as an image.
+            const bool keep =
+                layers && m_highSides == 0 && (m_bIsRoot || m_brush.style() == Qt::SolidPattern);
+            std::vector<XNodeBlit> blits;
+            t_blits = keep ? &blits : nullptr;
+            drawParts(painter);
+            t_blits = nullptr;
+            if (keep) {
+                m_blits.swap(blits);
+                m_blitHints = hints;
+                m_bBlitsKept = true;
+            }
+        }
+    }
+    painter->setOpacity(1);
+}
+
+void XHexagon::drawParts(QPainter* painter)
+{
+    {
         const QRectF box = getBoxRect();
 
         if (m_bHovered && m_showType != ShowType_GONE && !g_hoverLightImage.isNull()) {
@@ -200,7 +300,7 @@ void XHexagon::draw(QPainter* painter)
                                size.height());
             painter->save();
             painter->setOpacity(m_backgroundOpacity);
-            painter->drawImage(light.toRect(), g_hoverLightImage);
+            sharedImageIn(painter, light.toRect(), g_hoverLightImage);
             painter->restore();
         }
 
@@ -227,27 +327,21 @@ void XHexagon::draw(QPainter* painter)
             const int upHalf = g_upPointImage.width() / 2;
             const int downHalf = g_downPointImage.width() / 2;
             painter->setOpacity(m_expendImgPos.y() * m_backgroundOpacity);
-            painter->drawImage(
-                QPoint(int(m_topPos.x() - upHalf), int(m_topPos.y() + m_expendImgPos.x())),
-                g_upPointImage);
-            painter->drawImage(QPoint(int(m_bottomPos.x() - downHalf),
-                                      int(m_bottomPos.y() - m_expendImgPos.x() - 6)),
-                               g_downPointImage);
+            imageAt(painter,
+                    QPoint(int(m_topPos.x() - upHalf), int(m_topPos.y() + m_expendImgPos.x())),
+                    g_upPointImage, true);
+            imageAt(painter,
+                    QPoint(int(m_bottomPos.x() - downHalf),
+                           int(m_bottomPos.y() - m_expendImgPos.x() - 6)),
+                    g_downPointImage, true);
             painter->setOpacity(m_reduceImgPos.y() * m_backgroundOpacity);
-            painter->drawImage(
-                QPoint(int(m_topPos.x() - downHalf), int(m_topPos.y() + m_reduceImgPos.x())),
-                g_downPointImage);
-            painter->drawImage(QPoint(int(m_bottomPos.x() - upHalf),
-                                      int(m_bottomPos.y() - m_reduceImgPos.x() - 4)),
-                               g_upPointImage);
-        }
-    }
-
-    painter->setOpacity(1);
-    for (XHexagon* node : {m_pLeftNode, m_pLeftTopNode, m_pRightTopNode, m_pRightNode,
-                           m_pRightBottomNode, m_pLeftBottomNode}) {
-        if (node && (node->m_markFlags & MarkFlag_Paint)) {
-            node->draw(painter);
+            imageAt(painter,
+                    QPoint(int(m_topPos.x() - downHalf), int(m_topPos.y() + m_reduceImgPos.x())),
+                    g_downPointImage, true);
+            imageAt(painter,
+                    QPoint(int(m_bottomPos.x() - upHalf),
+                           int(m_bottomPos.y() - m_reduceImgPos.x() - 4)),
+                    g_upPointImage, true);
         }
     }
 }
@@ -285,7 +379,7 @@ void XHexagon::drawBody(QPainter* painter, const QRectF& box)
     if (!m_icon.isNull()) {
         const QPixmap pixmap = m_icon.pixmap(m_icon.actualSize(iconTarget.size()));
         if (!pixmap.isNull()) {
-            painter->drawPixmap(iconTarget, pixmap);
+            pixmapIn(painter, iconTarget, pixmap);
         }
     }
 
@@ -339,7 +433,7 @@ void XHexagon::drawTitle(QPainter* painter, const QRectF& box)
     painter->setOpacity(m_backgroundOpacity);
     if (!g_rootNodeImage.isNull()) {
         const QRect b = box.toRect();
-        painter->drawImage(QPoint(b.left() + 1, b.top() + 1), g_rootNodeImage);
+        imageAt(painter, QPoint(b.left() + 1, b.top() + 1), g_rootNodeImage, true);
     }
     if (!m_strText.isEmpty()) {
         painter->setFont(titleFont());
@@ -421,6 +515,7 @@ QRect XHexagon::repaintRect() const
 
 void XHexagon::update()
 {
+    m_bBlitsKept = false;
     if (m_pOwner) {
         m_pOwner->postUpdate(repaintRect());
     }

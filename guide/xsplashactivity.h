@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guide/xdesktopitem.h"
+#include "guide/xitemspixmap.h"
 
 #include <QDialog>
 #include <QHash>
@@ -59,7 +60,7 @@ private:
     struct ListBox
     {
         QList<XDesktopItem>* items = nullptr;
-        QPixmap* pixmap = nullptr;
+        XItemsPixmap* pixmap = nullptr;
         bool* dirty = nullptr;
         QRect* selectAllRect = nullptr;
         bool* selectAll = nullptr;
@@ -96,8 +97,10 @@ private:
     // is set; false when the folder listed no entry at all. icons holds the
     // large icons fetched so far, by the cache key of the path's icon.
     bool scanFolder(const QString& path, bool replace, QHash<qint64, QPixmap>& icons);
-    QPixmap renderItemsPixmap(QList<XDesktopItem>& items);
-    QPixmap visibleSlice(const QPixmap& pixmap, int& scrollOffset, int visibleHeight) const;
+    // Lays the list out (each item's tick rectangle) into a picture whose
+    // rows are drawn as they first show.
+    XItemsPixmap renderItemsPixmap(QList<XDesktopItem>& items);
+    QPixmap visibleSlice(const XItemsPixmap& pixmap, int& scrollOffset, int visibleHeight) const;
     void paintShortcutsBox(QPainter& painter, int x, int y);
     void paintDocumentsBox(QPainter& painter, int x, int y);
     void paintFoldersBox(QPainter& painter, int x, int y);
@@ -223,9 +226,9 @@ private:
     QList<XDesktopItem> m_lnkItems;
     QList<XDesktopItem> m_fileItems;
     QList<XDesktopItem> m_dirItems;
-    QPixmap m_lnkPixmap;
-    QPixmap m_filePixmap;
-    QPixmap m_dirPixmap;
+    XItemsPixmap m_lnkPixmap;
+    XItemsPixmap m_filePixmap;
+    XItemsPixmap m_dirPixmap;
     bool m_bLnkDirty = true;
     bool m_bFileDirty = true;
     bool m_bDirDirty = true;

@@ -1,6 +1,7 @@
 // The guide's last step: the desktop scan into shortcuts, documents and
-// folders, each list drawn once into a pixmap of its own and redrawn only
-// after a click changed it, ticking, select-all and scrolling.
+// folders, each list laid out once into a picture of its own (its rows drawn
+// as they first show) and laid out again only after a click changed it,
+// ticking, select-all and scrolling.
 
 #include "guide/xsplashactivity.h"
 
@@ -14,22 +15,15 @@
 #include <QPainter>
 #include <QRegExp>
 #include <QStandardPaths>
-#include <QTextOption>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 const int kTitleBand = 40;
 const int kVisibleHeight = 340;
-const int kCellWidth = 69;
-const int kCellHeight = 109;
 const int kIconSize = 50;
-const int kNameWidth = 50;
-const int kPerRow = 3;
-
 const char* const kDocumentSuffixes[] = {"doc", "docx", "txt", "xlsx", "xml",
                                          "ppt", "pptx", "xls", "xlsm"};
 
@@ -37,36 +31,6 @@ bool isDocumentSuffix(const QString& suffix)
 {
     return std::any_of(std::begin(kDocumentSuffixes), std::end(kDocumentSuffixes),
                        [&](const char* known) { return suffix == QLatin1String(known); });
-}
-
-// The first n of 8, 7, 6, 5 for which fits(n) holds, else 5.
-template <typename Fits> int firstFitting(Fits fits)
-{
-    for (int n = 8; n > 5; --n) {
-        if (fits(n)) {
-            return n;
-        }
-    }
-    return 5;
-}
-
-// A name in one line, or in two with the second shortened by "…".
-QPair<QString, QString> splitName(const QString& name, const QFontMetrics& fm)
-{
-    if (name.toLocal8Bit().size() <= 8) {
-        return {name, QString()};
-    }
-    const int n =
-        firstFitting([&](int c) { return fm.horizontalAdvance(name.left(c)) < kNameWidth; });
-    const QString rest = name.mid(n);
-    if (fm.horizontalAdvance(rest) <= kNameWidth) {
-        return {name.left(n), rest};
-    }
-    const QString ellipsis = QStringLiteral("…");
-    const int m = firstFitting([&](int c) {
-        return fm.horizontalAdvance(rest.left(c)) + fm.horizontalAdvance(ellipsis) < kNameWidth;
-    });
-    return {name.left(n), rest.left(m) + ellipsis};
 }
 
 } // namespace
@@ -169,65 +133,30 @@ bool XSplashActivity::scanFolder(const QString& path, bool replace, QHash<qint64
     return true;
 }
 
-QPixmap XSplashActivity::renderItemsPixmap(QList<XDesktopItem>& items)
+XItemsPixmap XSplashActivity::renderItemsPixmap(QList<XDesktopItem>& items)
 {
     if (items.isEmpty()) {
-        return QPixmap();
+        return XItemsPixmap();
     }
-    const int rows = (items.size() + kPerRow - 1) / kPerRow;
-    // Drawn into an image that becomes the pixmap without a copy.
-    QImage image(m_selectBoxBgImage.width(), kCellHeight * rows,
-                 QImage::Format_ARGB32_Premultiplied);
-    // Transparent is all zero bytes here; memset is several times faster than
-    // the toolkit's fill on lists thousands of rows high.
-    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
-    QPainter painter(&image);
-    painter.setFont(QFont(QStringLiteral("Microsoft YaHei"), 8));
-    painter.setPen(QColor(255, 255, 255, 255));
-    const QFontMetrics fm = painter.fontMetrics();
-    const int lineHeight = fm.ascent() + fm.descent();
     const int tickHalf = m_itemCheckedImage.width() / 2;
-    // Items of one icon share its pixels: each is scaled down once.
-    QHash<qint64, QPixmap> scaled;
-    int x = 20;
-    int y = 20;
     for (int i = 0; i < items.size(); ++i) {
-        XDesktopItem& item = items[i];
-        auto small = scaled.find(item.pixIcon.cacheKey());
-        if (small == scaled.end()) {
-            small = scaled.insert(item.pixIcon.cacheKey(),
-                                  item.pixIcon.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio,
-                                                      Qt::SmoothTransformation));
-        }
-        painter.drawPixmap(x, y, *small);
-        const QPair<QString, QString> lines = splitName(item.strName, fm);
-        painter.drawText(QRectF(x, y + 55, kNameWidth, lineHeight), lines.first, QTextOption());
-        if (!lines.second.isEmpty()) {
-            painter.drawText(QRectF(x, y + 55 + lineHeight, kNameWidth, lineHeight), lines.second,
-                             QTextOption());
-        }
-        const QImage& tick = item.bChecked ? m_itemCheckedImage : m_noSelectRoundImage;
-        const QPoint tickPoint(x + kIconSize - tickHalf, y - tickHalf);
-        painter.drawImage(tickPoint, tick);
-        item.rcCheck = QRect(tickPoint, tick.size());
-        x += kCellWidth;
-        if ((i + 1) % kPerRow == 0) {
-            y += kCellHeight;
-            x = 20;
-        }
+        const QPoint cell = XItemsPixmap::cellPoint(i);
+        items[i].rcCheck =
+            QRect(QPoint(cell.x() + kIconSize - tickHalf, cell.y() - tickHalf),
+                  (items.at(i).bChecked ? m_itemCheckedImage : m_noSelectRoundImage).size());
     }
-    painter.end();
-    return QPixmap::fromImage(std::move(image));
+    return XItemsPixmap(items, m_itemCheckedImage, m_noSelectRoundImage,
+                        m_selectBoxBgImage.width());
 }
 
-QPixmap XSplashActivity::visibleSlice(const QPixmap& pixmap, int& scrollOffset,
+QPixmap XSplashActivity::visibleSlice(const XItemsPixmap& pixmap, int& scrollOffset,
                                       int visibleHeight) const
 {
     if (pixmap.isNull() || pixmap.height() <= visibleHeight) {
-        return pixmap;
+        return pixmap.copy(0, pixmap.height());
     }
     scrollOffset = std::max(0, std::min(scrollOffset, pixmap.height() - visibleHeight));
-    return pixmap.copy(0, scrollOffset, pixmap.width(), visibleHeight);
+    return pixmap.copy(scrollOffset, visibleHeight);
 }
 
 void XSplashActivity::paintShortcutsBox(QPainter& painter, int x, int y)

@@ -19,6 +19,8 @@ public:
     static void writeLines(const QList<XLogItem*>& items);
     // The line as it goes into the file: UTF-8, ending in CR LF.
     QByteArray formatLine() const;
+    // Appends that line to out.
+    void appendLine(QByteArray* out) const;
 
     static QString levelText(int level);
 

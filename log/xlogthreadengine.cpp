@@ -13,8 +13,9 @@ void XLogThreadEngine::stop()
 }
 
 namespace {
-// Bounds how long teardown waits for the lines in hand.
-constexpr int kMaxBatch = 256;
+// Bounds how long teardown waits for the lines in hand (a few milliseconds
+// of writing), while keeping each write(2) large.
+constexpr int kMaxBatch = 4096;
 } // namespace
 
 void XLogThreadEngine::run()
@@ -39,9 +40,12 @@ void XLogThreadEngine::run()
         // What is queued so far, oldest first, goes out in one write: one lock
         // and one system call for many lines keeps the producers from queueing
         // up behind the writer, and no line waits for a later one.
-        const int count = qMin(g_logItemList.size(), kMaxBatch);
-        batch = g_logItemList.mid(0, count);
-        g_logItemList.erase(g_logItemList.begin(), g_logItemList.begin() + count);
+        if (g_logItemList.size() <= kMaxBatch) {
+            batch.swap(g_logItemList);
+        } else {
+            batch = g_logItemList.mid(0, kMaxBatch);
+            g_logItemList.erase(g_logItemList.begin(), g_logItemList.begin() + kMaxBatch);
+        }
         g_logMutex.unlock();
         if (!isStopping()) {
             XLogItem::writeLines(batch);

@@ -178,6 +178,7 @@ private slots:
     void fewCardsNeverScroll();
     void burstsLightTheSides();
     void layerAnimationsReachTheirEnds();
+    void layerPaintsItsFiveImages();
     void clicksClose();
     void reopenedLayerIsNotClosedByAnOldClick();
     void doubleClickOnCardOpensIt_data();
@@ -674,6 +675,81 @@ void TestCarousel::layerAnimationsReachTheirEnds()
     QCOMPARE(w->rightLightOpacity(), 0.0);
     QCOMPARE(layer.view()->cards().size(), 0);
     QCOMPARE(layer.view()->rollDirectionItem()->text(), QString("/"));
+}
+
+// The layer alone (no view, no strip) onto a transparent image.
+QImage renderedLayer(XThirdStatusWidget* w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+// The five background images painted one over the other at the layer's
+// opacities, the lights each on its half.
+QImage expectedLayer(XThirdStatusWidget* w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const int half = w->width() / 2;
+    const struct
+    {
+        const char* name;
+        double opacity;
+        QRect target;
+    } images[] = {
+        {"main_bg", w->mainBkOpacity(), w->rect()},
+        {"main_bg_light", w->mainLightBkOpacity(), w->rect()},
+        {"scaleplate", w->scaleplateBkOpacity(), w->rect()},
+        {"left_bg", w->leftLightOpacity(), QRect(0, 0, half, w->height())},
+        {"right_bg", w->rightLightOpacity(), QRect(half, 0, half, w->height())},
+    };
+    for (const auto& layerImage : images) {
+        painter.setOpacity(layerImage.opacity);
+        painter.drawPixmap(layerImage.target,
+                           QPixmap(QString(":/images/thirdImages/%1.png").arg(layerImage.name)));
+    }
+    return image;
+}
+
+// Two frames, the second one at the same opacities as the first.
+#define FRAMES_SHOW_THE_IMAGES(w)                                                                  \
+    do {                                                                                           \
+        const QImage expected = expectedLayer(w);                                                  \
+        QCOMPARE(renderedLayer(w), expected);                                                      \
+        QCOMPARE(renderedLayer(w), expected);                                                      \
+    } while (false)
+
+void TestCarousel::layerPaintsItsFiveImages()
+{
+    // Whether painted straight while the opacities change or from the
+    // composed background once they hold still (the second frame), the layer
+    // shows the five images at the opacities of the moment, also after a
+    // light or the size changed.
+    Layer layer;
+    XThirdStatusWidget* w = layer.layer;
+    w->setItems(makeItems(3));
+    w->showInRect(QRect(0, 0, 960, 540));
+    w->showGroup()->setCurrentTime(450);
+    FRAMES_SHOW_THE_IMAGES(w);
+    w->showGroup()->setCurrentTime(w->showGroup()->totalDuration());
+    QCOMPARE(w->showGroup()->state(), QAbstractAnimation::Stopped);
+    FRAMES_SHOW_THE_IMAGES(w);
+    w->setLeftLightOpacity(0.8);
+    FRAMES_SHOW_THE_IMAGES(w);
+    w->setRightLightOpacity(0.65);
+    w->setLeftLightOpacity(0.5);
+    FRAMES_SHOW_THE_IMAGES(w);
+    w->setMainLightBkOpacity(0.3);
+    FRAMES_SHOW_THE_IMAGES(w);
+
+    w->hideLayer();
+    w->setItems(makeItems(3));
+    w->showInRect(kScreen);
+    w->showGroup()->setCurrentTime(w->showGroup()->totalDuration());
+    FRAMES_SHOW_THE_IMAGES(w);
 }
 
 void TestCarousel::clicksClose()

@@ -8,6 +8,7 @@
 // a layout differs, the one found is written beside the test program.
 
 #include "support/animationclock.h"
+#include "support/hexagongrid.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
 
@@ -37,22 +38,9 @@ using namespace fenrot::test;
 
 namespace {
 
-// Axial grid steps of sides 1 to 6.
-const QPoint kSteps[7] = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
 const char* const kBorderNames[7] = {
     "",           "pLeftNode",        "pLeftTopNode",   "pRightTopNode",
     "pRightNode", "pRightBottomNode", "pLeftBottomNode"};
-
-// Grid places as hash keys.
-quint64 placeKey(QPoint p)
-{
-    return (quint64(quint32(p.x())) << 32) | quint32(p.y());
-}
-
-int hexDistance(QPoint p)
-{
-    return (std::abs(p.x()) + std::abs(p.y()) + std::abs(p.x() + p.y())) / 2;
-}
 
 // One cell to write: places on the grid (index 0 the root at (0, 0)) and, per
 // node, the nodes it names and the side it names each under.
@@ -85,7 +73,7 @@ public:
         while (places.size() < count) {
             const int from = int(below(unsigned(places.size())));
             const int side = 1 + int(below(6));
-            const QPoint p = places.at(from) + kSteps[side];
+            const QPoint p = places.at(from) + sideOffset(side);
             if (!at.contains(placeKey(p))) {
                 at.insert(placeKey(p), places.size());
                 places.append(p);
@@ -105,7 +93,7 @@ public:
         cell->names.fill(QVector<QPair<int, int>>(), cell->places.size());
         for (int i = 0; i < cell->places.size(); ++i) {
             for (int side = 1; side <= 6; ++side) {
-                const int j = at.value(placeKey(cell->places.at(i) + kSteps[side]), -1);
+                const int j = at.value(placeKey(cell->places.at(i) + sideOffset(side)), -1);
                 if (j >= 0 && below(100) < keepPercent) {
                     cell->names[i].append(qMakePair(side, j));
                 }
@@ -197,13 +185,13 @@ QByteArray makeConfig(const QString& shape)
         for (int side : {6, 1, 2, 3, 4, 5}) {
             for (int step = 0; step < 3; ++step) {
                 cell.places << p;
-                p += kSteps[side];
+                p += sideOffset(side);
             }
         }
         cell.names.fill(QVector<QPair<int, int>>(), cell.places.size());
         for (int i = 0; i + 1 < cell.places.size(); ++i) {
             for (int s = 1; s <= 6; ++s) {
-                if (cell.places.at(i) + kSteps[s] == cell.places.at(i + 1)) {
+                if (cell.places.at(i) + sideOffset(s) == cell.places.at(i + 1)) {
                     cell.names[i].append(qMakePair(s, i + 1));
                 }
             }

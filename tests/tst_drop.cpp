@@ -1,7 +1,7 @@
 #include "dropsupport.h"
-#include "hexagongrid.h"
 #include "support/animationclock.h"
 #include "support/fileholder.h"
+#include "support/hexagongrid.h"
 #include "support/testenv.h"
 
 #include "cells/nodekeymaps.h"
@@ -71,11 +71,6 @@ void unlinkAndDelete(XHexagon* node)
         }
     }
     delete node;
-}
-
-int hexDistance(QPoint axial)
-{
-    return (std::abs(axial.x()) + std::abs(axial.y()) + std::abs(axial.x() + axial.y())) / 2;
 }
 
 // Keeps the worker inside a job until released, so the engine stays busy.

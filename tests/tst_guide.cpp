@@ -84,6 +84,7 @@ private slots:
     void scrollBarDragging_data();
     void scrollBarDragging();
     void renderedCells();
+    void scrolledSliceShowsItsRows();
 
 private:
     // Real events at a window position; the cursor goes there first, since
@@ -560,11 +561,60 @@ void TestGuide::renderedCells()
         item.strName = "abcdefghij";
         items << item;
     }
-    const QPixmap pixmap = guide.renderItemsPixmap(items);
+    const XItemsPixmap pixmap = guide.renderItemsPixmap(items);
     QCOMPARE(pixmap.size(), QSize(252, 218));
     QCOMPARE(items.at(0).rcCheck, QRect(62, 12, 17, 17));
     QCOMPARE(items.at(2).rcCheck, QRect(62 + 2 * 69, 12, 17, 17));
     QCOMPARE(items.at(3).rcCheck, QRect(62, 12 + 109, 17, 17));
+}
+
+void TestGuide::scrolledSliceShowsItsRows()
+{
+    // Ten items, four rows: a slice scrolled past row boundaries shows the
+    // same pixels as the top slice where they overlap, the last row's tick
+    // circles where their rectangles say, and a ticked item once laid out again.
+    XSplashActivity guide;
+    QList<XDesktopItem> items;
+    for (int i = 0; i < 10; ++i) {
+        XDesktopItem item;
+        item.strName = QString("name%1").arg(i); // no icon: the circles show alone
+        items << item;
+    }
+    XItemsPixmap pixmap = guide.renderItemsPixmap(items);
+    int offset = 0;
+    const QImage top = guide.visibleSlice(pixmap, offset, 340).toImage();
+    QCOMPARE(pixmap.drawnRows(), 4);
+    offset = 500;
+    const QImage scrolled = guide.visibleSlice(pixmap, offset, 340).toImage();
+    QCOMPARE(offset, 96);
+    QCOMPARE(scrolled.size(), QSize(252, 340));
+    QCOMPARE(scrolled.copy(0, 0, 252, 340 - 96), top.copy(0, 96, 252, 340 - 96));
+    const auto tickAt = [&](const QImage& slice, int index) {
+        return slice.copy(items.at(index).rcCheck.translated(0, -offset))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage unticked =
+        guide.m_noSelectRoundImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage ticked =
+        guide.m_itemCheckedImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(tickAt(scrolled, 9), unticked);
+    QVERIFY(tickAt(scrolled, 9) != ticked);
+
+    items[9].bChecked = true;
+    pixmap = guide.renderItemsPixmap(items);
+    QCOMPARE(pixmap.drawnRows(), 0);
+    QCOMPARE(tickAt(guide.visibleSlice(pixmap, offset, 340).toImage(), 9), ticked);
+    QCOMPARE(tickAt(guide.visibleSlice(pixmap, offset, 340).toImage(), 8), unticked);
+
+    // Rows never shown are never drawn.
+    while (items.size() < 30) {
+        items << items.first();
+    }
+    pixmap = guide.renderItemsPixmap(items);
+    QCOMPARE(pixmap.height(), 1090);
+    offset = 0;
+    guide.visibleSlice(pixmap, offset, 340);
+    QCOMPARE(pixmap.drawnRows(), 4);
 }
 
 FENROT_TEST_MAIN(TestGuide)

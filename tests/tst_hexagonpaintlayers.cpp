@@ -1,3 +1,4 @@
+#include "support/hexagongrid.h"
 #include "support/testenv.h"
 
 #include "cells/xhexagon.h"
@@ -7,6 +8,7 @@
 #include <QTextCodec>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -65,6 +67,20 @@ Difference compare(const QImage& a, const QImage& b)
     return d;
 }
 
+QImage solidImage(int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+QPixmap solidPixmap(QColor color)
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(color);
+    return pixmap;
+}
+
 // A node whose bounding box starts at boxTopLeft.
 XHexagon* nodeAt(QPointF boxTopLeft, double radius = 37)
 {
@@ -92,6 +108,7 @@ private slots:
     void layersLookLikeDirectPainting_data();
     void layersLookLikeDirectPainting();
     void changesReachTheLayers();
+    void cellShowsAddedAndRemovedMembers();
 };
 
 void TestHexagonPaintLayers::initTestCase()
@@ -189,7 +206,10 @@ void TestHexagonPaintLayers::changesReachTheLayers()
     // One node, changed between paints: every paint must show its state
     // then, not a layer of an earlier state.
     std::unique_ptr<XHexagon> node(nodeAt(QPointF(60, 60)));
+    std::unique_ptr<XHexagon> neighbour(nodeAt(QPointF(500, 500)));
     showName(node.get(), "甲.txt");
+    g_upPointImage = solidImage(14, 8, Qt::yellow);
+    g_downPointImage = solidImage(14, 8, Qt::cyan);
     const std::function<void()> changes[] = {
         [&] { node->setBackgroundOpacity(0.4); },
         [&] { showName(node.get(), "乙乙乙乙乙乙乙乙乙.txt"); },
@@ -200,6 +220,19 @@ void TestHexagonPaintLayers::changesReachTheLayers()
         [&] { node->moveToPos(node->getHeartpos() + QPointF(0.5, 0.25), false, true); },
         [&] { node->setBorderGradient(XGradientStyle(Qt::red, Qt::yellow, 0, 0, 1, 1)); },
         [&] { node->setBackgroundOpacity(1); },
+        [&] { node->setIcon(QIcon(solidPixmap(Qt::green))); },
+        [&] { node->setImgRect(QRectF(0, 16, 40, 40)); }, // a frame of the show animation
+        [&] { node->setTxtRect(QRectF(37, 40, 47.1, 32)); },
+        [&] { node->setBorderHighNight(0b100101); },
+        [&] { node->setBorderHighNight(0); },
+        [&] { node->setShowType(XHexagon::ShowType_GONE); }, // collapsed
+        [&] { node->setShowType(XHexagon::ShowType_VISIBLE); },
+        [&] { node->setFullPath("/stored/丙.txt"); }, // a new short name only
+        [&] { node->setRootNode(true); },
+        [&] { node->enterHover(); },
+        // A hovered root shows its arrows while it has a neighbour.
+        [&] { node->setBorderNode(4, neighbour.get()); },
+        [&] { node->setBorderNode(4, nullptr); },
     };
     for (size_t i = 0; i < std::size(changes); ++i) {
         (void)paint(node.get(), QPoint(), false);
@@ -207,14 +240,48 @@ void TestHexagonPaintLayers::changesReachTheLayers()
         const Difference d =
             compare(paint(node.get(), QPoint(), false), paint(node.get(), QPoint(), true));
         // The node is not on eighths of a pixel after every change: its edges
-        // may move by 1/16 pixel, while a stale layer differs far more.
-        QVERIFY2(d.max <= 24 && d.over3 * 5 < d.painted,
+        // may move by 1/16 pixel, while a stale layer differs far more. A
+        // hidden node paints nothing.
+        QVERIFY2(d.max <= 24 && (d.over3 * 5 < d.painted || d.painted == 0),
                  qPrintable(QString("change %1: max %2, %3 of %4 pixels")
                                 .arg(i)
                                 .arg(d.max)
                                 .arg(d.over3)
                                 .arg(d.painted)));
     }
+    node->setBorderNode(4, nullptr);
+    g_upPointImage = QImage();
+    g_downPointImage = QImage();
+}
+
+void TestHexagonPaintLayers::cellShowsAddedAndRemovedMembers()
+{
+    // Each node keeps what it blitted; a cell painted again after a member
+    // came or went shows exactly its members then.
+    GridCell cell;
+    cell.put(QPoint(1, 0), "a");
+    auto paintCell = [&cell] {
+        QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        cell.tree->draw(&painter);
+        return image;
+    };
+    const QPoint probe = cell.place(QPoint(-1, 0)).toPoint();
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(qAlpha(paintCell().pixel(probe)), 0);
+    }
+    XHexagon* added = cell.put(QPoint(-1, 0), "b");
+    QVERIFY(qAlpha(paintCell().pixel(probe)) > 0);
+    QVERIFY(qAlpha(paintCell().pixel(probe)) > 0);
+    for (int side = 1; side <= 6; ++side) {
+        if (XHexagon* other = added->getBorderNode(side)) {
+            other->setBorderNode(XHexagon::oppositeSide(side), nullptr);
+            added->setBorderNode(side, nullptr);
+        }
+    }
+    QCOMPARE(qAlpha(paintCell().pixel(probe)), 0);
 }
 
 FENROT_TEST_MAIN(TestHexagonPaintLayers)

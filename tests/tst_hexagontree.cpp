@@ -1,4 +1,4 @@
-#include "hexagongrid.h"
+#include "support/hexagongrid.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"

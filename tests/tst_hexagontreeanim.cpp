@@ -1,4 +1,4 @@
-#include "hexagongrid.h"
+#include "support/hexagongrid.h"
 #include "support/animationclock.h"
 #include "support/logreader.h"
 #include "support/testenv.h"

@@ -99,6 +99,12 @@ void TestLog::lineFormat_data()
     QTest::newRow("level -1") << "minus" << -1 << "(other)";
     QTest::newRow("two lines") << "upper\nlower" << 2 << "(Warning)";
     QTest::newRow("chinese") << QString::fromUtf8("拖入文件失败") << 3 << "(Critical)";
+    // The edges of the one-, two- and three-byte forms, and a pair of surrogates.
+    const ushort edges[] = {0x7f, 0x80, 0x7ff, 0x800, 0xd7ff, 0xe000, 0xfffd};
+    QTest::newRow("utf-8 edges") << QString::fromUtf16(edges, 7) << 0 << "(Normal)";
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("a\xf0\x9f\x98\x80"
+                                                                  "b\xc3\xa9")
+                                             << 0 << "(Normal)";
 }
 
 void TestLog::lineFormat()

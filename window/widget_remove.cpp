@@ -232,12 +232,22 @@ void Widget::safeDeleteNode(XHexagon* node)
         writeLog("safeDeleteNode file op error! node detach not run!", LogLevel_Normal);
         return;
     }
-    XHexagonTree* tree = node->getNodeTree();
+    XHexagonTree* tree = nullptr;
+    {
+        QWriteLocker locker(&m_rwLock);
+        tree = node->getNodeTree();
+    }
     if (!detachNode(&tree, &node)) {
         return;
     }
     emit sigSaveConfig();
-    node->update();
+    {
+        // Detached, the node is still on screen and the GUI thread's to
+        // animate until its deletion runs there (a drag's copy grows under
+        // the pointer): its repaint area is read under the write lock too.
+        QWriteLocker locker(&m_rwLock);
+        node->update();
+    }
     emit sigDeleteNode(node);
 }
 

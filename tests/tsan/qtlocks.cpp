@@ -6,10 +6,15 @@
 // the call did to the lock. The toolkit's calls among its own libraries stay
 // unannotated, as the toolkit's other lock operations are; the sanitizer's
 // suppressions (tests/tsan/tsan.supp) leave the toolkit's own accesses out.
+// The calls the program queues and the ends of the threads it starts are
+// ordered for the sanitizer too (see the end).
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QObject>
 #include <QReadWriteLock>
+#include <QThread>
+#include <QVariant>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
@@ -30,18 +35,23 @@ template <typename Function> Function original(const char* name)
     return reinterpret_cast<Function>(dlvsym(RTLD_NEXT, name, "Qt_5"));
 }
 
+// The tables below are never destroyed: a thread's thread_local objects are
+// destroyed when it ends, and on the main thread that is before the static
+// objects of every library, whose destructors still lock and unlock. A table
+// destroyed by then would be read after it was freed.
+
 // Whether the code at address lies outside the toolkit's libraries.
 bool fromProgram(const void* address)
 {
-    thread_local std::unordered_map<const void*, bool> known;
-    const auto it = known.find(address);
-    if (it != known.end()) {
+    thread_local auto* known = new std::unordered_map<const void*, bool>;
+    const auto it = known->find(address);
+    if (it != known->end()) {
         return it->second;
     }
     Dl_info info;
     const bool program =
         !(dladdr(address, &info) && info.dli_fname && std::strstr(info.dli_fname, "/libQt5"));
-    known.emplace(address, program);
+    known->emplace(address, program);
     return program;
 }
 
@@ -49,19 +59,24 @@ bool fromProgram(const void* address)
 
 // The read-write locks this thread holds, innermost last, and whether each
 // was taken for reading: unlock() does not say which it ends.
-thread_local std::vector<std::pair<const void*, bool>> t_held;
+std::vector<std::pair<const void*, bool>>& held()
+{
+    thread_local auto* locks = new std::vector<std::pair<const void*, bool>>;
+    return *locks;
+}
 
 void lockedFor(const void* lock, bool read)
 {
-    t_held.emplace_back(lock, read);
+    held().emplace_back(lock, read);
 }
 
 bool takeHeldForReading(const void* lock)
 {
-    for (auto it = t_held.rbegin(); it != t_held.rend(); ++it) {
+    auto& locks = held();
+    for (auto it = locks.rbegin(); it != locks.rend(); ++it) {
         if (it->first == lock) {
             const bool read = it->second;
-            t_held.erase(std::next(it).base());
+            locks.erase(std::next(it).base());
             return read;
         }
     }
@@ -230,4 +245,99 @@ bool QWaitCondition::wait(QMutex* lockedMutex, unsigned long time)
     preLock(lockedMutex, 0);
     postLock(lockedMutex, 0, true);
     return woken;
+}
+
+// A queued call reaches its receiver's thread through the toolkit's event
+// queue, whose lock the sanitizer does not see: what the caller wrote before
+// posting the call (the call's own slot object first) would look unordered
+// with the call's run. The posted slot object is wrapped in one that says so:
+// the post releases it and every use on the receiving side acquires it.
+namespace {
+
+class OrderedSlot : public QtPrivate::QSlotObjectBase
+{
+public:
+    explicit OrderedSlot(QtPrivate::QSlotObjectBase* inner) : QSlotObjectBase(&impl), m_inner(inner)
+    {
+    }
+
+private:
+    static void impl(int which, QSlotObjectBase* self, QObject* receiver, void** args, bool* ret)
+    {
+        auto* slot = static_cast<OrderedSlot*>(self);
+        __tsan_acquire(slot);
+        switch (which) {
+        case Destroy:
+            slot->m_inner->destroyIfLastRef();
+            delete slot;
+            break;
+        case Call:
+            slot->m_inner->call(receiver, args);
+            break;
+        case Compare:
+            *ret = slot->m_inner->compare(args);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* m_inner;
+};
+
+} // namespace
+
+bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* slot,
+                                   Qt::ConnectionType type, void* ret)
+{
+    static const auto real =
+        original<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
+            "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt"
+            "14ConnectionTypeEPv");
+    auto* ordered = new OrderedSlot(slot);
+    __tsan_release(ordered);
+    return real(object, ordered, type, ret);
+}
+
+// A thread's end reaches QThread::wait through the toolkit's own lock and
+// wait condition as well: the thread releases itself as it finishes (a direct
+// connection runs on it, before the toolkit wakes the waiters) and a wait that
+// saw the end acquires it, so whatever the thread did is ordered before the
+// waiter's next step (deleting the thread's object, say).
+void QThread::start(Priority priority)
+{
+    static const auto real =
+        original<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    static const char* const kOrdered = "_tsanOrdered";
+    if (!property(kOrdered).toBool()) {
+        setProperty(kOrdered, true);
+        QObject::connect(
+            this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+    }
+    real(this, priority);
+}
+
+namespace {
+
+bool sawEnd(QThread* thread, bool finished)
+{
+    if (finished) {
+        __tsan_acquire(thread);
+    }
+    return finished;
+}
+
+} // namespace
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto real =
+        original<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    return sawEnd(this, real(this, deadline));
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto real = original<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
+    return sawEnd(this, real(this, time));
 }

@@ -1,18 +1,20 @@
 #pragma once
 
-// Cell fixtures on the hexagon grid for the cell tests: nodes are placed by
+// The hexagon grid for the cell tests and benchmarks: nodes are placed by
 // axial grid coordinates (q to the right, r down-right) and linked to every
 // node already standing next to them.
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QPoint>
 #include <QString>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace fenrot::test {
 
@@ -35,6 +37,61 @@ inline bool samePlace(QPointF a, QPointF b)
     return std::hypot(a.x() - b.x(), a.y() - b.y()) < 0.5;
 }
 
+// Grid places as hash keys.
+inline quint64 placeKey(QPoint p)
+{
+    return (quint64(quint32(p.x())) << 32) | quint32(p.y());
+}
+
+// Steps from the origin to p.
+inline int hexDistance(QPoint p)
+{
+    return (std::abs(p.x()) + std::abs(p.y()) + std::abs(p.x() + p.y())) / 2;
+}
+
+// The first count places of a compact disc: the origin, then ring after ring.
+inline std::vector<QPoint> discPlaces(int count)
+{
+    std::vector<QPoint> places;
+    for (int ring = 0; int(places.size()) < count; ++ring) {
+        for (int q = -ring; q <= ring; ++q) {
+            for (int r = -ring; r <= ring; ++r) {
+                if (hexDistance(QPoint(q, r)) == ring && int(places.size()) < count) {
+                    places.push_back(QPoint(q, r));
+                }
+            }
+        }
+    }
+    return places;
+}
+
+// Place i of rows perRow wide, each odd row half a step right of the even ones.
+inline QPoint rowPlace(int i, int perRow)
+{
+    const int row = i / perRow;
+    return QPoint(i % perRow - row / 2, row);
+}
+
+// Links each node put on the grid to the nodes standing next to it, both ways.
+class GridLinks
+{
+public:
+    void put(QPoint axial, XHexagon* node)
+    {
+        for (int side = 1; side <= 6; ++side) {
+            if (XHexagon* other = at(axial + sideOffset(side))) {
+                node->setBorderNode(side, other);
+                other->setBorderNode(XHexagon::oppositeSide(side), node);
+            }
+        }
+        m_at.insert(placeKey(axial), node);
+    }
+    XHexagon* at(QPoint axial) const { return m_at.value(placeKey(axial)); }
+
+private:
+    QHash<quint64, XHexagon*> m_at;
+};
+
 // The grid around a named root; deletes every node it made, linked or not.
 class GridCell
 {
@@ -44,7 +101,7 @@ public:
     {
         tree = new XHexagonTree(QString(), nullptr, gridPlace(origin, rootAt), 37, false);
         root = tree->getRootNode();
-        m_at.insert(key(rootAt), root);
+        m_links.put(rootAt, root);
         m_all.append(root);
     }
 
@@ -72,13 +129,7 @@ public:
     {
         XHexagon* node = XHexagon::createHexagon(nullptr, tree, place(axial), 37);
         node->setText(name);
-        for (int side = 1; side <= 6; ++side) {
-            if (XHexagon* other = m_at.value(key(axial + sideOffset(side)))) {
-                node->setBorderNode(side, other);
-                other->setBorderNode(XHexagon::oppositeSide(side), node);
-            }
-        }
-        m_at.insert(key(axial), node);
+        m_links.put(axial, node);
         m_all.append(node);
         return node;
     }
@@ -92,7 +143,7 @@ public:
         return node;
     }
 
-    XHexagon* at(QPoint axial) const { return m_at.value(key(axial)); }
+    XHexagon* at(QPoint axial) const { return m_links.at(axial); }
     QPointF place(QPoint axial) const { return gridPlace(m_origin, axial); }
 
     // Empty when every member is linked exactly to the members standing next
@@ -132,10 +183,8 @@ public:
     XHexagon* root = nullptr;
 
 private:
-    static quint64 key(QPoint p) { return (quint64(quint32(p.x())) << 32) | quint32(p.y()); }
-
     QPointF m_origin;
-    QMap<quint64, XHexagon*> m_at;
+    GridLinks m_links;
     QList<XHexagon*> m_all;
 };
 
