@@ -1,9 +1,11 @@
 // Loading config.json (Widget::initConfig: reading the file, building and
-// linking every cell) and saving it (Widget::saveConfig: building the whole
-// text and queuing it) for 200 cells of 25 nodes and four times that. Floors,
-// measured in the same run on the same text: reading the file and parsing it
-// with QJsonDocument (in turns with the load), and serialising the parsed
-// document. The ratios should stay flat from 1x to 4x.
+// linking every cell) and saving it (Widget::saveConfig until the worker has
+// written the file: building the whole text and writing it) for 200 cells of
+// 25 nodes and four times that. Floors, measured in the same run on the same
+// text: reading the file and parsing it with QJsonDocument (in turns with the
+// load), and writing the bytes the save wrote with plain system calls (one
+// write, fdatasync, a rename, in turns with the save). The ratios should stay
+// flat from 1x to 4x.
 // Then loading one cell of 1,000, 2,000 and 4,000 members on a block of rows,
 // each naming its six neighbours, against reading and parsing its text: the
 // ratio should stay flat as the cell grows.
@@ -23,6 +25,7 @@
 
 #include "besttime.h"
 #include "blockcells.h"
+#include "configfloor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,8 +131,9 @@ int main(int argc, char** argv)
 
     std::printf(
         "bench_config: ms per load or save of the whole file (floors: reading the file "
-        "and parsing it, in turns with the load / QJsonDocument serialising the same "
-        "text); growth: ms per node against the first row (goal: load at most 2x its floor)\n");
+        "and parsing it, in turns with the load / writing the saved bytes with plain system "
+        "calls, in turns with the save); growth: ms per node against the first row (goals: "
+        "load and save at most 2x their floors)\n");
     std::printf("  %6s %6s  %9s %9s %6s %6s %6s   %9s %9s %6s\n", "cells", "nodes", "load", "floor",
                 "ratio", "growth", "floor", "save", "floor", "ratio");
     double firstLoadPerNode = 0;
@@ -139,12 +143,6 @@ int main(int argc, char** argv)
         dropCells(&window);
         const int rounds = cells == 200 ? 9 : 5;
 
-        const QJsonDocument parsed = QJsonDocument::fromJson(text);
-        const double saveFloor = bestMs(rounds, [&parsed] {
-            volatile int size = parsed.toJson(QJsonDocument::Indented).size();
-            (void)size;
-        });
-
         const LoadTimes load = loadAndFloorMs(&window, text, rounds);
         const int nodes = cells * kNodesPerCell;
         if (firstLoadPerNode == 0) {
@@ -152,10 +150,22 @@ int main(int argc, char** argv)
             firstFloorPerNode = load.floor / nodes;
         }
         double save = 1e18;
+        double saveFloor = 1e18;
+        const QString floorPath =
+            fenrot::test::TestEnv::instance().makeScratchDir("save-floor") + "/config.json";
         for (int i = 0; i < rounds; ++i) {
-            save = std::min(save, bestMs(1, [&window] { window.saveConfig(); }));
-            // The worker's write is not part of the figure.
-            waitIdle();
+            save = std::min(save, bestMs(1, [&window] {
+                                window.saveConfig();
+                                waitIdle();
+                            }));
+            QFile written(configPath());
+            const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : "";
+            if (bytes.count("\"realName\": \"stored file ") != cells * (kNodesPerCell - 1)) {
+                std::fprintf(stderr, "the save did not write every node\n");
+                std::exit(1);
+            }
+            saveFloor =
+                std::min(saveFloor, fenrot::bench::configSaveFloorSeconds(floorPath, bytes) * 1e3);
         }
         dropCells(&window);
 

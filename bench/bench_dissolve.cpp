@@ -1,13 +1,16 @@
 // Dissolving a cell of 50, 200 and 800 stored desktop files, the whole road:
 // the confirmation, the backup, one delete job per member on the worker
 // (the move back to the desktop, the unlink under the lock), and on the GUI
-// thread the node deletion and one config.json save per member. The cost per
-// member stands beside the floor of one rename(2) of a member's file to the
-// desktop plus one save of a config.json of the cell's average size during
-// the dissolve (the engine's writer), in the road's order (the moves, then
-// the saves), measured in the same run, the two taken in turns. No pause is designed into this road
-// (the pause after a renamed move never happens: the desktop holds none of the names).
+// thread the node deletion and the saves the deletions ask for. The cost per
+// member stands beside the floor of the same result: a rename(2) of each
+// member's file to the desktop plus one save of the config.json the road
+// wrote (the same bytes, written with plain system calls), per member.
+// Road and floor run in turns in the same process; medians of the rounds.
+// No pause is designed into this road (the pause after a renamed move never
+// happens: the desktop holds none of the names).
 
+#include "besttime.h"
+#include "configfloor.h"
 #include "support/testenv.h"
 
 #include "cells/nodekeymaps.h"
@@ -17,7 +20,6 @@
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
-#include "window/xconfigdocument.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,8 +46,7 @@ public:
 struct Cell
 {
     XHexagonTree* tree = nullptr;
-    QStringList files;   // in the cell folder
-    QByteArray halfText; // config.json of the cell with half its members
+    QStringList files; // in the cell folder
 };
 
 QString desktop()
@@ -72,9 +73,6 @@ Cell makeCell(Widget* window, int count, int round)
         node->setFullPath(cell.files.last());
         setNodeRealName(node->getNodeKey(), file);
         window->attachNode(root, node);
-        if (i + 1 == count / 2) {
-            cell.halfText = XConfigDocument::toJson({cell.tree});
-        }
     }
     {
         QWriteLocker locker(&window->m_rwLock);
@@ -97,8 +95,9 @@ void dropCell(Widget* window, Cell& cell)
     }
 }
 
-// The road: seconds per member; false in *ok when a member stayed.
-double dissolve(Widget* window, int count, int round, bool* ok)
+// The road: seconds per member; false in *ok when a member stayed. *config:
+// config.json as the road left it.
+double dissolve(Widget* window, int count, int round, bool* ok, QByteArray* config)
 {
     Cell cell = makeCell(window, count, round);
     QCoreApplication::processEvents();
@@ -131,8 +130,11 @@ double dissolve(Widget* window, int count, int round, bool* ok)
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     QObject::disconnect(counting);
+    QFile file(TestEnv::instance().configDir() + "/config.json");
+    *config = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 
-    *ok = *ok && deleted == count && cell.tree->getRootNode()->getBorderNodeCount() == 0;
+    *ok = *ok && deleted == count && cell.tree->getRootNode()->getBorderNodeCount() == 0 &&
+          config->contains("dissolve-") && !config->contains("/member-");
     for (const QString& file : qAsConst(cell.files)) {
         *ok = *ok && QFileInfo::exists(desktop() + "/" + QFileInfo(file).fileName());
     }
@@ -140,26 +142,23 @@ double dissolve(Widget* window, int count, int round, bool* ok)
     return seconds / count;
 }
 
-// The floor: per member one rename(2) to the desktop and one save.
-double floorPerMember(Widget* window, int count, int round, bool* ok)
+// The floor: the members' files renamed to the desktop, and the road's
+// config.json written once; seconds per member.
+double floorPerMember(Widget* window, int count, int round, const QByteArray& config, bool* ok)
 {
     Cell cell = makeCell(window, count, round + 100);
-    const QByteArray text = cell.halfText;
     QElapsedTimer timer;
     timer.start();
-    // In the road's order: the delete jobs are queued first, the saves they
-    // ask for behind them.
     for (const QString& file : qAsConst(cell.files)) {
         const QByteArray to = QFile::encodeName(desktop() + "/" + QFileInfo(file).fileName());
         *ok = *ok && ::rename(QFile::encodeName(file).constData(), to.constData()) == 0;
     }
-    for (int i = 0; i < count; ++i) {
-        XFileThreadItem item(nullptr, OType_None);
-        item.oType = OType_SaveConfigJson;
-        item.setConfigJson(text);
-        item.run();
-    }
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    double seconds = timer.nsecsElapsed() / 1e9;
+    const QString scratch = TestEnv::instance().makeScratchDir("dissolve-floor");
+    const double save = fenrot::bench::configSaveFloorSeconds(scratch + "/config.json", config);
+    *ok = *ok && save >= 0;
+    seconds += save;
+    QDir(scratch).removeRecursively();
     dropCell(window, cell);
     return seconds / count;
 }
@@ -177,33 +176,37 @@ int main(int argc, char** argv)
     window.createTree("anchor", QPoint(200, 200), true);
 
     bool ok = true;
+    QByteArray config;
     // The first dissolve loads the icon theme and warms the caches; not counted.
-    dissolve(&window, 10, 0, &ok);
-    std::printf("bench_dissolve: per member of a dissolved cell (no pause is designed here)\n");
-    std::printf("  %7s %10s %10s %8s %8s\n", "members", "per member", "floor", "ratio", "growth");
+    dissolve(&window, 10, 0, &ok, &config);
+    std::printf(
+        "bench_dissolve: per member of a dissolved cell (no pause is designed here);\n"
+        "  floor: rename(2) to the desktop + the road's config.json saved once, per member\n");
+    std::printf("  %7s %10s %10s %8s %8s %8s\n", "members", "per member", "floor", "ratio",
+                "growth", "(floor)");
     double firstCost = 0;
     double firstFloor = 0;
     for (int count : {50, 200, 800}) {
-        double road = 1e9;
-        double floor = 1e9;
+        QVector<double> roads;
+        QVector<double> floors;
         const int rounds = count >= 800 ? 2 : 3;
         for (int round = 0; round < rounds; ++round) {
-            road = std::min(road, dissolve(&window, count, round, &ok));
-            floor = std::min(floor, floorPerMember(&window, count, round, &ok));
+            roads << dissolve(&window, count, round, &ok, &config);
+            floors << floorPerMember(&window, count, round, config, &ok);
         }
+        const double road = fenrot::bench::median(roads);
+        const double floor = fenrot::bench::median(floors);
         if (count == 50) {
             firstCost = road;
             firstFloor = floor;
         }
-        std::printf("  %7d %8.3fms %8.3fms %7.1fx %7.1fx (floor %.1fx)\n", count, road * 1e3,
-                    floor * 1e3, road / floor, road / firstCost, floor / firstFloor);
+        std::printf("  %7d %8.3fms %8.3fms %7.1fx %7.2fx %7.2fx\n", count, road * 1e3, floor * 1e3,
+                    road / floor, road / firstCost, floor / firstFloor);
     }
-    std::printf("  floor: one rename(2) to the desktop plus one config.json save (the engine's\n"
-                "  writer, the cell's text at half its members) per member, taken in turns with\n"
-                "  the road; ratio: road over floor (goal: at most 3x); growth: per-member cost\n"
+    std::printf("  ratio: road over floor (goal: at most 3x); growth: per-member cost\n"
                 "  against 50 members, beside the floor's own growth\n");
     if (!ok) {
-        std::printf("  not every member was released to the desktop\n");
+        std::printf("  not every member was released to the desktop and saved\n");
     }
     XNodeFileManager::releaseInstance();
     return ok ? 0 : 1;

@@ -554,7 +554,16 @@ QString XHexagon::getConfigFullPath()
 
 QString XHexagon::getRelativeConfigFullPath()
 {
-    const QString path = getConfigFullPath();
+    // Every save asks this of every node. A node without a stored file name
+    // (a root), or with its file stored where its cell folder and name lead,
+    // gets its stored path from getConfigFullPath whether that is there or
+    // not, so the disk is asked only about the others.
+    const QString stored = collapseSlashes(getNodeFullPath(m_strNodeKey));
+    const QString realName = getNodeRealName(m_strNodeKey);
+    const bool inPlace =
+        realName.isEmpty() || collapseSlashes(g_userFilePath + "/" + g_configDirName + "/" +
+                                              getRootDirName() + "/" + realName) == stored;
+    const QString path = inPlace ? stored : getConfigFullPath();
     const QString result = pathRelativeToDataRoot(path);
     if (normalisedPath(path).size() >= normalisedPath(g_userFilePath).size()) {
         writeLog("MyLog XHexagon::getRelativeConfigFullPath---" + result, LogLevel_Normal);

@@ -2,38 +2,122 @@
 
 #include "app/appglobals.h"
 #include "cells/xhexagon.h"
+#include "engine/xthreadengine.h"
 #include "log/xlogmanager.h"
 #include "platform/regularfile.h"
 #include "window/widget.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 #include <QThread>
+#include <QWaitCondition>
+
+#include <cstring>
 
 namespace {
 
 // config.json keeps CR LF line ends; a line end already written as CR LF
-// stays as it is. The text is UTF-8, so the bytes can be scanned as they are.
+// stays as it is. The text is UTF-8, so the bytes can be scanned as they are,
+// a line at a time.
 QByteArray withCrLf(const QByteArray& text)
 {
+    const char* const begin = text.constData();
+    const char* const end = begin + text.size();
     QByteArray out;
-    out.reserve(text.size() + text.size() / 16 + 1);
-    for (int i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (c == '\n' && (i == 0 || text.at(i - 1) != '\r')) {
-            out += '\r';
+    out.reserve(text.size() + text.count('\n'));
+    const char* from = begin;
+    while (from < end) {
+        const char* newline = static_cast<const char*>(std::memchr(from, '\n', end - from));
+        if (!newline) {
+            out.append(from, int(end - from));
+            break;
         }
-        out += c;
+        out.append(from, int(newline - from));
+        if (newline == begin || newline[-1] != '\r') {
+            out.append('\r');
+        }
+        out.append('\n');
+        from = newline + 1;
     }
     return out;
 }
 
 } // namespace
 
-XFileThreadItem::XFileThreadItem(Widget* parentWnd, int oType)
-    : QObject(nullptr), parentWnd(parentWnd), oType(parentWnd ? oType : OType_None)
+struct XFileThreadItem::TextRequest
 {
+    QMutex mutex;
+    QWaitCondition ready;
+    bool done = false;
+    bool abandoned = false;
+    QByteArray text;
+};
+
+XFileThreadItem::XFileThreadItem(Widget* parentWnd, int oType)
+    : QObject(nullptr), parentWnd(parentWnd), oType(parentWnd ? oType : OType_None),
+      m_pTextRequest(std::make_shared<TextRequest>())
+{
+}
+
+void XFileThreadItem::answerWindowText(const QByteArray& text)
+{
+    QMutexLocker locker(&m_pTextRequest->mutex);
+    if (!m_pTextRequest->done && !m_pTextRequest->abandoned) {
+        m_pTextRequest->text = text;
+        m_pTextRequest->done = true;
+        m_pTextRequest->ready.wakeAll();
+    }
+}
+
+QByteArray XFileThreadItem::windowText()
+{
+    const std::shared_ptr<TextRequest> request = m_pTextRequest;
+    // Held while the window is used: a window going meanwhile answers under
+    // this mutex, so it is still whole here.
+    QMutexLocker locker(&request->mutex);
+    Widget* window = parentWnd;
+    if (!request->done && QThread::currentThread() == window->thread()) {
+        // Teardown writes the newest queued save on the window's own thread.
+        return window->buildConfigJson();
+    }
+    bool asked = false;
+    const auto* engine = dynamic_cast<const XThreadEngine*>(QThread::currentThread());
+    while (!request->done) {
+        // With no reader inside the cells, the worker takes them itself;
+        // while the window's thread reads them (painting, an open menu), that
+        // thread is asked to build the text in its event loop.
+        QByteArray text;
+        if (window->tryBuildConfigJson(&text)) {
+            request->done = true;
+            return text;
+        }
+        if (!asked) {
+            asked = true;
+            QMetaObject::invokeMethod(
+                window,
+                [window, request] {
+                    QMutexLocker answer(&request->mutex);
+                    if (!request->done && !request->abandoned) {
+                        request->text = window->buildConfigJson();
+                        request->done = true;
+                        request->ready.wakeAll();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        if (engine && engine->isStopRequested()) {
+            // The window's thread waits for this worker to end: the cells are
+            // written there once it has (Widget::stopFileEngine).
+            request->abandoned = true;
+            writeLog("saveConfigJson stopped before the cells were taken, left to teardown",
+                     LogLevel_Normal);
+            return QByteArray();
+        }
+        request->ready.wait(&request->mutex, 20);
+    }
+    return request->text;
 }
 
 void XFileThreadItem::setConfigJson(QByteArray text)
@@ -63,10 +147,13 @@ void XFileThreadItem::run()
 
 void XFileThreadItem::saveConfigJson()
 {
-    if (configJson.isEmpty()) {
+    // A window's save carries no text when it is queued: the text is taken
+    // when the save starts, so a burst of changes builds it once.
+    const QByteArray text = configJson.isEmpty() && parentWnd ? windowText() : configJson;
+    if (text.isEmpty()) {
         return;
     }
-    writeConfigFile(configJson);
+    writeConfigFile(text);
 }
 
 bool XFileThreadItem::writeConfigFile(const QByteArray& text)

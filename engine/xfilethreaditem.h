@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class Widget;
 class XHexagon;
 
@@ -31,6 +33,12 @@ public:
 
     void setConfigJson(QByteArray text);
 
+    // A window's save job without text takes the window's cells as they are
+    // when it starts: the worker builds the text while no thread is inside
+    // the cells, or else waits for the window's thread to build it. A window
+    // that goes first answers here instead. Any thread.
+    void answerWindowText(const QByteArray& text);
+
     // Replaces config.json with text (CR LF line ends) only when every byte
     // reached the disk; otherwise the old file stays as it was and the failure
     // is logged. Any thread.
@@ -47,8 +55,14 @@ public:
     QByteArray configJson;
 
 private:
+    struct TextRequest;
+
+    QByteArray windowText();
     void saveConfigJson();
     void dropAddNode();
     void safeDeleteNode();
     void postExitProcess();
+
+    // Shared with the window's answer, which may come after the job is gone.
+    std::shared_ptr<TextRequest> m_pTextRequest;
 };

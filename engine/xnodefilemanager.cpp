@@ -35,6 +35,25 @@ QString appendLine(int type)
     }
 }
 
+// A save of the same window that waits in the queue has written nothing yet:
+// the newer one takes its place there, so a burst of changes writes the file
+// once, with the newest cells, and no other job moves. The caller holds
+// g_fileThreadMutex. Returns whether item took a queued save's place.
+bool replaceQueuedSave(XFileThreadItem* item)
+{
+    if (item->oType != OType_SaveConfigJson) {
+        return false;
+    }
+    for (XFileThreadItem*& queued : g_fileThreadItemList) {
+        if (queued->oType == OType_SaveConfigJson && queued->parentWnd == item->parentWnd) {
+            delete queued;
+            queued = item;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 XNodeFileManager::XNodeFileManager(QObject* parent) : QObject(parent)
@@ -109,10 +128,43 @@ void XNodeFileManager::appendItem(XFileThreadItem* item)
     if (!line.isEmpty()) {
         writeLog(line, LogLevel_Normal);
     }
-    g_fileThreadItemList.append(item);
+    if (!replaceQueuedSave(item)) {
+        g_fileThreadItemList.append(item);
+    }
     XFilePrompt::postShowPrompt(QStringLiteral("正在进行文件操作..."));
     g_fileEngineBusy = true;
     g_fileThreadWaitCondition.wakeAll();
+}
+
+void XNodeFileManager::settleWindowSaves(const Widget* window,
+                                         const std::function<QByteArray()>& build)
+{
+    auto takesText = [window](const XFileThreadItem* item) {
+        return item && item->oType == OType_SaveConfigJson && item->parentWnd == window &&
+               item->configJson.isEmpty();
+    };
+    auto inHand = [takesText]() -> XFileThreadItem* {
+        XFileThreadItem* item = g_nodeFileManager ? g_nodeFileManager->m_pItemInHand : nullptr;
+        return takesText(item) ? item : nullptr;
+    };
+    {
+        QMutexLocker locker(&g_fileThreadMutex);
+        if (!inHand() &&
+            std::none_of(g_fileThreadItemList.cbegin(), g_fileThreadItemList.cend(), takesText)) {
+            return;
+        }
+    }
+    const QByteArray text = build();
+    QMutexLocker locker(&g_fileThreadMutex);
+    for (XFileThreadItem* item : qAsConst(g_fileThreadItemList)) {
+        if (takesText(item)) {
+            item->setConfigJson(text);
+            item->parentWnd = nullptr;
+        }
+    }
+    if (XFileThreadItem* item = inHand()) {
+        item->answerWindowText(text);
+    }
 }
 
 XFileThreadItem* XNodeFileManager::popFrontThreadItem()

@@ -6,10 +6,12 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 class XFileThreadItem;
 class XHexagon;
 class XThreadEngine;
+class Widget;
 
 // The producer side of the file engine, a process-wide singleton. Jobs are
 // queued on the GUI thread only; one worker runs them in queue order.
@@ -28,6 +30,10 @@ public:
     // A job of that type for that node is queued or in hand; the job leaves
     // the count once the worker has run it. GUI thread or worker.
     static bool hasNodeJob(const XHexagon* node, int oType);
+    // A window is going: its saves that are still to take their text from it
+    // (queued, or in hand and waiting for it) take it from build, called at
+    // most once and without the queue's mutex. GUI thread.
+    static void settleWindowSaves(const Widget* window, const std::function<QByteArray()>& build);
     // Stops the worker after the job in hand, writes the newest queued
     // config.json, drops the other queued jobs and deletes the manager.
     static void releaseInstance();

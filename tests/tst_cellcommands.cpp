@@ -533,7 +533,7 @@ void TestCellCommands::opacityChangesTheWholeCellAndSaves()
     QList<XHexagon*> members = {w.member(tree, 4, "a.txt"), w.member(tree, 1, "b.txt")};
     tree->reduceNode(false);
     QTRY_VERIFY(!XNodeFileManager::isBusy());
-    // Each step saves at once, while the menu is still open.
+    // Each step saves at once: the file is written while the menu is open.
     const QByteArray log = logDuring([&] {
         w.rightClick(tree->getRootNode()->getHeartpos(), [&](XQMenu* menu) {
             QPushButton* minus = menu->m_pOpacityWidget->findChildren<QPushButton*>().value(0);
@@ -553,8 +553,8 @@ void TestCellCommands::opacityChangesTheWholeCellAndSaves()
     for (const QJsonValue& member : cell.value("treeMember").toArray()) {
         QVERIFY(qFuzzyCompare(member.toObject().value("nodeopacity").toDouble(), 0.7));
     }
-    // One save a step, none through the queued signal.
-    QCOMPARE(log.count("XThreadEngine::run():OType_SaveConfigJson"), 3);
+    // One save asked for a step, none through the queued signal.
+    QCOMPARE(log.count("appendItem:OType_SaveConfigJson"), 3);
     QCOMPARE(log.count("xsaveConfig() saveConfig"), 0);
 }
 

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -133,6 +134,36 @@ private:
     QTimer m_timer;
 };
 
+// No job queued or running, and no save request left in this thread's queue.
+bool engineSettled()
+{
+    return QTest::qWaitFor(
+        [] {
+            QCoreApplication::processEvents();
+            return !XNodeFileManager::isBusy();
+        },
+        30000);
+}
+
+// config.json with every node key replaced by the order of its first use:
+// keys are fresh for every node, the rest must match.
+QByteArray withKeysNumbered(QByteArray text)
+{
+    static const QRegularExpression key(QStringLiteral("\"[0-9a-f]{32}\""));
+    QHash<QString, int> numbers;
+    QString out = QString::fromUtf8(text);
+    QRegularExpressionMatch match;
+    int from = 0;
+    while ((match = key.match(out, from)).hasMatch()) {
+        const int n = numbers.value(match.captured(), numbers.size());
+        numbers.insert(match.captured(), n);
+        const QString number = "\"key " + QString::number(n) + "\"";
+        out.replace(match.capturedStart(), match.capturedLength(), number);
+        from = match.capturedStart() + number.size();
+    }
+    return out.toUtf8();
+}
+
 } // namespace
 
 using Places = QList<QPoint>;
@@ -158,6 +189,7 @@ private slots:
     void addNodeMovesOnlyDesktopFiles_data();
     void addNodeMovesOnlyDesktopFiles();
     void dropJobsAddNodesOnTheWorker();
+    void burstOfDropsSavesAsSingleDrops();
     void nodeFilesHeldRefuseOnCancel_data();
     void nodeFilesHeldRefuseOnCancel();
     void dragEnterTakesOnlyUriLists_data();
@@ -564,6 +596,61 @@ void TestDrop::dropJobsAddNodesOnTheWorker()
     QVERIFY(log.contains(logLine("Warning", "dropEvent addNode failed!:" + gone)));
     QVERIFY(log.contains(logLine("Warning", "dropAddNode srcFullPath is empty!")));
     QVERIFY(log.contains(logLine("Critical", "dropAddNode parentWnd or hitNode is null!")));
+}
+
+void TestDrop::burstOfDropsSavesAsSingleDrops()
+{
+    const int count = 200;
+    const QString configPath = TestEnv::instance().configDir() + "/config.json";
+    // The same files dropped onto the same empty cell, all at once or one at
+    // a time; returns config.json afterwards and the save log lines.
+    auto drop = [&](bool burst, QByteArray* log) {
+        const QString name = "cell-burst";
+        QDir(cellDir(name)).removeRecursively();
+        {
+            // A root made at the address of an earlier test's node in the
+            // same second gets its key, and would find its stored name.
+            QMutexLocker locker(&g_nodeMapMutex);
+            g_nodeRealNameMap.clear();
+            g_nodeFullPathMap.clear();
+        }
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            paths << desktop() + "/burst " + QString::number(i) + ".txt";
+            writeFile(paths.last(), QByteArray::number(i));
+        }
+        auto tree = std::make_unique<XHexagonTree>(name, m_window.get(), QPointF(700, 500));
+        m_window->m_xHexagonTreeList.prepend(tree.get());
+        *log = logDuring([&] {
+            for (const QString& path : qAsConst(paths)) {
+                XNodeFileManager::appendItem(dropJob(m_window.get(), tree->getRootNode(), path));
+                if (!burst) {
+                    QVERIFY(engineSettled());
+                }
+            }
+            QVERIFY(engineSettled());
+        });
+        m_window->m_xHexagonTreeList.removeAll(tree.get());
+        QList<XHexagon*> nodes;
+        tree->getAllNodes(nodes);
+        for (XHexagon* node : qAsConst(nodes)) {
+            removeNodeRealName(node->getNodeKey());
+            removeNodeFullPath(node->getNodeKey());
+        }
+        return withKeysNumbered(readFile(configPath));
+    };
+
+    QByteArray singleLog;
+    const QByteArray single = drop(false, &singleLog);
+    QByteArray burstLog;
+    const QByteArray burst = drop(true, &burstLog);
+
+    QCOMPARE(single.count("/config/cell-burst/burst "), 2 * count);
+    QCOMPARE(burst, single);
+    // Every added file asks for a save; the burst writes the file once.
+    QCOMPARE(burstLog.count("MyLog XNodeFileManager::appendItem:OType_SaveConfigJson"), count);
+    QCOMPARE(burstLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson"), 1);
+    QCOMPARE(singleLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson"), count);
 }
 
 void TestDrop::nodeFilesHeldRefuseOnCancel_data()

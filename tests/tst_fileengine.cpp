@@ -104,6 +104,15 @@ XFileThreadItem* saveJob(const QByteArray& text)
     return item;
 }
 
+// A save of "{"v": "in hand"}" that the worker holds in hand until gate is
+// released; started is released once the worker has taken it.
+void queueSaveInHand(Recorder* recorder, QSemaphore* started, QSemaphore* gate)
+{
+    auto* inHand = new BlockingItem(recorder, "in hand", OType_SaveConfigJson, started, gate);
+    inHand->setConfigJson("{\"v\": \"in hand\"}\n");
+    XNodeFileManager::appendItem(inHand);
+}
+
 QString configPath()
 {
     return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
@@ -123,6 +132,7 @@ private slots:
     void saveWritesCrLfUtf8Atomically_data();
     void saveWritesCrLfUtf8Atomically();
     void saveFailureIsLogged();
+    void queuedSaveGivesItsPlaceToTheNewest();
     void teardownFinishesSaveInHandAndWritesNewestQueued_data();
     void teardownFinishesSaveInHandAndWritesNewestQueued();
     void exitJobQuitsEventLoopWithZero();
@@ -243,6 +253,8 @@ void TestFileEngine::saveWritesCrLfUtf8Atomically_data()
                                      << QByteArray("{\"名\": \"正在进行\"}\r\n");
     QTest::newRow("CR LF not doubled")
         << QByteArray("a\r\nb\n") << true << QByteArray("a\r\nb\r\n");
+    QTest::newRow("first and last line")
+        << QByteArray("\n\n{}") << true << QByteArray("\r\n\r\n{}");
     QTest::newRow("empty text leaves the file") << QByteArray() << true << old;
     QTest::newRow("job without a window does nothing") << QByteArray("{}\n") << false << old;
 }
@@ -280,6 +292,35 @@ void TestFileEngine::saveFailureIsLogged()
     QVERIFY(QDir(configPath()).removeRecursively());
 }
 
+void TestFileEngine::queuedSaveGivesItsPlaceToTheNewest()
+{
+    Recorder recorder;
+    QSemaphore started;
+    QSemaphore gate;
+    queueSaveInHand(&recorder, &started, &gate);
+    QVERIFY(started.tryAcquire(1, 10000));
+
+    // The save in hand stays; of the queued ones the newest is written, at
+    // the place of the first, and the other jobs keep their order.
+    const QStringList ids = {"older", "plain", "middle", "newest", "last"};
+    for (const QString& id : ids) {
+        const bool save = id != "plain" && id != "last";
+        auto* item = new RecordingItem(&recorder, id, save ? OType_SaveConfigJson : OType_None);
+        item->setConfigJson(save ? "{\"v\": \"" + id.toUtf8() + "\"}\n" : QByteArray());
+        XNodeFileManager::appendItem(item);
+    }
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
+
+    QCOMPARE(recorder.runList(), (QStringList{"in hand", "newest", "plain", "last"}));
+    QStringList deleted = recorder.deleteList();
+    deleted.sort();
+    QStringList all = ids + QStringList{"in hand"};
+    all.sort();
+    QCOMPARE(deleted, all);
+    QCOMPARE(readFile(configPath()), QByteArray("{\"v\": \"newest\"}\r\n"));
+}
+
 void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued_data()
 {
     QTest::addColumn<bool>("queueSaves");
@@ -301,9 +342,7 @@ void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued()
     Recorder recorder;
     QSemaphore started;
     QSemaphore gate;
-    auto* inHand = new BlockingItem(&recorder, "in hand", OType_SaveConfigJson, &started, &gate);
-    inHand->setConfigJson("{\"v\": \"in hand\"}\n");
-    XNodeFileManager::appendItem(inHand);
+    queueSaveInHand(&recorder, &started, &gate);
     QVERIFY(started.tryAcquire(1, 10000));
 
     QStringList queued;

@@ -97,6 +97,8 @@ Widget::~Widget()
     if (m_pNodeEdit) {
         m_pNodeEdit->disconnect(this);
     }
+    // A save still to take its text from this window takes it now.
+    XNodeFileManager::settleWindowSaves(this, [this] { return buildConfigJson(); });
     delete m_pMenu;
     delete m_pThirdStatusWidget;
     m_pThirdStatusWidget = nullptr;

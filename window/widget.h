@@ -68,7 +68,14 @@ public:
 
     // config.json (widget_config.cpp).
     void initConfig();
+    // Queues a save; the text is built when the save starts (buildConfigJson),
+    // and a save still waiting in the queue gives this one its place.
     void saveConfig();
+    // The text of config.json from the cells as they are now. GUI thread.
+    QByteArray buildConfigJson();
+    // The same on any other thread, only while no thread is inside the
+    // cells: false at once otherwise.
+    bool tryBuildConfigJson(QByteArray* text);
     XHexagonTree* createTree(QString name, QPoint pos, bool makeDir);
     XHexagonTree* addNullRootNode(bool makeDir);
     // Stops the file engine after the job in hand and writes the cells as the
@@ -233,8 +240,8 @@ public:
     // first save replaces it. Empty when it loaded whole or has been kept.
     QString m_strConfigLoadFailure;
     QList<XInitNode> m_xInitNodeList; // the first run's starting cells, kept after use
-    // The cells changed since the last saveConfig built its text (set on the
-    // thread that emits sigSaveConfig, and by a load that adopted files).
+    // The cells changed since a save last built their text (set by saveConfig,
+    // on the thread that emits sigSaveConfig, and by a load that adopted files).
     std::atomic<bool> m_bSaveDue{false};
 
 private:

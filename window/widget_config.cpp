@@ -721,12 +721,7 @@ void Widget::stopFileEngine()
     // they are now, on this thread, the worker being gone.
     writeLog("MyLog Widget::stopFileEngine: saving the cells as the last file job left them",
              LogLevel_Normal);
-    QByteArray text;
-    {
-        QReadLocker locker(&m_rwLock);
-        text = XConfigDocument::toJson(m_xHexagonTreeList);
-    }
-    XFileThreadItem::writeConfigFile(text);
+    XFileThreadItem::writeConfigFile(buildConfigJson());
 }
 
 void Widget::saveConfig()
@@ -735,11 +730,30 @@ void Widget::saveConfig()
         keepUnloadedConfig(m_strConfigLoadFailure);
         m_strConfigLoadFailure.clear();
     }
+    // The job carries no text: it takes the cells as they are when it starts,
+    // so the saves of a burst of changes build the text once, for the newest
+    // of them (XNodeFileManager::appendItem).
+    m_bSaveDue = true;
+    XNodeFileManager::appendItem(new XFileThreadItem(this, OType_SaveConfigJson));
+}
+
+QByteArray Widget::buildConfigJson()
+{
     QReadLocker locker(&m_rwLock);
     m_bSaveDue = false;
-    auto* item = new XFileThreadItem(this, OType_SaveConfigJson);
-    item->setConfigJson(XConfigDocument::toJson(m_xHexagonTreeList));
-    XNodeFileManager::appendItem(item);
+    return XConfigDocument::toJson(m_xHexagonTreeList);
+}
+
+bool Widget::tryBuildConfigJson(QByteArray* text)
+{
+    // The worker reads the cells only under the lock held for writing.
+    if (!m_rwLock.tryLockForWrite()) {
+        return false;
+    }
+    m_bSaveDue = false;
+    *text = XConfigDocument::toJson(m_xHexagonTreeList);
+    m_rwLock.unlock();
+    return true;
 }
 
 void Widget::xsaveConfig()

@@ -56,6 +56,20 @@ void putBackUnplacedFile(Widget* window, const QString& key, const QString& orig
     writeLog("attachNode no place, file moved back:" + back, LogLevel_Warning);
 }
 
+// The paths before the first one that no longer exists: the in-use test
+// looks at those only.
+QStringList existingLeadingPaths(const QStringList& paths)
+{
+    int count = 0;
+    for (; count < paths.size(); ++count) {
+        const QFileInfo info(paths.at(count));
+        if (!info.isDir() && !info.isFile() && !info.isExecutable() && !info.isSymLink()) {
+            break;
+        }
+    }
+    return paths.mid(0, count);
+}
+
 // A node that never joined a cell goes, and with it the key map entries made
 // for it: a later node made at the same address in the same second gets the
 // same key and must not find them.
@@ -114,12 +128,31 @@ void Widget::xdropEvent()
     }
     // A copy: the in-use box runs an event loop of its own.
     const QList<QUrl> urls = m_dropUrls;
+    // The processes are scanned once for the whole drop: while none holds a
+    // file of it, no path needs a test of its own.
+    QVector<QStringList> fileLists;
+    QStringList tested;
     for (const QUrl& url : urls) {
-        const QString path = url.toLocalFile();
+        m_fileList.clear();
+        if (!url.toLocalFile().isEmpty()) {
+            getFileList(url.toLocalFile());
+        }
+        fileLists.append(m_fileList);
+        tested += existingLeadingPaths(m_fileList);
+    }
+    const bool anyHeld = !tested.isEmpty() && !platformFirstFileHeldOpen(tested).isEmpty();
+    for (int i = 0; i < urls.size(); ++i) {
+        const QString path = urls.at(i).toLocalFile();
         if (path.isEmpty()) {
             continue;
         }
-        if (!checkFileUsable(path, QStringLiteral("拖入文件失败，有文件正在使用中"))) {
+        // As checkFileUsable, on the list already made.
+        m_fileList = fileLists.at(i);
+        bool usable = true;
+        while (anyHeld && usable && fileIsOpen(m_fileList)) {
+            usable = showConfirmBox(QStringLiteral("拖入文件失败，有文件正在使用中"));
+        }
+        if (!usable) {
             continue;
         }
         auto* item = new XFileThreadItem(this, OType_DropAddNode);
@@ -209,17 +242,11 @@ bool Widget::fileIsOpen(QStringList paths)
 {
     // A path that no longer exists ends the test: only the paths before it
     // are looked at, all of them in one scan of the processes.
-    int count = 0;
-    for (; count < paths.size(); ++count) {
-        const QFileInfo info(paths.at(count));
-        if (!info.isDir() && !info.isFile() && !info.isExecutable() && !info.isSymLink()) {
-            break;
-        }
-    }
-    if (count == 0) {
+    const QStringList tested = existingLeadingPaths(paths);
+    if (tested.isEmpty()) {
         return false;
     }
-    const QString held = platformFirstFileHeldOpen(paths.mid(0, count));
+    const QString held = platformFirstFileHeldOpen(tested);
     if (held.isEmpty()) {
         return false;
     }
