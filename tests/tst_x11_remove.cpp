@@ -179,6 +179,11 @@ private:
 void TestX11Remove::initTestCase()
 {
     QDir().mkpath(logsDir());
+    // The backups go beside the test program and never replace a file: a run
+    // within the minute of the last one would find its backup names taken.
+    for (const QString& name : backups()) {
+        QFile::remove(logsDir() + "/" + name);
+    }
     m_window = std::make_unique<RemoveWidget>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
