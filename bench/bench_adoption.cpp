@@ -18,6 +18,7 @@
 #include "window/xconfigdocument.h"
 
 #include "besttime.h"
+#include "windowcells.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,25 +29,13 @@
 #include <cstdlib>
 
 using fenrot::bench::bestMs;
+using fenrot::bench::configPath;
+using fenrot::bench::dropCells;
 
 namespace {
 
 const int kFiles = 2000;
 const int kRounds = 5;
-
-QString configPath()
-{
-    return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
-}
-
-void dropCells(Widget* w)
-{
-    qDeleteAll(w->m_xHexagonTreeList);
-    w->m_xHexagonTreeList.clear();
-    QMutexLocker locker(&g_nodeMapMutex);
-    g_nodeRealNameMap.clear();
-    g_nodeFullPathMap.clear();
-}
 
 void writeConfig(const QByteArray& text)
 {

@@ -26,6 +26,7 @@
 #include "besttime.h"
 #include "blockcells.h"
 #include "configfloor.h"
+#include "windowcells.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,24 +37,12 @@
 #include <cstdlib>
 
 using fenrot::bench::bestMs;
+using fenrot::bench::configPath;
+using fenrot::bench::dropCells;
 
 namespace {
 
 const int kNodesPerCell = 25;
-
-QString configPath()
-{
-    return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
-}
-
-void dropCells(Widget* w)
-{
-    qDeleteAll(w->m_xHexagonTreeList);
-    w->m_xHexagonTreeList.clear();
-    QMutexLocker locker(&g_nodeMapMutex);
-    g_nodeRealNameMap.clear();
-    g_nodeFullPathMap.clear();
-}
 
 void waitIdle()
 {

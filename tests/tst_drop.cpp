@@ -2,6 +2,7 @@
 #include "support/animationclock.h"
 #include "support/fileholder.h"
 #include "support/hexagongrid.h"
+#include "support/offscreenquiet.h"
 #include "support/testenv.h"
 
 #include "cells/nodekeymaps.h"
@@ -204,15 +205,7 @@ private:
 
 void TestDrop::initTestCase()
 {
-    // The offscreen platform complains at every show of the busy prompt.
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.contains(QLatin1String("does not support raise()")) &&
-                !message.contains(QLatin1String("does not support propagateSizeHints()"))) {
-                previous(type, context, message);
-            }
-        });
+    fenrot::test::quietOffscreenWindowWarnings();
     m_clock = std::make_unique<AnimationClock>();
     m_window = std::make_unique<DropWidget>();
 }

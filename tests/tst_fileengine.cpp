@@ -1,4 +1,5 @@
 #include "support/logreader.h"
+#include "support/offscreenquiet.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
@@ -144,14 +145,7 @@ private:
 
 void TestFileEngine::initTestCase()
 {
-    // The offscreen platform complains at every show of the tool window.
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.contains(QLatin1String("does not support raise()"))) {
-                previous(type, context, message);
-            }
-        });
+    fenrot::test::quietOffscreenWindowWarnings();
     // The first job makes the prompt, on this (the GUI) thread.
     Recorder recorder;
     XNodeFileManager::appendItem(new RecordingItem(&recorder, "warm-up"));

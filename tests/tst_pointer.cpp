@@ -5,6 +5,7 @@
 
 #include "dropsupport.h"
 #include "pointersupport.h"
+#include "support/offscreenquiet.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
@@ -69,14 +70,7 @@ private:
 
 void TestPointer::initTestCase()
 {
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.contains(QLatin1String("does not support raise()")) &&
-                !message.contains(QLatin1String("does not support propagateSizeHints()"))) {
-                previous(type, context, message);
-            }
-        });
+    fenrot::test::quietOffscreenWindowWarnings();
     m_window = std::make_unique<DropWidget>();
     m_window->setGeometry(0, 0, 1200, 800);
     m_window->show();

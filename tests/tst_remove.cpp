@@ -1,4 +1,5 @@
 #include "support/logreader.h"
+#include "support/offscreenquiet.h"
 #include "support/testenv.h"
 
 #include "cells/xhexagon.h"
@@ -67,14 +68,7 @@ XHexagon* TestRemove::addMember(XHexagonTree* tree, XHexagon* dest, int side, co
 
 void TestRemove::initTestCase()
 {
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.contains(QLatin1String("does not support raise()")) &&
-                !message.contains(QLatin1String("does not support propagateSizeHints()"))) {
-                previous(type, context, message);
-            }
-        });
+    fenrot::test::quietOffscreenWindowWarnings();
     m_window = std::make_unique<RemoveWidget>();
 }
 
