@@ -75,10 +75,27 @@ XLogManager::~XLogManager()
     delete m_pLogFile;
 }
 
+namespace {
+
+// Two threads logging at once hold the lock for a list append each: a short
+// spin finds it free far sooner than a sleep in the kernel would.
+void lockQueue()
+{
+    for (int i = 0; i < 64; ++i) {
+        if (g_logMutex.tryLock()) {
+            return;
+        }
+    }
+    g_logMutex.lock();
+}
+
+} // namespace
+
 void XLogManager::appendLog(QString text, int level)
 {
-    QMutexLocker locker(&g_logMutex);
+    lockQueue();
     if (g_logClosed) {
+        g_logMutex.unlock();
         return;
     }
     if (!g_logThread) {
@@ -95,6 +112,7 @@ void XLogManager::appendLog(QString text, int level)
     if (wasEmpty) {
         g_logWaitCondition.wakeAll();
     }
+    g_logMutex.unlock();
 }
 
 void XLogManager::releaseInstance()
