@@ -588,12 +588,16 @@ QString XHexagon::getConfigFullPath()
 
 QString XHexagon::getRelativeConfigFullPath()
 {
+    return getRelativeConfigFullPath(getNodeRealName(m_strNodeKey));
+}
+
+QString XHexagon::getRelativeConfigFullPath(const QString& realName)
+{
     // Every save asks this of every node. A node without a stored file name
     // (a root), or with its file stored where its cell folder and name lead,
     // gets its stored path from getConfigFullPath whether that is there or
     // not, so the disk is asked only about the others.
     const QString stored = collapseSlashes(getNodeFullPath(m_strNodeKey));
-    const QString realName = getNodeRealName(m_strNodeKey);
     const bool inPlace =
         realName.isEmpty() || collapseSlashes(g_userFilePath + "/" + g_configDirName + "/" +
                                               getRootDirName() + "/" + realName) == stored;
