@@ -776,8 +776,8 @@ struct Picture
     QSize size;
     std::function<void(QPainter&, const QSize&)> draw;
     bool opaque = false;
-    // Decoded while the user waits for a window: see writeUnfilteredPng.
-    bool unfiltered = false;
+    // Decoded while the user waits for a window: see writeFastPng.
+    bool fastToDecode = false;
 };
 
 std::vector<Picture> pictures()
@@ -871,11 +871,12 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
     appendBigEndian(out, crc32Of(typed));
 }
 
-// An 8-bit RGBA PNG whose rows carry no filter. The encoder's usual row
-// filters shrink a gradient only a little further but triple the time to
-// decode it, which the guide pays for its whole-window background each time
-// it opens.
-bool writeUnfilteredPng(const QString& file, const QImage& picture)
+// An 8-bit RGBA PNG whose rows carry no filter, deflated at the fastest
+// level. The encoder's usual row filters and strongest level shrink a
+// gradient by a few kilobytes but make it two to four times slower to
+// decode, which the guide pays for its whole-window background each time it
+// opens.
+bool writeFastPng(const QString& file, const QImage& picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
     QByteArray rows;
@@ -891,7 +892,7 @@ bool writeUnfilteredPng(const QString& file, const QImage& picture)
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     appendChunk(png, "IHDR", header);
     // qCompress puts the length in front of a zlib stream; the PNG takes the stream.
-    appendChunk(png, "IDAT", qCompress(rows, 9).mid(4));
+    appendChunk(png, "IDAT", qCompress(rows, 1).mid(4));
     appendChunk(png, "IEND", QByteArray());
     QFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(png) == png.size() && out.flush();
@@ -915,8 +916,8 @@ bool writePicture(const QString& outDir, const Picture& pic)
         std::fprintf(stderr, "makeimages: cannot create the folder of %s\n", qPrintable(file));
         return false;
     }
-    if (pic.unfiltered) {
-        if (!writeUnfilteredPng(file, image)) {
+    if (pic.fastToDecode) {
+        if (!writeFastPng(file, image)) {
             std::fprintf(stderr, "makeimages: cannot write %s\n", qPrintable(file));
             return false;
         }
