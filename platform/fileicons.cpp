@@ -59,9 +59,16 @@ QString launcherIcon(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         return QString();
     }
+    // One buffer for every line: the QByteArray readLine allocates its whole
+    // limit for each line, and atEnd() asks the file's size each time.
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
     bool inEntry = false;
-    for (int lines = 0; lines < 10000 && !file.atEnd(); ++lines) {
-        const QByteArray line = file.readLine(64 * 1024).trimmed();
+    for (int lines = 0; lines < 10000; ++lines) {
+        const qint64 read = file.readLine(buffer.data(), buffer.size());
+        if (read <= 0) {
+            break;
+        }
+        const QByteArray line = QByteArray::fromRawData(buffer.constData(), int(read)).trimmed();
         if (line.startsWith('[')) {
             inEntry = line == "[Desktop Entry]";
             continue;
