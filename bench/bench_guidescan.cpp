@@ -33,7 +33,7 @@ using namespace fenrot::bench;
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 void fillDesktop(const QString& dir, int items)
 {
@@ -260,6 +260,8 @@ int main(int argc, char** argv)
     }
     std::printf("      0 items: guide %8.1f ms (what does not grow with the items)\n", fixed);
     double previous = 0;
+    double previousFloor = 0;
+    int previousItems = 0;
     for (int items : {200, 2000}) {
         fillDesktop(desktop, items);
         guideRoad(canvas); // warms the theme and the caches
@@ -283,7 +285,17 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::printf("               floor with the frame painted %7.1f ms  ratio %5.2fx\n",
                     framedFloor, road / framedFloor);
+        if (previous > 0) {
+            // What one more item costs, without what the first rows cost once.
+            const int more = items - previousItems;
+            std::printf(
+                "               from %d to %d items: guide %.1f us an item, floor %.1f us\n",
+                previousItems, items, (road - previous) * 1000 / more,
+                (floor - previousFloor) * 1000 / more);
+        }
         previous = road;
+        previousFloor = floor;
+        previousItems = items;
     }
     return 0;
 }
