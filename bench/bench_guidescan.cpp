@@ -283,7 +283,8 @@ int main(int argc, char** argv)
             std::printf("  growth %.1fx for 10x the items", road / previous);
         }
         std::printf("\n");
-        std::printf("               floor with the frame painted %7.1f ms  ratio %5.2fx\n",
+        std::printf("               floor that also paints the frame, no buttons %7.1f ms"
+                    "  ratio %5.2fx\n",
                     framedFloor, road / framedFloor);
         if (previous > 0) {
             // What one more item costs, without what the first rows cost once.
