@@ -9,6 +9,7 @@
 #include "platform/fontsubstitution.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -775,6 +776,8 @@ struct Picture
     QSize size;
     std::function<void(QPainter&, const QSize&)> draw;
     bool opaque = false;
+    // Decoded while the user waits for a window: see writeFastPng.
+    bool fastToDecode = false;
 };
 
 std::vector<Picture> pictures()
@@ -808,29 +811,91 @@ std::vector<Picture> pictures()
         {third + "itemshadow.png", {300, 300}, drawItemShadow},
         {third + "rolldirection.png", {143, 54}, drawRollDirection},
 
-        {splash + "background.png", {1200, 720}, drawGuideBackground},
-        {splash + "dynamicPoint.png", {20, 20}, drawDynamicPoint},
-        {splash + "handle.png", {63, 74}, drawHand},
-        {splash + "logo.png", {76, 76}, drawLogo},
-        {splash + "logoHexagon.png", {91, 105}, drawLogoHexagon},
-        {splash + "mouse.png", {19, 71}, drawMouse},
-        {splash + "mouseLine.png", {238, 47}, drawMouseLine},
-        {splash + "mouseNight.png", {25, 27}, drawMouseNight},
-        {splash + "nextBtn_default.png", {32, 32}, drawNextDefault},
-        {splash + "nextBtn_hover.png", {32, 32}, drawNextHover},
-        {splash + "nodeBG.png", {122, 116}, drawNodeGlow},
-        {splash + "noSelectRound.png", {17, 17}, drawNoSelectRound},
-        {splash + "preBtn_default.png", {32, 32}, drawPreDefault},
-        {splash + "preBtn_hover.png", {32, 32}, drawPreHover},
-        {splash + "RMenu.png", {209, 142}, drawMenuPicture},
-        {splash + "rootNode.png", {91, 105}, drawGuideRootNode},
-        {splash + "scrollBar.png", {5, 186}, drawScrollBar},
-        {splash + "selectAllItem_default.png", {15, 15}, drawSelectAllDefault},
-        {splash + "selectAllItem_hover.png", {15, 15}, drawSelectAllHover},
-        {splash + "selectBoxBG.png", {252, 384}, drawSelectBox},
-        {splash + "selectItemChecked_default.png", {17, 17}, drawItemChecked},
-        {splash + "zelnorprompt.png", {172, 15}, drawBrandStrip},
+        {splash + "background.png", {1200, 720}, drawGuideBackground, false, true},
+        {splash + "dynamicPoint.png", {20, 20}, drawDynamicPoint, false, true},
+        {splash + "handle.png", {63, 74}, drawHand, false, true},
+        {splash + "logo.png", {76, 76}, drawLogo, false, true},
+        {splash + "logoHexagon.png", {91, 105}, drawLogoHexagon, false, true},
+        {splash + "mouse.png", {19, 71}, drawMouse, false, true},
+        {splash + "mouseLine.png", {238, 47}, drawMouseLine, false, true},
+        {splash + "mouseNight.png", {25, 27}, drawMouseNight, false, true},
+        {splash + "nextBtn_default.png", {32, 32}, drawNextDefault, false, true},
+        {splash + "nextBtn_hover.png", {32, 32}, drawNextHover, false, true},
+        {splash + "nodeBG.png", {122, 116}, drawNodeGlow, false, true},
+        {splash + "noSelectRound.png", {17, 17}, drawNoSelectRound, false, true},
+        {splash + "preBtn_default.png", {32, 32}, drawPreDefault, false, true},
+        {splash + "preBtn_hover.png", {32, 32}, drawPreHover, false, true},
+        {splash + "RMenu.png", {209, 142}, drawMenuPicture, false, true},
+        {splash + "rootNode.png", {91, 105}, drawGuideRootNode, false, true},
+        {splash + "scrollBar.png", {5, 186}, drawScrollBar, false, true},
+        {splash + "selectAllItem_default.png", {15, 15}, drawSelectAllDefault, false, true},
+        {splash + "selectAllItem_hover.png", {15, 15}, drawSelectAllHover, false, true},
+        {splash + "selectBoxBG.png", {252, 384}, drawSelectBox, false, true},
+        {splash + "selectItemChecked_default.png", {17, 17}, drawItemChecked, false, true},
+        {splash + "zelnorprompt.png", {172, 15}, drawBrandStrip, false, true},
     };
+}
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    static const std::vector<quint32> table = [] {
+        std::vector<quint32> t(256);
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.append(char((value >> shift) & 0xFF));
+    }
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    appendBigEndian(out, quint32(data.size()));
+    const QByteArray typed = QByteArray(type, 4) + data;
+    out += typed;
+    appendBigEndian(out, crc32Of(typed));
+}
+
+// An 8-bit RGBA PNG whose rows carry no filter, deflated at the fastest
+// level. The encoder's usual row filters and strongest level shrink a
+// gradient by a few kilobytes but make it two to four times slower to
+// decode, which the guide pays for its whole-window background each time it
+// opens.
+bool writeFastPng(const QString& file, const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray rows;
+    rows.reserve((image.width() * 4 + 1) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        rows.append('\0'); // no filter
+        rows.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    }
+    QByteArray header;
+    appendBigEndian(header, quint32(image.width()));
+    appendBigEndian(header, quint32(image.height()));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, no filter, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    // qCompress puts the length in front of a zlib stream; the PNG takes the stream.
+    appendChunk(png, "IDAT", qCompress(rows, 1).mid(4));
+    appendChunk(png, "IEND", QByteArray());
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(png) == png.size() && out.flush();
 }
 
 bool writePicture(const QString& outDir, const Picture& pic)
@@ -851,12 +916,19 @@ bool writePicture(const QString& outDir, const Picture& pic)
         std::fprintf(stderr, "makeimages: cannot create the folder of %s\n", qPrintable(file));
         return false;
     }
-    QImageWriter writer(file, "png");
-    writer.setQuality(0); // smallest file; the PNG is lossless either way
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "makeimages: cannot write %s: %s\n", qPrintable(file),
-                     qPrintable(writer.errorString()));
-        return false;
+    if (pic.fastToDecode) {
+        if (!writeFastPng(file, image)) {
+            std::fprintf(stderr, "makeimages: cannot write %s\n", qPrintable(file));
+            return false;
+        }
+    } else {
+        QImageWriter writer(file, "png");
+        writer.setQuality(0); // smallest file; the PNG is lossless either way
+        if (!writer.write(image)) {
+            std::fprintf(stderr, "makeimages: cannot write %s: %s\n", qPrintable(file),
+                         qPrintable(writer.errorString()));
+            return false;
+        }
     }
     std::printf("%s %dx%d\n", qPrintable(pic.path), pic.size.width(), pic.size.height());
     return true;
