@@ -21,6 +21,9 @@
 #include <QRadialGradient>
 #include <QtMath>
 
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -836,66 +839,44 @@ std::vector<Picture> pictures()
     };
 }
 
-quint32 crc32Of(const QByteArray& bytes)
-{
-    static const std::vector<quint32> table = [] {
-        std::vector<quint32> t(256);
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-void appendBigEndian(QByteArray& out, quint32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.append(char((value >> shift) & 0xFF));
-    }
-}
-
-void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
-{
-    appendBigEndian(out, quint32(data.size()));
-    const QByteArray typed = QByteArray(type, 4) + data;
-    out += typed;
-    appendBigEndian(out, crc32Of(typed));
-}
-
 // An 8-bit RGBA PNG whose rows carry no filter, deflated at the fastest
 // level. The encoder's usual row filters and strongest level shrink a
 // gradient by a few kilobytes but make it two to four times slower to
 // decode, which the guide pays for its whole-window background each time it
-// opens.
+// opens. The toolkit's writer chooses the filters itself, so libpng is
+// called directly.
+// libpng reports an error by a long jump back here.
+bool writePngRows(png_structp png, png_infop info, FILE* out, const QImage& image)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height(); ++y) {
+        png_write_row(png, image.constScanLine(y));
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
 bool writeFastPng(const QString& file, const QImage& picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
-    QByteArray rows;
-    rows.reserve((image.width() * 4 + 1) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        rows.append('\0'); // no filter
-        rows.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
+    if (!out) {
+        return false;
     }
-    QByteArray header;
-    appendBigEndian(header, quint32(image.width()));
-    appendBigEndian(header, quint32(image.height()));
-    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, no filter, no interlace
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header);
-    // qCompress puts the length in front of a zlib stream; the PNG takes the stream.
-    appendChunk(png, "IDAT", qCompress(rows, 1).mid(4));
-    appendChunk(png, "IEND", QByteArray());
-    QFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(png) == png.size() && out.flush();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = info && writePngRows(png, info, out, image);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(out) == 0 && written;
 }
 
 bool writePicture(const QString& outDir, const Picture& pic)
