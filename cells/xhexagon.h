@@ -296,6 +296,14 @@ private:
     XHexagon* m_pRightNode = nullptr;
     XHexagon* m_pRightBottomNode = nullptr;
     XHexagon* m_pLeftBottomNode = nullptr;
+    // What the cluster walks and the input region read of every node they
+    // pass lies beside the links: a walk touches two cache lines a node, not
+    // five. m_walkNumber is the number of the last getNodeList walk that
+    // reached the node.
+    quint64 m_walkNumber = 0;
+    int m_markFlags = 0;
+    int m_showType = ShowType_VISIBLE;
+    QPolygonF m_polygon;
     Widget* m_pOwner = nullptr;
     QString m_strNodeKey;
     QIcon m_icon;
@@ -314,13 +322,10 @@ private:
     QPointF m_rightBottomPos;
     QPointF m_bottomPos;
     QPointF m_leftBottomPos;
-    QPolygonF m_polygon;
     XGradientStyle m_borderGradient;
     XGradientStyle m_innerGradient;
     bool m_bIsRoot = false;
     bool m_bHovered = false;
-    int m_markFlags = 0;
-    int m_showType = ShowType_VISIBLE;
     int m_highSides = 0;
     XHexagon* m_pCloneSrc = nullptr;
     bool m_bDeferPaint = false;
@@ -345,8 +350,6 @@ private:
     std::vector<XNodeBlit> m_blits;
     int m_blitHints = 0;
     bool m_bBlitsKept = false;
-    // The number of the last getNodeList walk that reached the node.
-    quint64 m_walkNumber = 0;
     // Set while the destructor takes the cluster down, so a cycle of links
     // never deletes this node a second time.
     bool m_bDeleting = false;
