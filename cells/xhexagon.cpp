@@ -433,14 +433,41 @@ void XHexagon::getNodeList(QList<XHexagon*>& list)
     });
 }
 
+bool XHexagon::blitsFollowShift(QPointF shift) const
+{
+    if (!m_bBlitsKept || shift.x() != std::floor(shift.x()) || shift.y() != std::floor(shift.y())) {
+        return false;
+    }
+    // Icon, name and arrow places are truncated toward zero, which moves with
+    // the node only over positive places: an image put at 1 or beyond came
+    // from a place of 1 or beyond.
+    for (const XNodeBlit& blit : m_blits) {
+        const QPointF at = blit.target.topLeft();
+        if (std::min(at.x(), at.x() + shift.x()) < 1 || std::min(at.y(), at.y() + shift.y()) < 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void XHexagon::placeAt(QPointF pos, bool resetAnchor)
 {
     m_markFlags &= ~MarkFlag_Move;
+    // Moved by whole pixels, the node puts the same images as many pixels
+    // further: the kept ones go along instead of being made again.
+    const QPointF shift = pos - m_heartPos;
+    const bool shiftBlits = blitsFollowShift(shift);
     m_heartPos = pos;
     if (resetAnchor) {
         m_anchorPos = m_heartPos;
     }
     updateGeometry();
+    if (shiftBlits) {
+        for (XNodeBlit& blit : m_blits) {
+            blit.target.translate(shift);
+        }
+        m_bBlitsKept = true;
+    }
 }
 
 void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)

@@ -279,6 +279,9 @@ private:
     int markCluster(int bits);
     // Puts the node itself at pos, clearing its move mark.
     void placeAt(QPointF pos, bool resetAnchor);
+    // Whether the kept images, moved by shift, are what painting afresh there
+    // would put on the painter.
+    bool blitsFollowShift(QPointF shift) const;
     // Paints the node itself, without its neighbours.
     void drawSelf(QPainter* painter);
     void drawParts(QPainter* painter);
