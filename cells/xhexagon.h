@@ -349,7 +349,8 @@ private:
     // The images the node's last painting blitted, in order, with the render
     // hints it ran under. Painting again with nothing changed only blits
     // them; every change asks for a repaint through update(), which drops
-    // them, as do the few changes that do not repaint by themselves.
+    // them, as do the few changes that do not repaint by themselves. A move
+    // by whole pixels shifts them instead (placeAt).
     std::vector<XNodeBlit> m_blits;
     int m_blitHints = 0;
     bool m_bBlitsKept = false;
