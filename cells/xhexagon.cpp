@@ -74,8 +74,8 @@ const double XHexagon::GridRowStep = XHexagon::GridHalfPitch * std::sin(M_PI / 3
 
 XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
                    QPen pen)
-    : QObject(nullptr), m_pOwner(owner), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
-      m_heartPos(center), m_anchorPos(center), m_radius(std::abs(radius)),
+    : QObject(nullptr), m_pOwner(owner), m_heartPos(center), m_anchorPos(center),
+      m_radius(std::abs(radius)), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
       m_borderGradient(normalBorderStyle()), m_innerGradient(innerStyle()),
       m_imgRect(0, 16, 44, 44), m_txtRect(37, 50, 47.1, 32), m_expendImgPos(23, 0),
       m_reduceImgPos(-7, 0)

@@ -300,22 +300,15 @@ private:
     XHexagon* m_pRightBottomNode = nullptr;
     XHexagon* m_pLeftBottomNode = nullptr;
     // What the cluster walks and the input region read of every node they
-    // pass lies beside the links: a walk touches two cache lines a node, not
-    // five. m_walkNumber is the number of the last getNodeList walk that
+    // pass lies beside the links, and what moving a node writes right after:
+    // a walk touches two cache lines a node and a move four, not five and
+    // ten. m_walkNumber is the number of the last getNodeList walk that
     // reached the node.
     quint64 m_walkNumber = 0;
     int m_markFlags = 0;
     int m_showType = ShowType_VISIBLE;
     QPolygonF m_polygon;
     Widget* m_pOwner = nullptr;
-    QString m_strNodeKey;
-    QIcon m_icon;
-    QString m_strText;
-    QString m_strShortName;
-    QString m_strFullPath;
-    XHexagonTree* m_pNodeTree = nullptr;
-    QBrush m_brush;
-    QPen m_pen;
     QPointF m_heartPos;
     QPointF m_anchorPos;
     double m_radius = 0.0;
@@ -325,6 +318,15 @@ private:
     QPointF m_rightBottomPos;
     QPointF m_bottomPos;
     QPointF m_leftBottomPos;
+    bool m_bBlitsKept = false;
+    QString m_strNodeKey;
+    QIcon m_icon;
+    QString m_strText;
+    QString m_strShortName;
+    QString m_strFullPath;
+    XHexagonTree* m_pNodeTree = nullptr;
+    QBrush m_brush;
+    QPen m_pen;
     XGradientStyle m_borderGradient;
     XGradientStyle m_innerGradient;
     bool m_bIsRoot = false;
@@ -353,7 +355,6 @@ private:
     // by whole pixels shifts them instead (placeAt).
     std::vector<XNodeBlit> m_blits;
     int m_blitHints = 0;
-    bool m_bBlitsKept = false;
     // Set while the destructor takes the cluster down, so a cycle of links
     // never deletes this node a second time.
     bool m_bDeleting = false;
