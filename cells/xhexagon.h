@@ -259,7 +259,13 @@ private:
     // walk goes on into it. The walk keeps its own stack, not the call stack.
     template <typename Enter> void walkDepthFirst(Enter enter)
     {
-        std::vector<WalkStep> stack{{this, 0}};
+        // The stack grows about as deep as the cell is large: its storage
+        // stays for the next walk on this thread. A walk started inside
+        // enter() finds none and makes its own.
+        static thread_local std::vector<WalkStep> spare;
+        std::vector<WalkStep> stack;
+        stack.swap(spare);
+        stack.push_back({this, 0});
         while (!stack.empty()) {
             WalkStep& step = stack.back();
             if (step.side == 6) {
@@ -273,6 +279,7 @@ private:
                 stack.push_back({node, 0});
             }
         }
+        spare.swap(stack);
     }
     // Sets bits on every node reached over neighbours missing some of them;
     // the count of nodes reached, this one included.
