@@ -1,8 +1,12 @@
 // Laying out a cell (updateLayout(true)) and collecting its members
 // (getAllNodes) on cells of 100, 1,000 and 4,000 nodes. The cost per node
-// must stay flat. Floors, measured in the same run: moving the same nodes to
-// the same places from a prepared list, and reading each node's mark bits and
-// first link from a prepared list in the walk's order.
+// must stay flat. Floors, measured in the same run and alternating with the
+// road: moving the same nodes to the same places from a prepared list in the
+// walk's order, and the walk's own loads replayed: each node reached through
+// its link from the node before it, its neighbours' mark words read, the
+// list built, without the walk's bookkeeping. Both floors touch the node
+// memory the road touches, in the same order, so a growth they share with
+// the road comes from that memory, not the code.
 
 #include "support/hexagongrid.h"
 #include "support/testenv.h"
@@ -12,6 +16,7 @@
 #include "window/widget.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +32,6 @@ namespace {
 struct Cell
 {
     std::unique_ptr<XHexagonTree> tree;
-    std::vector<XHexagon*> nodes;
-    std::vector<QPointF> places;
 };
 
 Cell makeCell(Widget* owner, int count)
@@ -42,25 +45,38 @@ Cell makeCell(Widget* owner, int count)
             a.isNull() ? cell.tree->getRootNode()
                        : XHexagon::createHexagon(owner, cell.tree.get(), gridPlace(origin, a), 37);
         links.put(a, node);
-        cell.nodes.push_back(node);
-        cell.places.push_back(gridPlace(origin, a));
     }
     return cell;
 }
 
-// Best time per node, in nanoseconds, over several rounds of `reps` runs.
-template <typename Work> double bestNsPerNode(int nodes, int reps, Work work)
+// Best times per node of road and floor, in nanoseconds, over rounds of
+// `reps` runs of each, the two alternating.
+struct Best
 {
-    double best = 1e18;
+    double road = 1e18;
+    double floor = 1e18;
+};
+
+template <typename Road, typename Floor>
+Best bestNsPerNode(int nodes, int reps, Road road, Floor floor)
+{
+    Best best;
     for (int round = 0; round < 7; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < reps; ++i) {
-            work();
+        for (int which = 0; which < 2; ++which) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < reps; ++i) {
+                if (which == 0) {
+                    road();
+                } else {
+                    floor();
+                }
+            }
+            double& figure = which == 0 ? best.road : best.floor;
+            figure = std::min(figure, double(timer.nsecsElapsed()) / reps / nodes);
+            // Drain the repaint requests the moves posted; not part of the figure.
+            QCoreApplication::processEvents();
         }
-        best = std::min(best, double(timer.nsecsElapsed()) / reps / nodes);
-        // Drain the repaint requests the moves posted; not part of the figure.
-        QCoreApplication::processEvents();
     }
     return best;
 }
@@ -75,44 +91,104 @@ int main(int argc, char** argv)
     Widget window(false, 0);
 
     std::printf(
-        "bench_celllayout: ns per node (floors: the same moves / node reads from a list)\n");
+        "bench_celllayout: ns per node (floors: the same moves in the walk's order / the walk's "
+        "loads replayed)\n");
     std::printf("  %6s  %12s %10s %7s   %12s %10s %7s\n", "nodes", "updateLayout", "floor", "ratio",
                 "getAllNodes", "floor", "ratio");
-    double layoutAt100 = 0;
-    double walkAt100 = 0;
+    Best layoutAt100;
+    Best walkAt100;
     for (int count : {100, 1000, 4000}) {
         Cell cell = makeCell(&window, count);
         XHexagonTree* tree = cell.tree.get();
         const int reps = std::max(4, 40000 / count);
 
-        const double layout = bestNsPerNode(count, reps, [tree] { tree->updateLayout(true); });
-        const double layoutFloor = bestNsPerNode(count, reps, [&cell] {
-            for (size_t i = 0; i < cell.nodes.size(); ++i) {
-                cell.nodes[i]->moveToPos(cell.places[i], false, true);
-            }
-        });
-
-        QList<XHexagon*> list;
-        list.reserve(count);
-        const double walk = bestNsPerNode(count, reps * 4, [tree, &list] {
-            list.clear();
-            tree->getAllNodes(list);
-        });
-        // The floor reads what the walk reads of each node (its mark bits and
-        // links), in the walk's order, from a prepared list.
+        // The walk's order, and each node's place, where the layout leaves it.
+        tree->updateLayout(true);
         QList<XHexagon*> order;
         tree->getAllNodes(order);
         const std::vector<XHexagon*> walkOrder(order.begin(), order.end());
-        const double walkFloor = bestNsPerNode(count, reps * 4, [&walkOrder, &list] {
-            list.clear();
-            for (XHexagon* node : walkOrder) {
-                if (node->getMarkFlags() != -1 && node->leftNode() != node) {
-                    list.append(node);
+        std::vector<QPointF> places;
+        for (const XHexagon* node : walkOrder) {
+            places.push_back(node->getHeartpos());
+        }
+
+        const Best layout = bestNsPerNode(
+            count, reps, [tree] { tree->updateLayout(true); },
+            [&walkOrder, &places] {
+                for (size_t i = 0; i < walkOrder.size(); ++i) {
+                    walkOrder[i]->moveToPos(places[i], false, true);
+                }
+            });
+
+        // The walk again, outside the timing: for each node after the root,
+        // the depth in the walk's stack of the node it was reached from, and
+        // the side. The floor follows those links from node to node, as the
+        // walk does, and reads each neighbour's mark word, as the walk reads
+        // its walk number beside it, without the walk's bookkeeping.
+        struct Step
+        {
+            int depth;
+            int side;
+        };
+        std::vector<Step> steps;
+        size_t depths = 1;
+        {
+            std::vector<std::pair<XHexagon*, int>> stack{{walkOrder.front(), 0}};
+            QSet<XHexagon*> reached{walkOrder.front()};
+            while (!stack.empty()) {
+                auto& top = stack.back();
+                if (top.second == 6) {
+                    stack.pop_back();
+                    continue;
+                }
+                const int side = ++top.second;
+                XHexagon* next = top.first->getBorderNode(side);
+                if (next && !reached.contains(next)) {
+                    reached.insert(next);
+                    steps.push_back({int(stack.size()) - 1, side});
+                    stack.push_back({next, 0});
+                    depths = std::max(depths, stack.size());
                 }
             }
-        });
-        if (list.size() != count) {
-            std::printf("  walk found %d of %d nodes\n", int(list.size()), count);
+        }
+        QList<XHexagon*> list;
+        list.reserve(count);
+        quint64 marks = 0;
+        std::vector<XHexagon*> path(depths);
+        const auto visit = [&list, &marks](XHexagon* node) {
+            for (const XHexagon* next :
+                 {node->leftNode(), node->leftTopNode(), node->rightTopNode(), node->rightNode(),
+                  node->rightBottomNode(), node->leftBottomNode()}) {
+                if (next) {
+                    marks += next->getMarkFlags();
+                }
+            }
+            list.append(node);
+        };
+        const Best walk = bestNsPerNode(
+            count, reps * 4,
+            [tree, &list] {
+                list.clear();
+                tree->getAllNodes(list);
+            },
+            [&] {
+                list.clear();
+                path[0] = walkOrder.front();
+                visit(path[0]);
+                for (const Step& step : steps) {
+                    XHexagon* node = path[step.depth]->getBorderNode(step.side);
+                    path[step.depth + 1] = node;
+                    visit(node);
+                }
+            });
+        const bool sameOrder =
+            std::equal(list.begin(), list.end(), walkOrder.begin(), walkOrder.end());
+        const int floorFound = list.size();
+        list.clear();
+        tree->getAllNodes(list);
+        if (list.size() != count || floorFound != count || !sameOrder || marks == ~quint64(0)) {
+            std::printf("  the walk found %d and its floor %d of %d nodes\n", int(list.size()),
+                        floorFound, count);
             return 1;
         }
 
@@ -120,11 +196,14 @@ int main(int argc, char** argv)
             layoutAt100 = layout;
             walkAt100 = walk;
         }
-        std::printf("  %6d  %12.1f %10.1f %7.2f   %12.1f %10.1f %7.2f\n", count, layout,
-                    layoutFloor, layout / layoutFloor, walk, walkFloor, walk / walkFloor);
+        std::printf("  %6d  %12.1f %10.1f %7.2f   %12.1f %10.1f %7.2f\n", count, layout.road,
+                    layout.floor, layout.road / layout.floor, walk.road, walk.floor,
+                    walk.road / walk.floor);
         if (count != 100) {
-            std::printf("  %6s  per node vs 100 nodes: updateLayout %.2f, getAllNodes %.2f\n", "",
-                        layout / layoutAt100, walk / walkAt100);
+            std::printf("  %6s  per node vs 100 nodes: updateLayout %.2f (floor %.2f), "
+                        "getAllNodes %.2f (floor %.2f)\n",
+                        "", layout.road / layoutAt100.road, layout.floor / layoutAt100.floor,
+                        walk.road / walkAt100.road, walk.floor / walkAt100.floor);
         }
     }
     return 0;

@@ -4,7 +4,9 @@
 // frame (the cell's nodes moved, the repaint requests gathered, the frame
 // painted and the input region set). Its floor is a repaint of exactly the
 // area that step painted, from the same cached node images, with nothing
-// moved; road and floor alternate step by step.
+// moved; road and floor alternate step by step. Each window starts with no
+// saved cells: a drag's release saves them, and the next window would load
+// them beside its own.
 
 #include "support/testenv.h"
 
@@ -12,8 +14,10 @@
 #include "engine/xnodefilemanager.h"
 #include "nodepaintfloor.h"
 #include "platform/fontsubstitution.h"
+#include "windowcells.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPaintEvent>
 #include <QTextCodec>
 #include <QWindow>
@@ -120,6 +124,7 @@ int main(int argc, char** argv)
     const int sizes[2] = {100, 1000};
     for (int s = 0; s < 2; ++s) {
         const int size = sizes[s];
+        QFile::remove(configPath());
         Widget window(false, 0);
         window.setGeometry(0, 0, 1920, 1080);
         // The dragged cell first, at the top left, 25 places wide; the rest in
@@ -132,12 +137,23 @@ int main(int argc, char** argv)
         window.m_xHexagonTreeList.append(dragged);
         for (int c = 1, placed = size; placed < kAllNodes; ++c, placed += kNodesPerCell) {
             const QPointF origin(40 + (c % 10) * 185, 40 + (c / 10) * 210);
-            std::vector<XHexagon*> cell = makeCell(&window, origin, icons, c);
+            std::vector<XHexagon*> cell =
+                makeCell(&window, origin, icons, c, std::min(kNodesPerCell, kAllNodes - placed));
             auto* tree = new XHexagonTree(&window, cell.front());
             for (XHexagon* node : cell) {
                 node->setNodeTree(tree);
             }
             window.m_xHexagonTreeList.append(tree);
+        }
+        int held = 0;
+        for (const XHexagonTree* tree : qAsConst(window.m_xHexagonTreeList)) {
+            QList<XHexagon*> members;
+            tree->getAllNodes(members);
+            held += members.size();
+        }
+        if (held != kAllNodes || window.m_xHexagonTreeList.first() != dragged) {
+            std::printf("  the window holds %d nodes, not the %d made here\n", held, kAllNodes);
+            return 1;
         }
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
@@ -154,8 +170,7 @@ int main(int argc, char** argv)
                     "(best %.2f); ratio %.2f (goal <= 1.5)\n",
                     size, r.roadMs, r.roadBestMs, r.floorMs, r.floorBestMs, r.roadMs / r.floorMs);
         window.removeEventFilter(&watch);
-        qDeleteAll(window.m_xHexagonTreeList);
-        window.m_xHexagonTreeList.clear();
+        dropCells(&window);
     }
     XNodeFileManager::releaseInstance();
     std::printf("  per dragged node: %.4f ms (100) and %.4f ms (1,000): x%.2f for 10x the nodes\n",

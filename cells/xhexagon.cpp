@@ -108,8 +108,8 @@ const double XHexagon::GridRowStep = XHexagon::GridHalfPitch * std::sin(M_PI / 3
 
 XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
                    QPen pen)
-    : QObject(nullptr), m_pOwner(owner), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
-      m_heartPos(center), m_anchorPos(center), m_radius(std::abs(radius)),
+    : QObject(nullptr), m_pOwner(owner), m_heartPos(center), m_anchorPos(center),
+      m_radius(std::abs(radius)), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
       m_borderGradient(normalBorderStyle()), m_innerGradient(innerStyle()),
       m_imgRect(0, 16, 44, 44), m_txtRect(37, 50, 47.1, 32), m_expendImgPos(23, 0),
       m_reduceImgPos(-7, 0)
@@ -467,14 +467,41 @@ void XHexagon::getNodeList(QList<XHexagon*>& list)
     });
 }
 
+bool XHexagon::blitsFollowShift(QPointF shift) const
+{
+    if (!m_bBlitsKept || shift.x() != std::floor(shift.x()) || shift.y() != std::floor(shift.y())) {
+        return false;
+    }
+    // Icon, name and arrow places are truncated toward zero, which moves with
+    // the node only over positive places: an image put at 1 or beyond came
+    // from a place of 1 or beyond.
+    for (const XNodeBlit& blit : m_blits) {
+        const QPointF at = blit.target.topLeft();
+        if (std::min(at.x(), at.x() + shift.x()) < 1 || std::min(at.y(), at.y() + shift.y()) < 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void XHexagon::placeAt(QPointF pos, bool resetAnchor)
 {
     m_markFlags &= ~MarkFlag_Move;
+    // Moved by whole pixels, the node puts the same images as many pixels
+    // further: the kept ones go along instead of being made again.
+    const QPointF shift = pos - m_heartPos;
+    const bool shiftBlits = blitsFollowShift(shift);
     m_heartPos = pos;
     if (resetAnchor) {
         m_anchorPos = m_heartPos;
     }
     updateGeometry();
+    if (shiftBlits) {
+        for (XNodeBlit& blit : m_blits) {
+            blit.target.translate(shift);
+        }
+        m_bBlitsKept = true;
+    }
 }
 
 void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)

@@ -261,7 +261,13 @@ private:
     // walk goes on into it. The walk keeps its own stack, not the call stack.
     template <typename Enter> void walkDepthFirst(Enter enter)
     {
-        std::vector<WalkStep> stack{{this, 0}};
+        // The stack grows about as deep as the cell is large: its storage
+        // stays for the next walk on this thread. A walk started inside
+        // enter() finds none and makes its own.
+        static thread_local std::vector<WalkStep> spare;
+        std::vector<WalkStep> stack;
+        stack.swap(spare);
+        stack.push_back({this, 0});
         while (!stack.empty()) {
             WalkStep& step = stack.back();
             if (step.side == 6) {
@@ -275,12 +281,16 @@ private:
                 stack.push_back({node, 0});
             }
         }
+        spare.swap(stack);
     }
     // Sets bits on every node reached over neighbours missing some of them;
     // the count of nodes reached, this one included.
     int markCluster(int bits);
     // Puts the node itself at pos, clearing its move mark.
     void placeAt(QPointF pos, bool resetAnchor);
+    // Whether the kept images, moved by shift, are what painting afresh there
+    // would put on the painter.
+    bool blitsFollowShift(QPointF shift) const;
     // Paints the node itself, without its neighbours.
     void drawSelf(QPainter* painter);
     void drawParts(QPainter* painter);
@@ -298,15 +308,16 @@ private:
     XHexagon* m_pRightNode = nullptr;
     XHexagon* m_pRightBottomNode = nullptr;
     XHexagon* m_pLeftBottomNode = nullptr;
+    // What the cluster walks and the input region read of every node they
+    // pass lies beside the links, and what moving a node writes right after:
+    // a walk touches two cache lines a node and a move four, not five and
+    // ten. m_walkNumber is the number of the last getNodeList walk that
+    // reached the node.
+    quint64 m_walkNumber = 0;
+    int m_markFlags = 0;
+    int m_showType = ShowType_VISIBLE;
+    QPolygonF m_polygon;
     Widget* m_pOwner = nullptr;
-    QString m_strNodeKey;
-    QIcon m_icon;
-    QString m_strText;
-    QString m_strShortName;
-    QString m_strFullPath;
-    XHexagonTree* m_pNodeTree = nullptr;
-    QBrush m_brush;
-    QPen m_pen;
     QPointF m_heartPos;
     QPointF m_anchorPos;
     double m_radius = 0.0;
@@ -316,13 +327,19 @@ private:
     QPointF m_rightBottomPos;
     QPointF m_bottomPos;
     QPointF m_leftBottomPos;
-    QPolygonF m_polygon;
+    bool m_bBlitsKept = false;
+    QString m_strNodeKey;
+    QIcon m_icon;
+    QString m_strText;
+    QString m_strShortName;
+    QString m_strFullPath;
+    XHexagonTree* m_pNodeTree = nullptr;
+    QBrush m_brush;
+    QPen m_pen;
     XGradientStyle m_borderGradient;
     XGradientStyle m_innerGradient;
     bool m_bIsRoot = false;
     bool m_bHovered = false;
-    int m_markFlags = 0;
-    int m_showType = ShowType_VISIBLE;
     int m_highSides = 0;
     XHexagon* m_pCloneSrc = nullptr;
     bool m_bDeferPaint = false;
@@ -343,12 +360,10 @@ private:
     // The images the node's last painting blitted, in order, with the render
     // hints it ran under. Painting again with nothing changed only blits
     // them; every change asks for a repaint through update(), which drops
-    // them, as do the few changes that do not repaint by themselves.
+    // them, as do the few changes that do not repaint by themselves. A move
+    // by whole pixels shifts them instead (placeAt).
     std::vector<XNodeBlit> m_blits;
     int m_blitHints = 0;
-    bool m_bBlitsKept = false;
-    // The number of the last getNodeList walk that reached the node.
-    quint64 m_walkNumber = 0;
     // Set while the destructor takes the cluster down, so a cycle of links
     // never deletes this node a second time.
     bool m_bDeleting = false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace fenrot::test;
 
@@ -108,6 +109,8 @@ private slots:
     void layersLookLikeDirectPainting_data();
     void layersLookLikeDirectPainting();
     void changesReachTheLayers();
+    void movedNodePaintsAsLaidOutThere_data();
+    void movedNodePaintsAsLaidOutThere();
     void cellShowsAddedAndRemovedMembers();
 };
 
@@ -252,6 +255,89 @@ void TestHexagonPaintLayers::changesReachTheLayers()
     node->setBorderNode(4, nullptr);
     g_upPointImage = QImage();
     g_downPointImage = QImage();
+}
+
+void TestHexagonPaintLayers::movedNodePaintsAsLaidOutThere_data()
+{
+    QTest::addColumn<QPointF>("boxTopLeft");
+    QTest::addColumn<QPointF>("shift");
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<bool>("hovered");
+
+    // The painter sits at (100, 60): a box left of or above 0 is painted too.
+    QTest::newRow("whole pixels") << QPointF(60, 60) << QPointF(6, 2) << false << false;
+    QTest::newRow("whole pixels, off the grid")
+        << QPointF(60.3, 60.77) << QPointF(-13, 5) << false << false;
+    QTest::newRow("part of a pixel") << QPointF(60.3, 60.77) << QPointF(6.5, 2) << false << false;
+    QTest::newRow("hovered") << QPointF(60.3, 60.2) << QPointF(6, 2) << false << true;
+    QTest::newRow("root") << QPointF(60.3, 60.2) << QPointF(6, -2) << true << false;
+    QTest::newRow("hovered root with arrows")
+        << QPointF(60.3, 60.2) << QPointF(6, -2) << true << true;
+    // Icon and name places are truncated toward zero: past 0 they round the
+    // other way.
+    QTest::newRow("across the left edge")
+        << QPointF(-10.6, 20.3) << QPointF(-20, 0) << false << false;
+    QTest::newRow("across the top edge") << QPointF(20.3, 0.4) << QPointF(0, -30) << false << false;
+    QTest::newRow("root across the top edge")
+        << QPointF(20.3, 0.4) << QPointF(0, -30) << true << true;
+}
+
+void TestHexagonPaintLayers::movedNodePaintsAsLaidOutThere()
+{
+    QFETCH(QPointF, boxTopLeft);
+    QFETCH(QPointF, shift);
+    QFETCH(bool, root);
+    QFETCH(bool, hovered);
+
+    g_upPointImage = solidImage(14, 8, Qt::yellow);
+    g_downPointImage = solidImage(14, 8, Qt::cyan);
+    // A hovered root shows its arrows while it has a neighbour.
+    std::unique_ptr<XHexagon> neighbour(nodeAt(QPointF(900, 900)));
+    const auto make = [&](QPointF at) {
+        XHexagon* node = nodeAt(at);
+        if (root) {
+            node->setRootNode(true);
+            node->setText("分类名称");
+            node->setBorderNode(4, neighbour.get());
+        } else {
+            showName(node, "季度报告.docx");
+            node->setIcon(QIcon(solidPixmap(Qt::green)));
+        }
+        if (hovered) {
+            node->enterHover();
+            node->setExpendImgPos(QPointF(23, 0.8));
+            node->setReduceImgPos(QPointF(-7, 0.2));
+        }
+        return std::unique_ptr<XHexagon>(node);
+    };
+    const QPoint painterAt(100, 60);
+    std::unique_ptr<XHexagon> moved = make(boxTopLeft);
+    std::unique_ptr<XHexagon> there = make(boxTopLeft + shift);
+    // Unlinked before they go, so that each node is deleted alone.
+    struct Unlink
+    {
+        std::vector<XHexagon*> nodes;
+        ~Unlink()
+        {
+            for (XHexagon* node : nodes) {
+                node->setBorderNode(4, nullptr);
+            }
+            g_upPointImage = QImage();
+            g_downPointImage = QImage();
+        }
+    } unlink{{moved.get(), there.get()}};
+    (void)paint(moved.get(), painterAt, false);
+    moved->moveToPos(moved->getHeartpos() + shift, false, true);
+    const QImage expected = paint(there.get(), painterAt, false);
+    for (int pass = 0; pass < 2; ++pass) {
+        const Difference d = compare(paint(moved.get(), painterAt, false), expected);
+        QVERIFY(d.painted > 2000);
+        QVERIFY2(d.max == 0, qPrintable(QString("pass %1: max %2, %3 of %4 pixels")
+                                            .arg(pass)
+                                            .arg(d.max)
+                                            .arg(d.over3)
+                                            .arg(d.painted)));
+    }
 }
 
 void TestHexagonPaintLayers::cellShowsAddedAndRemovedMembers()

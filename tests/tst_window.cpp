@@ -1,4 +1,5 @@
 #include "support/childprocess.h"
+#include "support/hexagongrid.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
 
@@ -7,6 +8,7 @@
 #include "dialogs/xlineedit.h"
 #include "window/desktopgeometry.h"
 #include "window/widget.h"
+#include "window/xinputregion.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using namespace fenrot::test;
@@ -90,6 +93,7 @@ private slots:
     void partialRepaintMatchesFullPaint_data();
     void partialRepaintMatchesFullPaint();
     void repaintRequestsReachTheWindow();
+    void inputRegionFollowsTheCells();
     void sendRemoteRefuses_data();
     void sendRemoteRefuses();
     void closeStopsEngineThenLog();
@@ -420,4 +424,69 @@ void TestWindow::closeStopsEngineThenLog()
 }
 
 FENROT_TEST_MAIN(TestWindow)
+void TestWindow::inputRegionFollowsTheCells()
+{
+    // One region object through a run of changes: each time it must cover
+    // exactly the hexagons of the nodes shown, as made afresh from them.
+    GridCell a(QPoint(0, 0), QPointF(300, 300));
+    GridCell b(QPoint(0, 0), QPointF(900, 300));
+    for (int i = 1; i <= 7; ++i) {
+        a.put(rowPlace(i, 4), QString("a%1").arg(i));
+        b.put(rowPlace(i, 3), QString("b%1").arg(i));
+    }
+    XHexagon* member = a.at(rowPlace(5, 4));
+    XHexagon* clone = a.loose("clone", QPointF(600, 700));
+    QList<XHexagonTree*> trees{a.tree, b.tree};
+    XHexagon* extra = nullptr;
+
+    const auto fresh = [&] {
+        QRegion region;
+        for (const XHexagonTree* tree : qAsConst(trees)) {
+            QList<XHexagon*> nodes;
+            tree->getAllNodes(nodes);
+            for (const XHexagon* node : qAsConst(nodes)) {
+                if (node->getShowType() != XHexagon::ShowType_GONE) {
+                    region += QRegion(node->getPolygon().toPolygon());
+                }
+            }
+        }
+        if (extra) {
+            region += QRegion(extra->getPolygon().toPolygon());
+        }
+        return region;
+    };
+    const auto drag = [](GridCell& cell, QPointF by) {
+        cell.root->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
+        cell.root->moveToPos(cell.root->getHeartpos() + by, true, true);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"first", [] {}},
+        {"nothing changed", [] {}},
+        {"a cell dragged by whole pixels", [&] { drag(a, QPointF(6, 2)); }},
+        {"dragged again", [&] { drag(a, QPointF(-13, 5)); }},
+        {"dragged by parts of a pixel", [&] { drag(a, QPointF(0.4, 0.7)); }},
+        {"the other cell dragged", [&] { drag(b, QPointF(5, 0)); }},
+        {"both dragged", [&] { drag(a, QPointF(3, 3)), drag(b, QPointF(-2, 4)); }},
+        {"onto the other cell", [&] { drag(a, b.root->getHeartpos() - a.root->getHeartpos()); }},
+        {"dragged off it again", [&] { drag(a, QPointF(-400, 0)); }},
+        {"a member moved alone", [&] { member->setHeartpos(QPointF(100, 600)); }},
+        {"a member hidden", [&] { member->setShowType(XHexagon::ShowType_GONE); }},
+        {"shown again", [&] { member->setShowType(XHexagon::ShowType_VISIBLE); }},
+        {"a drag clone beside the cells", [&] { extra = clone; }},
+        {"the clone moved", [&] { clone->setHeartpos(QPointF(640, 720)); }},
+        {"a cell gone", [&] { trees.removeOne(b.tree), extra = nullptr; }},
+        {"dragged while alone", [&] { drag(a, QPointF(7, 0)); }},
+        {"the cell back", [&] { trees.append(b.tree); }},
+        {"dragged with the other back", [&] { drag(a, QPointF(7, 0)); }},
+        {"no cells", [&] { trees.clear(); }},
+    };
+    XInputRegion region;
+    for (const auto& step : steps) {
+        step.second();
+        const QRegion expected = fresh();
+        QVERIFY2(!expected.isEmpty() || trees.isEmpty(), step.first);
+        QVERIFY2(region.compute(trees, extra).xored(expected).isEmpty(), step.first);
+    }
+}
+
 #include "tst_window.moc"

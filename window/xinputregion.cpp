@@ -32,41 +32,114 @@ QRegion unite(std::vector<QRegion> regions)
     return regions.front();
 }
 
+// Whether every outline of after is the same one of before moved by one
+// whole-pixel offset, and which.
+bool shiftedWhole(const QVector<QPolygon>& before, const QVector<QPolygon>& after, QPoint* shift)
+{
+    if (before.size() != after.size() || after.isEmpty() || after.first().isEmpty() ||
+        before.first().isEmpty()) {
+        return false;
+    }
+    const QPoint offset = after.first().first() - before.first().first();
+    for (int i = 0; i < after.size(); ++i) {
+        const QPolygon& a = after.at(i);
+        const QPolygon& b = before.at(i);
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (int j = 0; j < a.size(); ++j) {
+            if (a.at(j) != b.at(j) + offset) {
+                return false;
+            }
+        }
+    }
+    *shift = offset;
+    return true;
+}
+
 } // namespace
+
+void XInputRegion::remake(CellArea* area, const QVector<QPolygonF>& shapes)
+{
+    QVector<QPolygon> outlines;
+    outlines.reserve(shapes.size());
+    for (const QPolygonF& shape : shapes) {
+        outlines.append(shape.toPolygon());
+    }
+    // A polygon's region moved by whole pixels is the moved polygon's region.
+    QPoint shift;
+    if (shiftedWhole(area->outlines, outlines, &shift)) {
+        area->region.translate(shift);
+    } else if (area->outlines != outlines) {
+        std::vector<QRegion> hexagons;
+        hexagons.reserve(static_cast<size_t>(outlines.size()));
+        for (const QPolygon& outline : qAsConst(outlines)) {
+            hexagons.emplace_back(outline);
+        }
+        area->region = unite(std::move(hexagons));
+    }
+    area->outlines = outlines;
+    area->shapes = shapes;
+}
 
 QRegion XInputRegion::compute(const QList<XHexagonTree*>& trees, XHexagon* extraNode)
 {
     QHash<const XHexagonTree*, CellArea> cells;
     cells.reserve(trees.size());
-    std::vector<QRegion> parts;
-    parts.reserve(static_cast<size_t>(trees.size()) + 1);
+    int known = 0;
+    int changes = 0;
+    const XHexagonTree* changed = nullptr;
     for (const XHexagonTree* tree : trees) {
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
-        QVector<QPolygon> outlines;
-        outlines.reserve(nodes.size());
+        QVector<QPolygonF> shapes;
+        shapes.reserve(nodes.size());
         for (const XHexagon* node : qAsConst(nodes)) {
             if (node->getShowType() != XHexagon::ShowType_GONE) {
-                outlines.append(outlineOf(node));
+                shapes.append(node->getPolygon());
             }
         }
-        CellArea area = m_cells.value(tree);
-        if (area.outlines != outlines) {
-            std::vector<QRegion> hexagons;
-            hexagons.reserve(static_cast<size_t>(outlines.size()));
-            for (const QPolygon& outline : qAsConst(outlines)) {
-                hexagons.emplace_back(outline);
-            }
-            area.region = unite(std::move(hexagons));
-            area.outlines = outlines;
+        CellArea area;
+        const auto found = m_cells.constFind(tree);
+        if (found != m_cells.constEnd()) {
+            area = found.value();
+            ++known;
         }
-        parts.push_back(area.region);
+        if (found == m_cells.constEnd() || area.shapes != shapes) {
+            remake(&area, shapes);
+            ++changes;
+            changed = tree;
+        }
         cells.insert(tree, area);
     }
-    if (extraNode) {
-        parts.emplace_back(outlineOf(extraNode));
-    }
+    const bool sameCells = known == cells.size() && known == m_cells.size();
     // Cells that are gone leave the cache with this swap.
     m_cells.swap(cells);
-    return unite(std::move(parts));
+    if (!sameCells || changes > 1) {
+        std::vector<QRegion> parts;
+        parts.reserve(static_cast<size_t>(m_cells.size()));
+        for (const CellArea& area : qAsConst(m_cells)) {
+            parts.push_back(area.region);
+        }
+        m_cellsRegion = unite(std::move(parts));
+        m_restKept = false;
+    } else if (changes == 1) {
+        if (!m_restKept || m_restCell != changed) {
+            std::vector<QRegion> parts;
+            parts.reserve(static_cast<size_t>(m_cells.size()));
+            for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
+                if (it.key() != changed) {
+                    parts.push_back(it.value().region);
+                }
+            }
+            m_rest = unite(std::move(parts));
+            m_restCell = changed;
+            m_restKept = true;
+        }
+        m_cellsRegion = m_rest.united(m_cells.value(changed).region);
+    }
+    if (!extraNode) {
+        return m_cellsRegion;
+    }
+    return m_cellsRegion.united(QRegion(outlineOf(extraNode)));
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPolygon>
+#include <QPolygonF>
 #include <QRegion>
 #include <QVector>
 
@@ -11,7 +12,9 @@ class XHexagonTree;
 
 // The area the cells occupy: the hexagons of every node that is not hidden.
 // Each cell's region is kept with the outlines it was made from, so that a
-// repaint that moved, grew or hid a few nodes rebuilds only their cells.
+// repaint that moved, grew or hid a few nodes rebuilds only their cells, and
+// a cell moved whole by whole pixels only shifts its region. While one cell
+// alone changes (a drag), the union of all the others is kept too.
 // Walks the node links: the caller holds the main window's lock for reading.
 class XInputRegion
 {
@@ -23,8 +26,19 @@ public:
 private:
     struct CellArea
     {
+        // The nodes' own polygons, shared with them: a node that has not
+        // rewritten its polygon since compares equal by the data pointer.
+        QVector<QPolygonF> shapes;
         QVector<QPolygon> outlines;
         QRegion region;
     };
+    static void remake(CellArea* area, const QVector<QPolygonF>& shapes);
+
     QHash<const XHexagonTree*, CellArea> m_cells;
+    // The union of every cell's region.
+    QRegion m_cellsRegion;
+    // The union of every cell's region but m_restCell's, while m_restKept.
+    QRegion m_rest;
+    const XHexagonTree* m_restCell = nullptr;
+    bool m_restKept = false;
 };
