@@ -60,6 +60,7 @@ XThirdStatusItem::~XThirdStatusItem()
 void XThirdStatusItem::setIcon(const QPixmap& icon)
 {
     m_iconPixmap = icon;
+    m_scaledIconPixmap = QPixmap();
     m_picture = QPixmap();
 }
 
@@ -98,7 +99,9 @@ void XThirdStatusItem::setFontPixelSize(int pixelSize)
 void XThirdStatusItem::setIconSize(int size)
 {
     m_nIconSize = size;
-    m_scaledIconPixmap = scaledIcon(m_iconPixmap, size);
+    // Scaled when a picture needs it: a scroll step's frames draw the icon
+    // at the size of the slot the card moves to, not at each frame's size.
+    m_scaledIconPixmap = QPixmap();
     update();
 }
 
@@ -286,6 +289,9 @@ void XThirdStatusItem::drawPicture(const PictureKey& key)
     const int s = key.iconSize;
     const int left = int((w - s) * 0.5 + r.x());
     const int top = int(penWidth + r.y() + 22.8);
+    if (key.iconSize == m_nIconSize && m_scaledIconPixmap.isNull()) {
+        m_scaledIconPixmap = scaledIcon(m_iconPixmap, s);
+    }
     const QPixmap icon =
         key.iconSize == m_nIconSize ? m_scaledIconPixmap : scaledIcon(m_iconPixmap, s);
     painter.drawPixmap(QRect(left, top, s, s), icon);

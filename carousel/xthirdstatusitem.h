@@ -32,7 +32,7 @@ public:
 
     void setCardWidth(int width);
     void setFontPixelSize(int pixelSize);
-    // Rescales the icon from the full-size image.
+    // The icon is rescaled from the full-size image when next painted.
     void setIconSize(int size);
     void setShadowWidth(int width);
     void applySlot(const XThirdStatusSlot& slot);
