@@ -48,13 +48,23 @@ XThirdStatusItem::XThirdStatusItem(QGraphicsItem* parent) : QGraphicsObject(pare
     m_font.setStyleStrategy(QFont::PreferBitmap);
     m_textOption.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_textOption.setWrapMode(QTextOption::NoWrap);
-    m_pScaleAnimation = new XItemScaleAnimation(this, this);
     setAcceptHoverEvents(true);
 }
 
 XThirdStatusItem::~XThirdStatusItem()
 {
-    m_pScaleAnimation->clearItem();
+    if (m_pScaleAnimation) {
+        m_pScaleAnimation->clearItem();
+    }
+}
+
+XItemScaleAnimation* XThirdStatusItem::scaleAnimation()
+{
+    // Made at the first hover: of a thousand cards few are ever hovered.
+    if (!m_pScaleAnimation) {
+        m_pScaleAnimation = new XItemScaleAnimation(this, this);
+    }
+    return m_pScaleAnimation;
 }
 
 void XThirdStatusItem::setIcon(const QPixmap& icon)
@@ -135,7 +145,7 @@ void XThirdStatusItem::enterHover()
     m_bHover = true;
     update();
     emitItemInfo();
-    m_pScaleAnimation->startForward();
+    scaleAnimation()->startForward();
 }
 
 void XThirdStatusItem::leaveHover()
@@ -146,7 +156,7 @@ void XThirdStatusItem::leaveHover()
     m_bHover = false;
     update();
     emit sigClearItemInfo();
-    m_pScaleAnimation->startBackward();
+    scaleAnimation()->startBackward();
 }
 
 void XThirdStatusItem::emitItemInfo()

@@ -81,6 +81,7 @@ private:
         bool operator==(const PictureKey& other) const;
     };
     void drawPicture(const PictureKey& key);
+    XItemScaleAnimation* scaleAnimation();
 
     bool m_bHover = false;
     QPixmap m_iconPixmap;
@@ -94,7 +95,7 @@ private:
     QRectF m_cardRect;
     QFont m_font;
     QTextOption m_textOption;
-    XItemScaleAnimation* m_pScaleAnimation = nullptr; // child
+    XItemScaleAnimation* m_pScaleAnimation = nullptr; // child, made at the first hover
     XThirdStatusView* m_pView = nullptr;
     bool m_bMoving = false;
     XThirdStatusSlot m_moveTarget;
