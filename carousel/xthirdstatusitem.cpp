@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -217,6 +218,9 @@ void XThirdStatusItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
     }
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // The picture's edge is a transparent margin around the card: smoothing
+    // it would cost a pass over the edge and show nothing.
+    painter->setRenderHint(QPainter::Antialiasing, false);
     if (key.width != m_nWidth && key.width > 0) {
         // A frame of a move: the card at the slot it moves to, scaled about
         // its bottom centre to this frame's size.
@@ -321,8 +325,22 @@ void XThirdStatusItem::drawPicture(const PictureKey& key)
         textPainter.setCompositionMode(QPainter::CompositionMode_Multiply);
         textPainter.setFont(font);
         textPainter.setPen(g_cardTextColor);
-        const QString shown = QFontMetrics(font).elidedText(m_strName, Qt::ElideRight, textWidth);
-        textPainter.drawText(QRectF(0, 0, textWidth, 40), shown, m_textOption);
+        // A name that fits is laid out once; only one too wide is cut first.
+        QTextLayout layout(m_strName, font, &text);
+        layout.setTextOption(m_textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(textWidth);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        if (!m_strName.contains(QLatin1Char('\n')) && line.horizontalAdvance() <= textWidth &&
+            line.naturalTextWidth() <= textWidth) {
+            layout.draw(&textPainter, QPointF(0, 0));
+        } else {
+            const QString shown =
+                QFontMetrics(font).elidedText(m_strName, Qt::ElideRight, textWidth);
+            textPainter.drawText(QRectF(0, 0, textWidth, 40), shown, m_textOption);
+        }
         textPainter.end();
         painter.drawImage(QRect(textLeft, textTop, textWidth, 40), text);
     }
