@@ -323,8 +323,11 @@ void XThirdStatusWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     // While an animation changes the opacities from frame to frame (the show,
-    // a side light), composing first would only add a copy: painted straight.
-    // The first frame with the same opacities as the one before composes.
+    // a side light), composing first would only add a copy: painted straight,
+    // over the three images under the lights once those hold still. Only the
+    // second paint in a row with the same opacities composes: a frame often
+    // paints twice (the lights, then the cards), and a step that reverses a
+    // burst changes the lights on every frame.
     const double opacities[5] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity,
                                  m_dLeftLightOpacity, m_dRightLightOpacity};
     const bool sameBase =
@@ -333,14 +336,16 @@ void XThirdStatusWidget::paintEvent(QPaintEvent* event)
         !sameBase || !std::equal(opacities + 3, opacities + 5, m_paintedOpacities + 3);
     std::copy(opacities, opacities + 5, m_paintedOpacities);
     m_paintedRect = m_localRect;
+    m_nStillPaints = changing ? 0 : m_nStillPaints + 1;
+    const bool composed = !m_composedBg.isNull() && m_composedRect == m_localRect &&
+                          std::equal(opacities, opacities + 5, m_composedOpacities);
     const bool still =
         m_pShowGroup->state() != QAbstractAnimation::Running && !m_localRect.isEmpty();
     // Over an opaque main background the pictures hide whatever lies behind
     // the layer: copied, not blended.
     const QPainter::CompositionMode copy =
         coversBehind() ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver;
-    if (still && sameBase && changing) {
-        // A side light runs: the three images under it come composed.
+    if (still && sameBase && (changing || (!composed && m_nStillPaints < 2 && baseIsCurrent()))) {
         updateBaseBackground();
         painter.setCompositionMode(copy);
         for (const QRect& rect : event->region()) {
@@ -358,6 +363,12 @@ void XThirdStatusWidget::paintEvent(QPaintEvent* event)
     painter.setCompositionMode(copy);
     for (const QRect& rect : event->region()) {
         painter.drawImage(rect, m_composedBg, rect);
+    }
+    // With both lights at rest the composed picture serves every frame; the
+    // next light run composes the three images again.
+    if (m_pLeftLightAnimation->state() != QTimeLine::Running &&
+        m_pRightLightAnimation->state() != QTimeLine::Running) {
+        m_baseBg = QImage();
     }
 }
 

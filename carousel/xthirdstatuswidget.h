@@ -116,12 +116,14 @@ private:
     QRect m_composedRect;
     double m_composedOpacities[5] = {0, 0, 0, 0, 0};
     // The three images under the lights composed onto transparent at
-    // m_baseOpacities and m_baseRect; made when the lights first change
-    // alone, null while hidden.
+    // m_baseOpacities and m_baseRect; made when the lights change alone,
+    // null while they rest and while hidden.
     QImage m_baseBg;
     QRect m_baseRect;
     double m_baseOpacities[3] = {0, 0, 0};
     // The opacities and rectangle of the last paint.
     QRect m_paintedRect;
     double m_paintedOpacities[5] = {-1, -1, -1, -1, -1};
+    // Paints in a row with the opacities of the one before.
+    int m_nStillPaints = 0;
 };
