@@ -10,9 +10,10 @@
 // Scroll: one step of the wheel and one frame of its move, within a burst in
 // one direction and, apart, a step that reverses the burst (both side lights
 // restart, so the whole background changes), beside the floor of blitting
-// the eleven visible cards' images onto a widget of the same size.
+// the eleven visible cards' images onto a widget of the same size; best and
+// median frames.
 // Memory: what the layer adds to the resident size, made, then filled with
-// 1,000 files and painted. Each pair is measured in turns (ABAB), best of
+// 1,000 files and painted, then while it scrolls. Each pair is measured in turns (ABAB), best of
 // several rounds.
 
 #include "besttime.h"
@@ -33,8 +34,10 @@
 #include <QSequentialAnimationGroup>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace fenrot::bench;
 
@@ -173,10 +176,23 @@ int main(int argc, char** argv)
                 residentMB() - beforeMB);
     // Filled once and painted, before the timed rounds churn the heap.
     showFilled(*layer, cells[1000]);
-    // The second frame at rest composes the background.
+    // The second and third frames at rest compose the background.
+    layer->repaint();
     layer->repaint();
     QCoreApplication::processEvents();
     std::printf("  memory: the layer with 1000 files adds  %6.1f MB resident (goal <= 60 MB)\n",
+                residentMB() - beforeMB);
+    // Scrolled both ways and read while the lights still run, so that what
+    // the lights and the moving cards keep is counted too.
+    for (int step = 0; step < 8; ++step) {
+        if (step < 6) {
+            layer->view()->scrollNext();
+        } else {
+            layer->view()->scrollPrev();
+        }
+        QTest::qWait(60);
+    }
+    std::printf("  memory: the same while scrolling adds   %6.1f MB resident (goal <= 60 MB)\n",
                 residentMB() - beforeMB);
     layer->hideLayer();
 
@@ -297,22 +313,32 @@ int main(int argc, char** argv)
             }
         });
     };
-    double step = 1e18;
-    double reversing = 1e18;
-    double blitFloor = 1e18;
+    // Best and median of each: a frame that reverses a burst restarts both
+    // lights, whose repaint of the whole layer lands in some frames only.
+    std::vector<double> steps;
+    std::vector<double> reversals;
+    std::vector<double> blits;
     for (int round = 0; round < 40; ++round) {
-        step = std::min(step, frame(true));
-        blitFloor = std::min(blitFloor, blitFrame());
+        steps.push_back(frame(true));
+        blits.push_back(blitFrame());
     }
     for (int round = 0; round < 40; ++round) {
-        reversing = std::min(reversing, frame(round % 2 == 1));
-        blitFloor = std::min(blitFloor, blitFrame());
+        reversals.push_back(frame(round % 2 == 1));
+        blits.push_back(blitFrame());
     }
+    const auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double blitFloor = best(blits);
     std::printf("  scroll step frame in a burst: %6.2f ms  floor (blit %d cards) %6.2f ms"
                 "  ratio %.1f (goal <= 1.5)\n",
-                step, int(blit.cards.size()), blitFloor, step / blitFloor);
-    std::printf("  scroll step reversing a burst: %6.2f ms  ratio %.1f\n", reversing,
-                reversing / blitFloor);
+                best(steps), int(blit.cards.size()), blitFloor, best(steps) / blitFloor);
+    std::printf("  scroll step reversing a burst: %6.2f ms  ratio %.1f\n", best(reversals),
+                best(reversals) / blitFloor);
+    std::printf("  medians: in a burst %.2f ms, reversing %.2f ms, floor %.2f ms\n", median(steps),
+                median(reversals), median(blits));
     blit.hide();
 
     layer->hideLayer();

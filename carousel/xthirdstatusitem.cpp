@@ -16,6 +16,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QTextLayout>
+
+#include <cmath>
 
 QMap<int, QPixmap> g_shadowPixmapCache;
 
@@ -46,23 +49,36 @@ XThirdStatusItem::XThirdStatusItem(QGraphicsItem* parent) : QGraphicsObject(pare
     m_font.setStyleStrategy(QFont::PreferBitmap);
     m_textOption.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_textOption.setWrapMode(QTextOption::NoWrap);
-    m_pScaleAnimation = new XItemScaleAnimation(this, this);
     setAcceptHoverEvents(true);
 }
 
 XThirdStatusItem::~XThirdStatusItem()
 {
-    m_pScaleAnimation->clearItem();
+    if (m_pScaleAnimation) {
+        m_pScaleAnimation->clearItem();
+    }
+}
+
+XItemScaleAnimation* XThirdStatusItem::scaleAnimation()
+{
+    // Made at the first hover: of a thousand cards few are ever hovered.
+    if (!m_pScaleAnimation) {
+        m_pScaleAnimation = new XItemScaleAnimation(this, this);
+    }
+    return m_pScaleAnimation;
 }
 
 void XThirdStatusItem::setIcon(const QPixmap& icon)
 {
     m_iconPixmap = icon;
+    m_scaledIconPixmap = QPixmap();
+    m_picture = QPixmap();
 }
 
 void XThirdStatusItem::setName(const QString& name)
 {
     m_strName = name;
+    m_picture = QPixmap();
 }
 
 void XThirdStatusItem::setPath(const QString& path)
@@ -94,7 +110,9 @@ void XThirdStatusItem::setFontPixelSize(int pixelSize)
 void XThirdStatusItem::setIconSize(int size)
 {
     m_nIconSize = size;
-    m_scaledIconPixmap = scaledIcon(m_iconPixmap, size);
+    // Scaled when a picture needs it: a scroll step's frames draw the icon
+    // at the size of the slot the card moves to, not at each frame's size.
+    m_scaledIconPixmap = QPixmap();
     update();
 }
 
@@ -105,12 +123,19 @@ void XThirdStatusItem::setShadowWidth(int width)
 
 void XThirdStatusItem::applySlot(const XThirdStatusSlot& slot)
 {
+    m_bMoving = false;
     m_nShadowWidth = slot.width;
     setCardWidth(slot.width);
     setIconSize(slot.iconSize);
     setFontPixelSize(slot.fontSize);
     setPos(slot.x, slot.y);
     setRotation(slot.rotation);
+}
+
+void XThirdStatusItem::setMoveTarget(const XThirdStatusSlot& slot)
+{
+    m_bMoving = true;
+    m_moveTarget = slot;
 }
 
 void XThirdStatusItem::enterHover()
@@ -121,7 +146,7 @@ void XThirdStatusItem::enterHover()
     m_bHover = true;
     update();
     emitItemInfo();
-    m_pScaleAnimation->startForward();
+    scaleAnimation()->startForward();
 }
 
 void XThirdStatusItem::leaveHover()
@@ -132,7 +157,7 @@ void XThirdStatusItem::leaveHover()
     m_bHover = false;
     update();
     emit sigClearItemInfo();
-    m_pScaleAnimation->startBackward();
+    scaleAnimation()->startBackward();
 }
 
 void XThirdStatusItem::emitItemInfo()
@@ -159,64 +184,175 @@ QPainterPath XThirdStatusItem::shape() const
     return path;
 }
 
+bool XThirdStatusItem::PictureKey::operator==(const PictureKey& other) const
+{
+    return width == other.width && iconSize == other.iconSize && fontSize == other.fontSize &&
+           shadowWidth == other.shadowWidth && hover == other.hover &&
+           antialias == other.antialias && scale == other.scale;
+}
+
 void XThirdStatusItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const QRectF r = m_cardRect;
-    const double x = r.x();
-    const double y = r.y();
-    const double w = r.width();
-    const double h = r.height();
+    PictureKey key;
+    key.width = m_nWidth;
+    key.iconSize = m_nIconSize;
+    key.fontSize = m_nFontSize;
+    if (m_bMoving) {
+        key.width = m_moveTarget.width;
+        key.iconSize = m_moveTarget.iconSize;
+        key.fontSize = m_moveTarget.fontSize;
+    }
+    key.hover = m_bHover;
+    key.shadowWidth = m_bHover ? m_nShadowWidth : 0;
+    key.antialias = painter->testRenderHint(QPainter::Antialiasing);
+    // Device pixels per card unit, the hover zoom aside: the picture is drawn
+    // at the view's scale, and the zoom scales it like the rest of the card.
+    const QTransform& world = painter->worldTransform();
+    const qreal zoom = transform().m11() > 0 ? transform().m11() : 1;
+    key.scale = qRound(std::hypot(world.m11(), world.m12()) / zoom * 64) / 64.0;
+    if (key.scale <= 0) {
+        key.scale = 1;
+    }
+    if (m_picture.isNull() || !(key == m_pictureKey)) {
+        drawPicture(key);
+    }
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-
-    QLinearGradient gradient(QPointF(x + w, y), QPointF(x, y + h));
-    int penWidth = 1;
-    if (m_bHover) {
-        const auto shadow = g_shadowPixmapCache.constFind(m_nShadowWidth);
-        if (shadow != g_shadowPixmapCache.constEnd()) {
-            const QSizeF ps = shadow->size();
-            painter->drawPixmap(
-                QRectF(x + (w - ps.width()) / 2, y + (h - ps.height()) / 2, ps.width(), ps.height())
-                    .toRect(),
-                *shadow);
-        }
-        gradient.setColorAt(0, g_cardHoverBorderStartColor);
-        gradient.setColorAt(0.5, g_cardHoverBorderMidColor);
-        gradient.setColorAt(1, g_cardHoverBorderEndColor);
-        penWidth = 3;
-    } else {
-        gradient.setColorAt(0, g_cardBorderStartColor);
-        gradient.setColorAt(0.5, g_cardBorderMidColor);
-        gradient.setColorAt(1, g_cardBorderEndColor);
+    // The picture's edge is a transparent margin around the card: smoothing
+    // it would cost a pass over the edge and show nothing.
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    if (key.width != m_nWidth && key.width > 0) {
+        // A frame of a move: the card at the slot it moves to, scaled about
+        // its bottom centre to this frame's size.
+        const qreal f = qreal(m_nWidth) / key.width;
+        painter->scale(f, f);
     }
-    painter->setPen(QPen(QBrush(gradient), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->setBrush(QBrush(g_cardFillColor, Qt::SolidPattern));
-    painter->drawRoundedRect(r, 1, 1, Qt::RelativeSize);
+    painter->drawPixmap(m_pictureOrigin, m_picture);
+    painter->restore();
+}
 
-    const int s = m_nIconSize;
-    const int left = int((w - s) * 0.5 + x);
-    const int top = int(penWidth + y + 22.8);
-    painter->drawPixmap(QRect(left, top, s, s), m_scaledIconPixmap);
+void XThirdStatusItem::drawPicture(const PictureKey& key)
+{
+    const int w = key.width;
+    const QRectF r(-w / 2.0, -w, w, w);
+    const QPixmap* shadow = nullptr;
+    QRect shadowRect;
+    if (key.hover) {
+        const auto found = g_shadowPixmapCache.constFind(key.shadowWidth);
+        if (found != g_shadowPixmapCache.constEnd()) {
+            shadow = &*found;
+            const QSizeF ps = shadow->size();
+            shadowRect = QRectF(r.x() + (w - ps.width()) / 2, r.y() + (w - ps.height()) / 2,
+                                ps.width(), ps.height())
+                             .toRect();
+        }
+    }
+    // The border's pen reaches past the card by half its width, and its
+    // smoothing by a pixel more.
+    const QRect bounds = r.adjusted(-3, -3, 3, 3).toAlignedRect().united(shadowRect);
+    m_pictureOrigin = bounds.topLeft();
+    m_pictureKey = key;
+
+    // The frame depends on the width and the hover only: cards of one width
+    // share it.
+    const QString frameKey = QStringLiteral("fenrot-carousel-frame-%1-%2-%3-%4-%5")
+                                 .arg(w)
+                                 .arg(key.shadowWidth)
+                                 .arg(int(key.hover))
+                                 .arg(int(key.antialias))
+                                 .arg(key.scale);
+    QPixmap frame;
+    if (!QPixmapCache::find(frameKey, &frame)) {
+        frame = QPixmap((QSizeF(bounds.size()) * key.scale).toSize());
+        frame.setDevicePixelRatio(key.scale);
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing, key.antialias);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-bounds.topLeft());
+        QLinearGradient gradient(r.topRight(), r.bottomLeft());
+        int penWidth = 1;
+        if (key.hover) {
+            if (shadow) {
+                painter.drawPixmap(shadowRect, *shadow);
+            }
+            gradient.setColorAt(0, g_cardHoverBorderStartColor);
+            gradient.setColorAt(0.5, g_cardHoverBorderMidColor);
+            gradient.setColorAt(1, g_cardHoverBorderEndColor);
+            penWidth = 3;
+        } else {
+            gradient.setColorAt(0, g_cardBorderStartColor);
+            gradient.setColorAt(0.5, g_cardBorderMidColor);
+            gradient.setColorAt(1, g_cardBorderEndColor);
+        }
+        painter.setPen(
+            QPen(QBrush(gradient), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(QBrush(g_cardFillColor, Qt::SolidPattern));
+        painter.drawRoundedRect(r, 1, 1, Qt::RelativeSize);
+        painter.end();
+        QPixmapCache::insert(frameKey, frame);
+    }
+    m_picture = frame.copy();
+    m_picture.setDevicePixelRatio(key.scale);
+
+    QPainter painter(&m_picture);
+    painter.setRenderHint(QPainter::Antialiasing, key.antialias);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(-bounds.topLeft());
+    const int penWidth = key.hover ? 3 : 1;
+    const int s = key.iconSize;
+    const int left = int((w - s) * 0.5 + r.x());
+    const int top = int(penWidth + r.y() + 22.8);
+    if (key.iconSize == m_nIconSize && m_scaledIconPixmap.isNull()) {
+        m_scaledIconPixmap = scaledIcon(m_iconPixmap, s);
+    }
+    const QPixmap icon =
+        key.iconSize == m_nIconSize ? m_scaledIconPixmap : scaledIcon(m_iconPixmap, s);
+    painter.drawPixmap(QRect(left, top, s, s), icon);
 
     // The name goes through an image of its own, cut at the right, one line.
     const int textTop = int(s + 12.0 + top);
-    const int textLeft = int(x + 10.0);
+    const int textLeft = int(r.x() + 10.0);
     const int textWidth = int(w - 20.0);
     if (textWidth > 0) {
+        QFont font = m_font;
+        font.setPixelSize(key.fontSize);
         QImage text(textWidth, 40, QImage::Format_ARGB32_Premultiplied);
         QPainter textPainter(&text);
         textPainter.setRenderHint(QPainter::SmoothPixmapTransform);
         textPainter.setCompositionMode(QPainter::CompositionMode_Source);
         textPainter.fillRect(text.rect(), Qt::transparent);
         textPainter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        textPainter.setFont(m_font);
+        textPainter.setFont(font);
         textPainter.setPen(g_cardTextColor);
-        const QString shown = QFontMetrics(m_font).elidedText(m_strName, Qt::ElideRight, textWidth);
-        textPainter.drawText(QRectF(0, 0, textWidth, 40), shown, m_textOption);
+        // A name that fits is laid out once; only one too wide is cut first.
+        QTextLayout layout(m_strName, font, &text);
+        layout.setTextOption(m_textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(textWidth);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        if (!m_strName.contains(QLatin1Char('\n')) && line.horizontalAdvance() <= textWidth &&
+            line.naturalTextWidth() <= textWidth) {
+            layout.draw(&textPainter, QPointF(0, 0));
+        } else {
+            const QString shown =
+                QFontMetrics(font).elidedText(m_strName, Qt::ElideRight, textWidth);
+            textPainter.drawText(QRectF(0, 0, textWidth, 40), shown, m_textOption);
+        }
         textPainter.end();
-        painter->drawPixmap(QRect(textLeft, textTop, textWidth, 40), QPixmap::fromImage(text));
+        painter.drawImage(QRect(textLeft, textTop, textWidth, 40), text);
     }
-    painter->restore();
+}
+
+QVariant XThirdStatusItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // Only the cards on show keep their pictures.
+    if (change == ItemVisibleHasChanged && !value.toBool()) {
+        m_picture = QPixmap();
+    }
+    return QGraphicsObject::itemChange(change, value);
 }
 
 void XThirdStatusItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)

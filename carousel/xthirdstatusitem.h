@@ -32,10 +32,14 @@ public:
 
     void setCardWidth(int width);
     void setFontPixelSize(int pixelSize);
-    // Rescales the icon from the full-size image.
+    // The icon is rescaled from the full-size image when next painted.
     void setIconSize(int size);
     void setShadowWidth(int width);
     void applySlot(const XThirdStatusSlot& slot);
+    // The slot a scroll step moves the card to: until the card stands on a
+    // slot again, its picture is drawn at that slot's sizes, scaled to the
+    // sizes of each frame of the move.
+    void setMoveTarget(const XThirdStatusSlot& slot);
 
     // The view decides which card is hovered and calls these.
     void enterHover();
@@ -61,8 +65,24 @@ protected:
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
+    // What the card's picture shows; any change draws it again.
+    struct PictureKey
+    {
+        int width = 0;
+        int iconSize = 0;
+        int fontSize = 0;
+        int shadowWidth = 0;
+        bool hover = false;
+        bool antialias = false;
+        qreal scale = 0;
+        bool operator==(const PictureKey& other) const;
+    };
+    void drawPicture(const PictureKey& key);
+    XItemScaleAnimation* scaleAnimation();
+
     bool m_bHover = false;
     QPixmap m_iconPixmap;
     QPixmap m_scaledIconPixmap;
@@ -75,6 +95,13 @@ private:
     QRectF m_cardRect;
     QFont m_font;
     QTextOption m_textOption;
-    XItemScaleAnimation* m_pScaleAnimation = nullptr; // child
+    XItemScaleAnimation* m_pScaleAnimation = nullptr; // child, made at the first hover
     XThirdStatusView* m_pView = nullptr;
+    bool m_bMoving = false;
+    XThirdStatusSlot m_moveTarget;
+    // The card as painted (frame, icon and name) at m_pictureKey, kept while
+    // the card shows; its top left corner in card coordinates.
+    QPixmap m_picture;
+    QPointF m_pictureOrigin;
+    PictureKey m_pictureKey;
 };

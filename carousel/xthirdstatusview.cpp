@@ -35,7 +35,9 @@ XThirdStatusView::XThirdStatusView(QWidget* parent) : QGraphicsView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRenderHint(QPainter::Antialiasing);
-    setCacheMode(QGraphicsView::CacheBackground);
+    // The background is transparent: a cached copy of it would only be
+    // blended over every frame, so the layer's picture shows through as is.
+    setCacheMode(QGraphicsView::CacheNone);
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     initScene();
     clearItems();
@@ -246,6 +248,7 @@ void XThirdStatusView::scrollPrev()
     QList<XThirdStatusItem*> items;
     for (int k : cards) {
         m_cardList.at(k)->setShadowWidth(m_slotList.at(k).width);
+        m_cardList.at(k)->setMoveTarget(m_slotList.at(k));
         items.append(m_cardList.at(k));
     }
     m_pMoveAnimation->setMoveData(items, startSlots, endSlots);
@@ -293,6 +296,7 @@ void XThirdStatusView::scrollNext()
     QList<XThirdStatusItem*> items;
     for (int k : cards) {
         m_cardList.at(k)->setShadowWidth(m_slotList.at(k).width);
+        m_cardList.at(k)->setMoveTarget(m_slotList.at(k));
         items.append(m_cardList.at(k));
     }
     m_pMoveAnimation->setMoveData(items, startSlots, endSlots);

@@ -113,6 +113,7 @@ void XThirdStatusWidget::hideLayer()
     m_dLeftLightOpacity = 0;
     m_dRightLightOpacity = 0;
     m_pView->clearItems();
+    m_baseBg = QImage();
     m_composedBg = QImage();
 }
 
@@ -225,8 +226,47 @@ void XThirdStatusWidget::paintImages(QPainter& painter) const
     draw(m_mainBgPixmap, m_dMainBkOpacity, m_localRect);
     draw(m_mainBgLightPixmap, m_dMainLightBkOpacity, m_localRect);
     draw(m_scaleplatePixmap, m_dScaleplateBkOpacity, m_localRect);
-    draw(m_leftBgPixmap, m_dLeftLightOpacity, m_leftRect);
-    draw(m_rightBgPixmap, m_dRightLightOpacity, m_rightRect);
+    paintLights(painter);
+}
+
+void XThirdStatusWidget::paintLights(QPainter& painter) const
+{
+    painter.setOpacity(m_dLeftLightOpacity);
+    painter.drawPixmap(m_leftRect, m_leftBgPixmap);
+    painter.setOpacity(m_dRightLightOpacity);
+    painter.drawPixmap(m_rightRect, m_rightBgPixmap);
+}
+
+bool XThirdStatusWidget::baseIsCurrent() const
+{
+    const double opacities[3] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity};
+    return !m_baseBg.isNull() && m_baseRect == m_localRect &&
+           std::equal(opacities, opacities + 3, m_baseOpacities);
+}
+
+void XThirdStatusWidget::updateBaseBackground()
+{
+    if (baseIsCurrent()) {
+        return;
+    }
+    const double opacities[3] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity};
+    if (m_baseBg.size() != m_localRect.size()) {
+        m_baseBg = QImage(m_localRect.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    // An opaque main background at full opacity overwrites every pixel.
+    if (!coversBehind()) {
+        m_baseBg.fill(Qt::transparent);
+    }
+    QPainter painter(&m_baseBg);
+    const auto draw = [&](const QPixmap& pixmap, double opacity) {
+        painter.setOpacity(opacity);
+        painter.drawPixmap(m_localRect, pixmap);
+    };
+    draw(m_mainBgPixmap, m_dMainBkOpacity);
+    draw(m_mainBgLightPixmap, m_dMainLightBkOpacity);
+    draw(m_scaleplatePixmap, m_dScaleplateBkOpacity);
+    m_baseRect = m_localRect;
+    std::copy(opacities, opacities + 3, m_baseOpacities);
 }
 
 void XThirdStatusWidget::updateComposedBackground()
@@ -255,14 +295,24 @@ void XThirdStatusWidget::updateComposedBackground()
     QPainter painter(&m_composedBg);
     // An opaque main background at full opacity overwrites every pixel.
     const bool covered = coversBehind();
+    // A half whose light alone changed starts from the three images under
+    // the lights when they are at hand.
+    const bool fromBase = !whole && baseIsCurrent();
     for (const QRect& rect : qAsConst(stale)) {
         painter.setClipRect(rect);
-        if (!covered) {
+        if (fromBase) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(rect, Qt::transparent);
+            painter.drawImage(rect, m_baseBg, rect);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            paintLights(painter);
+        } else {
+            if (!covered) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(rect, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            paintImages(painter);
         }
-        paintImages(painter);
         painter.setOpacity(1);
     }
     m_composedRect = m_localRect;
@@ -273,26 +323,52 @@ void XThirdStatusWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     // While an animation changes the opacities from frame to frame (the show,
-    // a side light), composing first would only add a copy: painted straight.
-    // The first frame with the same opacities as the one before composes.
+    // a side light), composing first would only add a copy: painted straight,
+    // over the three images under the lights once those hold still. Only the
+    // second paint in a row with the same opacities composes: a frame often
+    // paints twice (the lights, then the cards), and a step that reverses a
+    // burst changes the lights on every frame.
     const double opacities[5] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity,
                                  m_dLeftLightOpacity, m_dRightLightOpacity};
+    const bool sameBase =
+        std::equal(opacities, opacities + 3, m_paintedOpacities) && m_paintedRect == m_localRect;
     const bool changing =
-        !std::equal(opacities, opacities + 5, m_paintedOpacities) || m_paintedRect != m_localRect;
+        !sameBase || !std::equal(opacities + 3, opacities + 5, m_paintedOpacities + 3);
     std::copy(opacities, opacities + 5, m_paintedOpacities);
     m_paintedRect = m_localRect;
-    if (changing || m_pShowGroup->state() == QAbstractAnimation::Running || m_localRect.isEmpty()) {
+    m_nStillPaints = changing ? 0 : m_nStillPaints + 1;
+    const bool composed = !m_composedBg.isNull() && m_composedRect == m_localRect &&
+                          std::equal(opacities, opacities + 5, m_composedOpacities);
+    const bool still =
+        m_pShowGroup->state() != QAbstractAnimation::Running && !m_localRect.isEmpty();
+    // Over an opaque main background the pictures hide whatever lies behind
+    // the layer: copied, not blended.
+    const QPainter::CompositionMode copy =
+        coversBehind() ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver;
+    if (still && sameBase && (changing || (!composed && m_nStillPaints < 2 && baseIsCurrent()))) {
+        updateBaseBackground();
+        painter.setCompositionMode(copy);
+        for (const QRect& rect : event->region()) {
+            painter.drawImage(rect, m_baseBg, rect);
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintLights(painter);
+        return;
+    }
+    if (changing || !still) {
         paintImages(painter);
         return;
     }
     updateComposedBackground();
-    // Over an opaque main background the picture hides whatever lies behind
-    // the layer: copied, not blended.
-    if (coversBehind()) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-    }
+    painter.setCompositionMode(copy);
     for (const QRect& rect : event->region()) {
         painter.drawImage(rect, m_composedBg, rect);
+    }
+    // With both lights at rest the composed picture serves every frame; the
+    // next light run composes the three images again.
+    if (m_pLeftLightAnimation->state() != QTimeLine::Running &&
+        m_pRightLightAnimation->state() != QTimeLine::Running) {
+        m_baseBg = QImage();
     }
 }
 

@@ -21,7 +21,8 @@ class XThirdstatusItemInfoWnd;
 // the left and asks to close on a click. Once its opacities hold still, the
 // five images are composed into one picture, composed again only when an
 // opacity or the size changes, so a scroll frame costs one copy of the area
-// it repaints.
+// it repaints. While only the side lights change, the three images under
+// them come composed.
 class XThirdStatusWidget : public QWidget
 {
     Q_OBJECT
@@ -78,6 +79,11 @@ private:
     void setLayerRect(const QRect& r);
     // The five images at their opacities, each into its rectangle.
     void paintImages(QPainter& painter) const;
+    // The two side lights alone.
+    void paintLights(QPainter& painter) const;
+    // Brings m_baseBg up to the current opacities and size.
+    void updateBaseBackground();
+    bool baseIsCurrent() const;
     // Brings m_composedBg up to the current opacities and size: only the
     // halves whose light alone changed are composed again.
     void updateComposedBackground();
@@ -109,7 +115,15 @@ private:
     QImage m_composedBg;
     QRect m_composedRect;
     double m_composedOpacities[5] = {0, 0, 0, 0, 0};
+    // The three images under the lights composed onto transparent at
+    // m_baseOpacities and m_baseRect; made when the lights change alone,
+    // null while they rest and while hidden.
+    QImage m_baseBg;
+    QRect m_baseRect;
+    double m_baseOpacities[3] = {0, 0, 0};
     // The opacities and rectangle of the last paint.
     QRect m_paintedRect;
     double m_paintedOpacities[5] = {-1, -1, -1, -1, -1};
+    // Paints in a row with the opacities of the one before.
+    int m_nStillPaints = 0;
 };

@@ -166,6 +166,7 @@ private slots:
     void moveAnimationInterpolates();
     void scaleAnimationEndsAndRestarts();
     void cardPainting();
+    void cardRepaintsAfterChanges();
     void cardReportsItsFile_data();
     void cardReportsItsFile();
     void indicatorText();
@@ -373,6 +374,53 @@ void TestCarousel::cardPainting()
     const QImage noShadow = paintCard(card);
     QCOMPARE(at(noShadow, -100, -90).alpha(), 0);
     card.leaveHover();
+}
+
+// A card keeps its picture between paints: each change must show on the next.
+void TestCarousel::cardRepaintsAfterChanges()
+{
+    QWidget parent;
+    XThirdStatusView view(&parent);
+    const auto place = [&](XThirdStatusItem& card, int slot) {
+        card.applySlot(view.slotTemplate().at(slot));
+        card.setPos(0, 0);
+        card.setRotation(0);
+    };
+    const auto fresh = [&](const QColor& colour, const QString& name, int slot) {
+        XThirdStatusItem card;
+        card.setIcon(QPixmap::fromImage(solidImage(colour)));
+        card.setName(name);
+        place(card, slot);
+        return paintCard(card);
+    };
+    XThirdStatusItem card;
+    card.setIcon(QPixmap::fromImage(solidImage(Qt::red)));
+    card.setName("first");
+    place(card, 6);
+    QCOMPARE(paintCard(card), fresh(Qt::red, "first", 6));
+    place(card, 5);
+    QCOMPARE(paintCard(card), fresh(Qt::red, "first", 5));
+    card.setName("second name");
+    QCOMPARE(paintCard(card), fresh(Qt::red, "second name", 5));
+    card.setIcon(QPixmap::fromImage(solidImage(Qt::blue)));
+    QCOMPARE(paintCard(card), fresh(Qt::blue, "second name", 5));
+
+    // A frame of a step from the centre to slot 5: the card spans this
+    // frame's width, 171, about its bottom centre.
+    place(card, 6);
+    card.setMoveTarget(view.slotTemplate().at(5));
+    card.setCardWidth(171);
+    const QImage moving = paintCard(card);
+    QVERIFY(at(moving, -84, -100).alpha() >= 38);
+    QCOMPARE(at(moving, -88, -100).alpha(), 0);
+    QVERIFY(at(moving, 84, -100).alpha() >= 38);
+    QCOMPARE(at(moving, 88, -100).alpha(), 0);
+    QVERIFY(at(moving, 0, -168).alpha() >= 38);
+    QCOMPARE(at(moving, 0, -174).alpha(), 0);
+    QCOMPARE(at(moving, 0, -5).alpha(), 38);
+    // At the end of the step the card is exactly as drawn on slot 5.
+    place(card, 5);
+    QCOMPARE(paintCard(card), fresh(Qt::blue, "second name", 5));
 }
 
 void TestCarousel::cardReportsItsFile_data()
