@@ -371,14 +371,7 @@ bool XHexagon::isNearRoot(XHexagon* other) const
 
 bool XHexagon::clusterHasRoot()
 {
-    QList<XHexagon*> nodes;
-    getNodeList(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (node->m_bIsRoot) {
-            return true;
-        }
-    }
-    return false;
+    return clusterHas([](const XHexagon* node) { return node->m_bIsRoot; });
 }
 
 // ---- cluster walks -------------------------------------------------------
@@ -411,13 +404,18 @@ int XHexagon::markCluster(int bits)
     return marked;
 }
 
+quint64 XHexagon::nextWalkNumber()
+{
+    static std::atomic<quint64> walks{0};
+    return walks.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void XHexagon::getNodeList(QList<XHexagon*>& list)
 {
     // Depth first, sides in order: each node is taken when first reached.
     // One pass: a node is known as reached by this walk's number, which no
     // other walk, on any thread, shares.
-    static std::atomic<quint64> walks{0};
-    const quint64 walk = walks.fetch_add(1, std::memory_order_relaxed) + 1;
+    const quint64 walk = nextWalkNumber();
     auto take = [&list, walk](XHexagon* node) {
         node->m_walkNumber = walk;
         node->m_markFlags &= ~MarkFlag_Visit;

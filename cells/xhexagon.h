@@ -159,6 +159,28 @@ public:
     int getMarkFlags() const { return m_markFlags; }
     void setMarkFlag(int bits, bool wholeCluster);
     void getNodeList(QList<XHexagon*>& list);
+    // Whether the cluster holds a node for which found(node) is true. The
+    // walk goes breadth first from this node and stops at the first such
+    // node, so a question about a near node costs no whole walk.
+    template <typename Found> bool clusterHas(Found found)
+    {
+        const quint64 walk = nextWalkNumber();
+        std::vector<XHexagon*> queue{this};
+        m_walkNumber = walk;
+        for (size_t at = 0; at < queue.size(); ++at) {
+            XHexagon* node = queue[at];
+            if (found(node)) {
+                return true;
+            }
+            for (XHexagon* next : node->links()) {
+                if (next && next->m_walkNumber != walk) {
+                    next->m_walkNumber = walk;
+                    queue.push_back(next);
+                }
+            }
+        }
+        return false;
+    }
 
     void moveToPos(QPointF pos, bool withMarked, bool resetAnchor);
 
@@ -240,6 +262,9 @@ protected slots:
     void xSetShowType();
 
 private:
+    // A number for a walk that marks the nodes it reached, shared by no
+    // other walk on any thread.
+    static quint64 nextWalkNumber();
     // One node of a depth-first walk and the number of its sides walked.
     struct WalkStep
     {

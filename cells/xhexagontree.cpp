@@ -252,9 +252,7 @@ bool XHexagonTree::hasNode(XHexagon* node) const
     if (!node || !m_pRootNode) {
         return false;
     }
-    QList<XHexagon*> members;
-    getAllNodes(members);
-    return members.contains(node);
+    return m_pRootNode->clusterHas([node](const XHexagon* member) { return member == node; });
 }
 
 XHexagon* XHexagonTree::hitNode(QPointF point) const
