@@ -13,21 +13,83 @@
 #include "log/xlogmanager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
 bool pathExists(const QString& path)
 {
-    return QFileInfo::exists(path) || isPathExists(path);
+    // QFileInfo::exists asks access(2) as isPathExists does, both through
+    // links: a path the first does not find, the second does not either,
+    // so one question does for both.
+    return isPathExists(path);
 }
 
 // The folder that holds config.json and every cell folder.
 QString configFolder()
 {
     return g_userFilePath + "/" + g_configDirName;
+}
+
+// The desktop folders, as QStandardPaths gives them. Asking it reads and
+// parses user-dirs.dirs each time, which costs more than the move of a file
+// itself: the answer is kept for as long as the file, the home and the
+// config folder stay the same (a stat of the file tells).
+QStringList desktopLocations()
+{
+    struct Memo
+    {
+        QByteArray configFile;
+        QByteArray home;
+        bool testMode = false;
+        bool exists = false;
+        struct stat file = {};
+        QStringList locations;
+        bool valid = false;
+    };
+    static QMutex mutex;
+    static Memo memo;
+
+    // Where QStandardPaths looks for the file. Read without Qt's lock of the
+    // environment: the other threads take it often.
+    const char* const homeVar = std::getenv("HOME");
+    const char* const configVar = std::getenv("XDG_CONFIG_HOME");
+    const QByteArray home = homeVar ? QByteArray(homeVar) : QByteArray();
+    const QByteArray configHome = configVar && *configVar
+                                      ? QByteArray(configVar)
+                                      : (home.isEmpty() ? QByteArray("/") : home) + "/.config";
+    const QByteArray configFile = configHome + "/user-dirs.dirs";
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    struct stat file = {};
+    const bool exists = ::stat(configFile.constData(), &file) == 0;
+    auto same = [&] {
+        return memo.valid && memo.configFile == configFile && memo.home == home &&
+               memo.testMode == testMode && memo.exists == exists &&
+               (!exists || (memo.file.st_ino == file.st_ino && memo.file.st_dev == file.st_dev &&
+                            memo.file.st_size == file.st_size &&
+                            memo.file.st_mtim.tv_sec == file.st_mtim.tv_sec &&
+                            memo.file.st_mtim.tv_nsec == file.st_mtim.tv_nsec));
+    };
+    QMutexLocker locker(&mutex);
+    if (!same()) {
+        memo.locations = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+        memo.configFile = configFile;
+        memo.home = home;
+        memo.testMode = testMode;
+        memo.exists = exists;
+        memo.file = file;
+        memo.valid = true;
+    }
+    return memo.locations;
 }
 
 // Whether the folder dir (ending with "/") lies in the desktop folder. When
@@ -82,7 +144,7 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
         return false;
     }
 
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    const QStringList desktops = desktopLocations();
     const QString dir = getDirOfPath(QDir::cleanPath(fullPath));
     QString lastDesktop;
     bool onDesktop = false;
@@ -169,7 +231,7 @@ bool Widget::moveToDesktop(QString nodeKey, QString fullPath, QString strRootNod
         return true;
     }
 
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    const QStringList desktops = desktopLocations();
     if (desktops.isEmpty()) {
         // Nowhere to go: the file stays in its cell and the caller keeps the node.
         writeLog("moveToDesktop no desktop folder! file stays:" + source, LogLevel_Warning);
