@@ -434,6 +434,16 @@ void XHexagon::getNodeList(QList<XHexagon*>& list)
 void XHexagon::placeAt(QPointF pos, bool resetAnchor)
 {
     m_markFlags &= ~MarkFlag_Move;
+    // A layout puts most members where they already stand: their geometry
+    // and their pixels stay, and asking for a repaint of each would make the
+    // window unite a rectangle per member for every file added. Compared
+    // exactly: QPointF's == is fuzzy.
+    const bool heartStays = pos.x() == m_heartPos.x() && pos.y() == m_heartPos.y();
+    const bool anchorStays =
+        !resetAnchor || (pos.x() == m_anchorPos.x() && pos.y() == m_anchorPos.y());
+    if (heartStays && anchorStays) {
+        return;
+    }
     m_heartPos = pos;
     if (resetAnchor) {
         m_anchorPos = m_heartPos;

@@ -159,6 +159,33 @@ public:
     int getMarkFlags() const { return m_markFlags; }
     void setMarkFlag(int bits, bool wholeCluster);
     void getNodeList(QList<XHexagon*>& list);
+    // The first node of the cluster, in getNodeList's order, for which
+    // found(node) is true; null when none is. The walk stops there.
+    template <typename Found> XHexagon* firstInWalk(Found found)
+    {
+        const quint64 walk = nextWalkNumber();
+        m_walkNumber = walk;
+        if (found(this)) {
+            return this;
+        }
+        std::vector<WalkStep> stack{{this, 0}};
+        while (!stack.empty()) {
+            WalkStep& step = stack.back();
+            if (step.side == 6) {
+                stack.pop_back();
+                continue;
+            }
+            XHexagon* node = step.node->links()[step.side++];
+            if (node && node->m_walkNumber != walk) {
+                node->m_walkNumber = walk;
+                if (found(node)) {
+                    return node;
+                }
+                stack.push_back({node, 0});
+            }
+        }
+        return nullptr;
+    }
     // Whether the cluster holds a node for which found(node) is true. The
     // walk goes breadth first from this node and stops at the first such
     // node, so a question about a near node costs no whole walk.

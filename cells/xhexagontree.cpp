@@ -89,20 +89,18 @@ int chooseSide(const XHexagon* dest, int side)
 bool standsAt(const XHexagon* member, QPointF place)
 {
     const QPointF delta = member->getAnchorPos() - place;
+    // Most members stand far off: a side of the distance tells that first.
+    if (std::abs(delta.x()) >= XHexagon::GridHalfPitch ||
+        std::abs(delta.y()) >= XHexagon::GridHalfPitch) {
+        return false;
+    }
     return std::hypot(delta.x(), delta.y()) < XHexagon::GridHalfPitch;
 }
 
 // The first member of node's cluster, in walk order, that stands on `place`.
 XHexagon* walkToMemberAt(XHexagon* node, QPointF place)
 {
-    QList<XHexagon*> cluster;
-    node->getNodeList(cluster);
-    for (XHexagon* member : qAsConst(cluster)) {
-        if (standsAt(member, place)) {
-            return member;
-        }
-    }
-    return nullptr;
+    return node->firstInWalk([place](const XHexagon* member) { return standsAt(member, place); });
 }
 
 // Grid squares of the place index, as wide as two places side by side.
