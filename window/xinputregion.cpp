@@ -36,10 +36,15 @@ QRegion unite(std::vector<QRegion> regions)
 
 QRegion XInputRegion::compute(const QList<XHexagonTree*>& trees, XHexagon* extraNode)
 {
-    QHash<const XHexagonTree*, CellArea> cells;
-    cells.reserve(trees.size());
-    std::vector<QRegion> parts;
-    parts.reserve(static_cast<size_t>(trees.size()) + 1);
+    return regionOf(outlinesOf(trees, extraNode));
+}
+
+XInputRegion::Outlines XInputRegion::outlinesOf(const QList<XHexagonTree*>& trees,
+                                                XHexagon* extraNode)
+{
+    Outlines result;
+    result.cells.reserve(trees.size());
+    result.outlines.reserve(trees.size());
     for (const XHexagonTree* tree : trees) {
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
@@ -50,21 +55,41 @@ QRegion XInputRegion::compute(const QList<XHexagonTree*>& trees, XHexagon* extra
                 outlines.append(outlineOf(node));
             }
         }
+        result.cells.append(tree);
+        result.outlines.append(outlines);
+    }
+    if (extraNode) {
+        result.extra.append(outlineOf(extraNode));
+    }
+    return result;
+}
+
+QRegion XInputRegion::regionOf(const Outlines& outlines)
+{
+    QHash<const XHexagonTree*, CellArea> cells;
+    cells.reserve(outlines.cells.size());
+    std::vector<QRegion> parts;
+    parts.reserve(static_cast<size_t>(outlines.cells.size()) + 1);
+    for (int i = 0; i < outlines.cells.size(); ++i) {
+        const XHexagonTree* tree = outlines.cells.at(i);
+        const QVector<QPolygon>& hexagonsOfCell = outlines.outlines.at(i);
+        // The pointer is only a key: a cell made where a gone one stood
+        // still has its outlines compared.
         CellArea area = m_cells.value(tree);
-        if (area.outlines != outlines) {
+        if (area.outlines != hexagonsOfCell) {
             std::vector<QRegion> hexagons;
-            hexagons.reserve(static_cast<size_t>(outlines.size()));
-            for (const QPolygon& outline : qAsConst(outlines)) {
+            hexagons.reserve(static_cast<size_t>(hexagonsOfCell.size()));
+            for (const QPolygon& outline : hexagonsOfCell) {
                 hexagons.emplace_back(outline);
             }
             area.region = unite(std::move(hexagons));
-            area.outlines = outlines;
+            area.outlines = hexagonsOfCell;
         }
         parts.push_back(area.region);
         cells.insert(tree, area);
     }
-    if (extraNode) {
-        parts.emplace_back(outlineOf(extraNode));
+    for (const QPolygon& outline : outlines.extra) {
+        parts.emplace_back(outline);
     }
     // Cells that are gone leave the cache with this swap.
     m_cells.swap(cells);
