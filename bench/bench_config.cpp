@@ -3,9 +3,12 @@
 // written the file: building the whole text and writing it) for 200 cells of
 // 25 nodes and four times that. Floors, measured in the same run on the same
 // text: reading the file and parsing it with QJsonDocument (in turns with the
-// load), and writing the bytes the save wrote with plain system calls (one
-// write, fdatasync, a rename, in turns with the save). The ratios should stay
-// flat from 1x to 4x.
+// load); for the save, in turns with it, building one QJsonDocument from the
+// nodes' values held as plain records, serialising it, making its line ends
+// CR LF and writing it with plain system calls (one write, fdatasync, a
+// rename), the same bytes as the save's; and, beside it, writing the ready
+// bytes alone that way, which leaves out the serialising. The ratios should
+// stay flat from 1x to 4x.
 // Then loading one cell of 1,000, 2,000 and 4,000 members on a block of rows,
 // each naming its six neighbours, against reading and parsing its text: the
 // ratio should stay flat as the cell grows.
@@ -120,11 +123,12 @@ int main(int argc, char** argv)
 
     std::printf(
         "bench_config: ms per load or save of the whole file (floors: reading the file "
-        "and parsing it, in turns with the load / writing the saved bytes with plain system "
-        "calls, in turns with the save); growth: ms per node against the first row (goals: "
-        "load and save at most 2x their floors)\n");
-    std::printf("  %6s %6s  %9s %9s %6s %6s %6s   %9s %9s %6s\n", "cells", "nodes", "load", "floor",
-                "ratio", "growth", "floor", "save", "floor", "ratio");
+        "and parsing it, in turns with the load / building the same text with QJsonDocument "
+        "from the nodes' records and writing it with plain system calls, in turns with the "
+        "save; 'bytes' writes the ready bytes alone, no serialising); growth: ms per node "
+        "against the first row (goals: load and save at most 2x their floors)\n");
+    std::printf("  %6s %6s  %9s %9s %6s %6s %6s   %9s %9s %6s %9s %6s\n", "cells", "nodes", "load",
+                "floor", "ratio", "growth", "floor", "save", "floor", "ratio", "bytes", "ratio");
     double firstLoadPerNode = 0;
     double firstFloorPerNode = 0;
     for (int cells : {200, 800}) {
@@ -140,6 +144,7 @@ int main(int argc, char** argv)
         }
         double save = 1e18;
         double saveFloor = 1e18;
+        double bytesFloor = 1e18;
         const QString floorPath =
             fenrot::test::TestEnv::instance().makeScratchDir("save-floor") + "/config.json";
         for (int i = 0; i < rounds; ++i) {
@@ -153,15 +158,24 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the save did not write every node\n");
                 std::exit(1);
             }
-            saveFloor =
-                std::min(saveFloor, fenrot::bench::configSaveFloorSeconds(floorPath, bytes) * 1e3);
+            const QVector<fenrot::bench::SavedCell> records = fenrot::bench::savedCells(bytes);
+            QByteArray floorBytes;
+            saveFloor = std::min(saveFloor, fenrot::bench::configSerialiseAndSaveFloorSeconds(
+                                                floorPath, records, &floorBytes) *
+                                                1e3);
+            if (floorBytes != bytes) {
+                std::fprintf(stderr, "the floor did not write the save's bytes\n");
+                std::exit(1);
+            }
+            bytesFloor =
+                std::min(bytesFloor, fenrot::bench::configSaveFloorSeconds(floorPath, bytes) * 1e3);
         }
         dropCells(&window);
 
-        std::printf("  %6d %6d  %9.2f %9.2f %6.2f %6.2f %6.2f   %9.2f %9.2f %6.2f\n", cells, nodes,
-                    load.load, load.floor, load.load / load.floor,
+        std::printf("  %6d %6d  %9.2f %9.2f %6.2f %6.2f %6.2f   %9.2f %9.2f %6.2f %9.2f %6.2f\n",
+                    cells, nodes, load.load, load.floor, load.load / load.floor,
                     load.load / nodes / firstLoadPerNode, load.floor / nodes / firstFloorPerNode,
-                    save, saveFloor, save / saveFloor);
+                    save, saveFloor, save / saveFloor, bytesFloor, save / bytesFloor);
     }
 
     std::printf("one cell: ms per load (floor: reading the file and parsing it, in turns); "

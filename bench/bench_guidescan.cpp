@@ -4,8 +4,13 @@
 // the floor of listing the same folder and fetching each distinct icon of
 // its items once. Which icons are distinct takes what decides an item's
 // icon: a launcher's Icon= line, read from the file, else the kind of entry
-// and its suffix. Floor and guide alternate, and the best of each is shown;
-// the guide over an empty desktop shows what does not grow with the items.
+// and its suffix. That floor paints nothing; a second one beside it also
+// makes the frame the guide ends on, the least way: it decodes the six
+// pictures the third step draws, scales each distinct icon to the lists'
+// size once and paints the background, the step's text and the three boxes
+// with the rows that show (the buttons left out). Floors and guide
+// alternate, and the best of each is shown; the guide over an empty desktop
+// shows what does not grow with the items.
 #include "support/testenv.h"
 
 #include "besttime.h"
@@ -19,6 +24,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <cstdio>
 
 using namespace fenrot::test;
@@ -26,7 +33,7 @@ using namespace fenrot::bench;
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 void fillDesktop(const QString& dir, int items)
 {
@@ -109,6 +116,130 @@ int floorRoad(const QString& dir)
     return listed;
 }
 
+// What the third step's frame draws, decoded.
+struct FramePictures
+{
+    QImage background;
+    QImage strip;
+    QImage box;
+    QImage ticked;
+    QImage unticked;
+    QImage bar;
+};
+
+FramePictures decodeFramePictures()
+{
+    const auto load = [](const char* name) {
+        return QImage(QStringLiteral(":/images/splashImgs/") + QLatin1String(name));
+    };
+    return {load("background.png"),    load("zelnorprompt.png"),
+            load("selectBoxBG.png"),   load("selectItemChecked_default.png"),
+            load("noSelectRound.png"), load("scrollBar.png")};
+}
+
+struct FloorItem
+{
+    QString name;
+    QByteArray icon;
+};
+
+// A list's name split as the guide shows it: the longest start of at most
+// eight characters that fits, the rest shortened to the same width.
+void drawName(QPainter& painter, const QString& name, int x, int y)
+{
+    const QFontMetrics fm = painter.fontMetrics();
+    const int lineHeight = fm.ascent() + fm.descent();
+    if (name.size() <= 8) {
+        painter.drawText(x, y + fm.ascent(), name);
+        return;
+    }
+    int n = 8;
+    while (n > 5 && fm.horizontalAdvance(name.left(n)) >= 50) {
+        --n;
+    }
+    painter.drawText(x, y + fm.ascent(), name.left(n));
+    painter.drawText(x, y + lineHeight + fm.ascent(),
+                     fm.elidedText(name.mid(n), Qt::ElideRight, 50));
+}
+
+// Lists the folder and fetches each distinct icon once as the first floor
+// does, then paints the third step's frame with the lists' first rows.
+int framedFloorRoad(const QString& dir, QImage& canvas)
+{
+    const FramePictures pictures = decodeFramePictures();
+    const QFileInfoList entries = QDir(dir).entryInfoList();
+    QHash<QByteArray, QPixmap> icons;
+    QList<FloorItem> lists[3];
+    for (const QFileInfo& info : entries) {
+        const QString name = info.fileName();
+        if (name == QLatin1String(".") || name == QLatin1String("..")) {
+            continue;
+        }
+        const QString suffix = info.suffix().toLower();
+        QByteArray key;
+        int list = 0;
+        if (info.isDir()) {
+            key = "folder";
+            list = 2;
+        } else if (suffix == QLatin1String("desktop")) {
+            key = "icon:" + launcherIcon(info.filePath());
+        } else if (suffix == QLatin1String("txt")) {
+            key = "suffix:" + suffix.toUtf8();
+            list = 1;
+        } else {
+            continue;
+        }
+        if (!icons.contains(key)) {
+            icons.insert(key, getBigIcon(info.filePath())
+                                  .scaled(50, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        lists[list].append({name, key});
+    }
+
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(0, 0, pictures.background);
+    painter.drawImage(20, 12, pictures.strip);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QStringLiteral("Microsoft YaHei"), 16, 75));
+    painter.drawText(QRect(0, 500, 1200, 40), Qt::AlignHCenter | Qt::AlignBaseline,
+                     QStringLiteral("勾选设置初始收纳格 3/3"));
+    painter.setFont(QFont(QStringLiteral("Microsoft YaHei"), 12));
+    painter.drawText(QRect(0, 540, 1200, 30), Qt::AlignHCenter,
+                     QStringLiteral("勾选桌面文件进行收纳，让你的桌面更加整洁"));
+    const QString titles[3] = {QStringLiteral("快捷方式"), QStringLiteral("文档"),
+                               QStringLiteral("文件夹")};
+    const QFont titleFont(QStringLiteral("Microsoft YaHei"), 12, 75);
+    const QFont nameFont(QStringLiteral("Microsoft YaHei"), 8);
+    for (int box = 0; box < 3; ++box) {
+        const int x = 182 + box * 292;
+        const int y = 118;
+        painter.drawImage(x, y, pictures.box);
+        painter.setFont(titleFont);
+        painter.drawText(x + 90, y + 26, titles[box]);
+        painter.drawImage(x + 160, y + 12, box == 0 ? pictures.ticked : pictures.unticked);
+        painter.save();
+        painter.setClipRect(x, y + 40, 252, 340);
+        painter.setFont(nameFont);
+        const QList<FloorItem>& items = lists[box];
+        for (int i = 0; i < std::min(12, int(items.size())); ++i) {
+            const int cx = x + 20 + i % 3 * 69;
+            const int cy = y + 40 + 20 + i / 3 * 109;
+            painter.drawPixmap(cx, cy, icons.value(items.at(i).icon));
+            drawName(painter, items.at(i).name, cx, cy + 55);
+            painter.drawImage(cx + 42, cy - 8, box == 0 ? pictures.ticked : pictures.unticked);
+        }
+        painter.restore();
+        if (items.size() > 9) {
+            painter.setOpacity(0.4);
+            painter.drawImage(x + 247, y + 45, pictures.bar);
+            painter.setOpacity(1);
+        }
+    }
+    return lists[0].size() + lists[1].size() + lists[2].size();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,14 +260,21 @@ int main(int argc, char** argv)
     }
     std::printf("      0 items: guide %8.1f ms (what does not grow with the items)\n", fixed);
     double previous = 0;
+    double previousFloor = 0;
+    int previousItems = 0;
     for (int items : {200, 2000}) {
         fillDesktop(desktop, items);
         guideRoad(canvas); // warms the theme and the caches
+        QImage floorCanvas(canvas.size(), canvas.format());
+        framedFloorRoad(desktop, floorCanvas);
         double road = 1e18;
         double floor = 1e18;
+        double framedFloor = 1e18;
         for (int round = 0; round < kRounds; ++round) {
             floor = std::min(floor, bestMs(1, [&] { floorRoad(desktop); }));
             road = std::min(road, bestMs(1, [&] { guideRoad(canvas); }));
+            framedFloor =
+                std::min(framedFloor, bestMs(1, [&] { framedFloorRoad(desktop, floorCanvas); }));
         }
         std::printf("  %5d items: guide %8.1f ms  floor %7.1f ms  ratio %5.2fx (goal <= 2x)"
                     "  %.1f us an item beyond the empty guide",
@@ -145,7 +283,20 @@ int main(int argc, char** argv)
             std::printf("  growth %.1fx for 10x the items", road / previous);
         }
         std::printf("\n");
+        std::printf("               floor that also paints the frame, no buttons %7.1f ms"
+                    "  ratio %5.2fx\n",
+                    framedFloor, road / framedFloor);
+        if (previous > 0) {
+            // What one more item costs, without what the first rows cost once.
+            const int more = items - previousItems;
+            std::printf(
+                "               from %d to %d items: guide %.1f us an item, floor %.1f us\n",
+                previousItems, items, (road - previous) * 1000 / more,
+                (floor - previousFloor) * 1000 / more);
+        }
         previous = road;
+        previousFloor = floor;
+        previousItems = items;
     }
     return 0;
 }

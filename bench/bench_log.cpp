@@ -1,8 +1,10 @@
 // Throughput of the log writer: lines per second through writeLog from two
 // threads until the last byte is in the file, beside the floor of formatting
-// the same lines and writing the same bytes with one write(2) per batch of
-// 4,096 lines (the writer's largest batch), on one thread. Road and floor take
-// turns (ABAB), five rounds each; the medians are printed.
+// the same lines (the clock read for every line and its local time of day
+// written with milliseconds, the level's text, the message as UTF-8, CR LF)
+// and writing the same bytes with one write(2) per batch of 4,096 lines (the
+// writer's largest batch), on one thread. Road and floor take turns (ABAB),
+// five rounds each; the medians are printed.
 #include "support/testenv.h"
 
 #include "log/xlogmanager.h"
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -43,27 +47,77 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Formats every line straight into the batch (a fixed time stamp: the same
-// size) and writes the batches, one write(2) each.
+// "[HH:mm:ss-zzz] " of the clock now at out (16 bytes); the local time of
+// day is worked out again only when the second changes.
+void floorStamp(char* out)
+{
+    static time_t cachedSecond = -1;
+    static char cached[9];
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec != cachedSecond) {
+        tm local;
+        localtime_r(&now.tv_sec, &local);
+        std::snprintf(cached, sizeof cached, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
+                      local.tm_sec);
+        cachedSecond = now.tv_sec;
+    }
+    const int ms = int(now.tv_nsec / 1000000);
+    out[0] = '[';
+    std::memcpy(out + 1, cached, 8);
+    out[9] = '-';
+    out[10] = char('0' + ms / 100);
+    out[11] = char('0' + ms / 10 % 10);
+    out[12] = char('0' + ms % 10);
+    out[13] = ']';
+    out[14] = ' ';
+}
+
+const char* const kFloorLevels[] = {"(Normal)", "(Debug)", "(Warning)", "(Critical)", "(Fatal)"};
+
+// Appends one formatted line to batch: the message encoded in place (every
+// benchmark text is plain ASCII, one byte a character, as UTF-8 would give).
+void appendFloorLine(QByteArray* batch, const QString& text, int level)
+{
+    const char* name = level >= 0 && level <= 4 ? kFloorLevels[level] : "(other)";
+    const int nameSize = int(std::strlen(name));
+    const int at = batch->size();
+    batch->resize(at + 15 + nameSize + 3 + text.size() + 2);
+    char* p = batch->data() + at;
+    floorStamp(p);
+    p += 15;
+    std::memcpy(p, name, size_t(nameSize));
+    p += nameSize;
+    std::memcpy(p, " | ", 3);
+    p += 3;
+    const QChar* c = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        *p++ = char(c[i].unicode());
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+}
+
+// Formats every line straight into the batch and writes the batches, one
+// write(2) each.
 double floorSeconds(const QString& path, const QVector<QString> (&texts)[2])
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QElapsedTimer timer;
     timer.start();
     QByteArray batch;
+    batch.reserve(kBatch * 96);
     int inBatch = 0;
     auto flush = [&] {
         if (::write(fd, batch.constData(), size_t(batch.size())) != batch.size()) {
             std::fprintf(stderr, "floor: short write\n");
         }
-        batch.clear();
+        batch.resize(0); // keeps the reserved room
         inBatch = 0;
     };
     for (int i = 0; i < kLinesPerThread; ++i) {
         for (int t = 0; t < 2; ++t) {
-            batch += "[12:00:00-000] (Normal) | ";
-            batch += texts[t][i].toUtf8();
-            batch += "\r\n";
+            appendFloorLine(&batch, texts[t][i], 0);
             if (++inBatch == kBatch) {
                 flush();
             }
@@ -139,6 +193,10 @@ int main(int argc, char** argv)
         road.push_back(roadSeconds(logPath, texts, bytes, &us));
         caller.push_back(us);
         floor.push_back(floorSeconds(floorPath, texts));
+        if (QFileInfo(floorPath).size() != bytes) {
+            std::fprintf(stderr, "the floor did not write the road's bytes\n");
+            return 1;
+        }
     }
     XLogManager::releaseInstance();
 

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -35,22 +36,55 @@ QString normalisedPath(QString path)
     return collapseSlashes(path.replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
+// The data root in the forms the stored paths are compared with, worked out
+// again only when the data root changes: every save asks for it twice a node.
+// One per thread, as the worker and the GUI thread both build saves.
+struct DataRootForms
+{
+    QString raw; // g_userFilePath as it was
+    int normalisedSize = 0;
+    QString root;   // normalised, without a trailing "/"
+    QString folder; // root as isPathWithin cleans it
+    QString prefix; // folder ending in "/"
+};
+
+const DataRootForms& dataRootForms()
+{
+    thread_local DataRootForms forms;
+    thread_local bool made = false;
+    if (!made || forms.raw != g_userFilePath) {
+        forms.raw = g_userFilePath;
+        forms.root = normalisedPath(g_userFilePath);
+        forms.normalisedSize = forms.root.size();
+        if (forms.root.size() > 1 && forms.root.endsWith(QLatin1Char('/'))) {
+            forms.root.chop(1);
+        }
+        forms.folder = QDir::cleanPath(forms.root);
+        forms.prefix = forms.folder.endsWith(QLatin1Char('/')) ? forms.folder
+                                                               : forms.folder + QLatin1Char('/');
+        made = true;
+    }
+    return forms;
+}
+
 // The stored form of a path: relative to the data root (keeping its leading
-// "/") when it lies under it, else the absolute path.
-QString pathRelativeToDataRoot(QString path)
+// "/") when it lies under it, else the absolute path. *normalisedSize gets
+// the size of the path normalised.
+QString pathRelativeToDataRoot(QString path, int* normalisedSize = nullptr)
 {
     path = normalisedPath(path);
-    QString root = normalisedPath(g_userFilePath);
-    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) {
-        root.chop(1);
+    if (normalisedSize) {
+        *normalisedSize = path.size();
     }
-    if (path.size() < root.size()) {
+    const DataRootForms& forms = dataRootForms();
+    if (path.size() < forms.root.size()) {
         return path;
     }
     // Only where a "/" follows the root (or nothing): ".../Fenrot2/x" lies
-    // beside the data root ".../Fenrot", not in it.
-    if (isPathWithin(path, root, Qt::CaseSensitive)) {
-        return path.mid(root.size());
+    // beside the data root ".../Fenrot", not in it (isPathWithin, with the
+    // root's forms made once).
+    if (!forms.folder.isEmpty() && (path == forms.folder || path.startsWith(forms.prefix))) {
+        return path.mid(forms.root.size());
     }
     return path;
 }
@@ -562,18 +596,23 @@ QString XHexagon::getConfigFullPath()
 
 QString XHexagon::getRelativeConfigFullPath()
 {
+    return getRelativeConfigFullPath(getNodeRealName(m_strNodeKey));
+}
+
+QString XHexagon::getRelativeConfigFullPath(const QString& realName)
+{
     // Every save asks this of every node. A node without a stored file name
     // (a root), or with its file stored where its cell folder and name lead,
     // gets its stored path from getConfigFullPath whether that is there or
     // not, so the disk is asked only about the others.
     const QString stored = collapseSlashes(getNodeFullPath(m_strNodeKey));
-    const QString realName = getNodeRealName(m_strNodeKey);
     const bool inPlace =
         realName.isEmpty() || collapseSlashes(g_userFilePath + "/" + g_configDirName + "/" +
                                               getRootDirName() + "/" + realName) == stored;
     const QString path = inPlace ? stored : getConfigFullPath();
-    const QString result = pathRelativeToDataRoot(path);
-    if (normalisedPath(path).size() >= normalisedPath(g_userFilePath).size()) {
+    int size = 0;
+    const QString result = pathRelativeToDataRoot(path, &size);
+    if (size >= dataRootForms().normalisedSize) {
         writeLog("MyLog XHexagon::getRelativeConfigFullPath---" + result, LogLevel_Normal);
     }
     return result;

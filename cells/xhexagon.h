@@ -232,6 +232,8 @@ public:
     void setFullPath(QString path);
     QString getConfigFullPath();
     QString getRelativeConfigFullPath();
+    // The same, given the node's file name as getNodeRealName has it.
+    QString getRelativeConfigFullPath(const QString& realName);
     QString getRelativeFullPath();
     QString getRootDirName() const;
 

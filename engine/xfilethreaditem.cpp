@@ -25,22 +25,32 @@ QByteArray withCrLf(const QByteArray& text)
 {
     const char* const begin = text.constData();
     const char* const end = begin + text.size();
-    QByteArray out;
-    out.reserve(text.size() + text.count('\n'));
+    // The line ends are counted first (memchr is many times quicker than a
+    // byte loop), so the result is allocated once, at most one CR a line
+    // larger, and filled with plain copies.
+    int lineEnds = 0;
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
+         ++p) {
+        ++lineEnds;
+    }
+    QByteArray out(text.size() + lineEnds, Qt::Uninitialized);
+    char* to = out.data();
     const char* from = begin;
     while (from < end) {
         const char* newline = static_cast<const char*>(std::memchr(from, '\n', end - from));
+        const char* const stop = newline ? newline : end;
+        std::memcpy(to, from, size_t(stop - from));
+        to += stop - from;
         if (!newline) {
-            out.append(from, int(end - from));
             break;
         }
-        out.append(from, int(newline - from));
         if (newline == begin || newline[-1] != '\r') {
-            out.append('\r');
+            *to++ = '\r';
         }
-        out.append('\n');
+        *to++ = '\n';
         from = newline + 1;
     }
+    out.resize(int(to - out.constData()));
     return out;
 }
 

@@ -49,7 +49,7 @@ QString arrowStyle(const QString& stem)
            hover + rest;
 }
 
-QRect imageRect(const QImage& image, QPoint topLeft)
+QRect imageRect(const XGuideImage& image, QPoint topLeft)
 {
     return QRect(topLeft, image.size());
 }
@@ -107,25 +107,26 @@ XSplashActivity::XSplashActivity(QWidget* parent) : QDialog(parent)
 void XSplashActivity::loadImages()
 {
     auto load = [](const char* name) { return QImage(kImageDir + QLatin1String(name)); };
+    auto later = [](const char* name) { return XGuideImage(kImageDir + QLatin1String(name)); };
     m_bgImage = load("background.png");
-    m_dynamicPointImage = load("dynamicPoint.png");
-    m_handImage = load("handle.png");
-    m_logoImage = load("logo.png");
-    m_logoHexagonImage = load("logoHexagon.png");
-    m_mouseImage = load("mouse.png");
-    m_mouseLineImage = load("mouseLine.png");
-    m_mouseNightImage = load("mouseNight.png");
-    m_nextDefaultImage = load("nextBtn_default.png");
-    m_nextHoverImage = load("nextBtn_hover.png");
-    m_nodeBgImage = load("nodeBG.png");
+    m_dynamicPointImage = later("dynamicPoint.png");
+    m_handImage = later("handle.png");
+    m_logoImage = later("logo.png");
+    m_logoHexagonImage = later("logoHexagon.png");
+    m_mouseImage = later("mouse.png");
+    m_mouseLineImage = later("mouseLine.png");
+    m_mouseNightImage = later("mouseNight.png");
+    m_nextDefaultImage = later("nextBtn_default.png");
+    m_nextHoverImage = later("nextBtn_hover.png");
+    m_nodeBgImage = later("nodeBG.png");
     m_noSelectRoundImage = load("noSelectRound.png");
-    m_preDefaultImage = load("preBtn_default.png");
-    m_preHoverImage = load("preBtn_hover.png");
-    m_rMenuImage = load("RMenu.png");
-    m_rootNodeImage = load("rootNode.png");
+    m_preDefaultImage = later("preBtn_default.png");
+    m_preHoverImage = later("preBtn_hover.png");
+    m_rMenuImage = later("RMenu.png");
+    m_rootNodeImage = later("rootNode.png");
     m_scrollBarImage = load("scrollBar.png");
-    m_selectAllDefaultImage = load("selectAllItem_default.png");
-    m_selectAllHoverImage = load("selectAllItem_hover.png");
+    m_selectAllDefaultImage = later("selectAllItem_default.png");
+    m_selectAllHoverImage = later("selectAllItem_hover.png");
     m_selectBoxBgImage = load("selectBoxBG.png");
     m_itemCheckedImage = load("selectItemChecked_default.png");
     m_promptImage = load("zelnorprompt.png");
@@ -250,9 +251,10 @@ QPoint XSplashActivity::cursorPos() const
     return mapFromGlobal(QCursor::pos());
 }
 
-bool XSplashActivity::hitImage(const QImage& image, QPoint topLeft, int height) const
+bool XSplashActivity::hitImage(const XGuideImage& picture, QPoint topLeft, int height) const
 {
-    QRect rect = imageRect(image, topLeft);
+    const QImage& image = picture.image();
+    QRect rect(topLeft, image.size());
     if (height >= 0) {
         rect.setHeight(std::min(height, rect.height()));
     }
@@ -525,8 +527,8 @@ void XSplashActivity::animateStep1()
 void XSplashActivity::paintStep1(QPainter& painter)
 {
     if (m_bStepDone) {
-        painter.drawImage(m_s1RootCurrent, m_rootNodeImage);
-        drawWithAlpha(painter, m_s1HexagonPoint, m_logoHexagonImage, m_s1HexagonAlpha);
+        painter.drawImage(m_s1RootCurrent, m_rootNodeImage.image());
+        drawWithAlpha(painter, m_s1HexagonPoint, m_logoHexagonImage.image(), m_s1HexagonAlpha);
         return;
     }
     const bool dragging = m_bLogoDragging && !m_bWindowDragging;
@@ -541,13 +543,13 @@ void XSplashActivity::paintStep1(QPainter& painter)
         painter.setBrush(QBrush(QColor(255, 255, 255, 100), Qt::SolidPattern));
         painter.drawEllipse(ring.adjusted(6, 6, -6, -6));
         painter.restore();
-        painter.drawImage(m_s1MouseLinePoint, m_mouseLineImage);
+        painter.drawImage(m_s1MouseLinePoint, m_mouseLineImage.image());
     }
-    drawWithAlpha(painter, m_s1GlowPoint, m_nodeBgImage, m_s1GlowAlpha);
-    painter.drawImage(m_s1RootCurrent, m_rootNodeImage);
-    painter.drawImage(m_s1LogoPoint, m_logoImage);
+    drawWithAlpha(painter, m_s1GlowPoint, m_nodeBgImage.image(), m_s1GlowAlpha);
+    painter.drawImage(m_s1RootCurrent, m_rootNodeImage.image());
+    painter.drawImage(m_s1LogoPoint, m_logoImage.image());
     if (!dragging) {
-        drawWithAlpha(painter, m_s1HandPoint, m_handImage, m_s1HandAlpha);
+        drawWithAlpha(painter, m_s1HandPoint, m_handImage.image(), m_s1HandAlpha);
     }
 }
 
@@ -666,19 +668,19 @@ void XSplashActivity::animateStep2()
 void XSplashActivity::paintStep2(QPainter& painter)
 {
     if (m_bStepDone) {
-        painter.drawImage(m_s2RootCurrent, m_rootNodeImage);
-        drawWithAlpha(painter, m_s2SecondRootPoint, m_rootNodeImage, m_s2SecondRootAlpha);
+        painter.drawImage(m_s2RootCurrent, m_rootNodeImage.image());
+        drawWithAlpha(painter, m_s2SecondRootPoint, m_rootNodeImage.image(), m_s2SecondRootAlpha);
         return;
     }
-    drawWithAlpha(painter, m_s2GlowPoint, m_nodeBgImage, m_s2GlowAlpha);
-    painter.drawImage(m_s2RootPoint, m_rootNodeImage);
-    painter.drawImage(m_s2MousePoint, m_mouseImage);
-    drawWithAlpha(painter, m_s2MouseNightPoint, m_mouseNightImage, m_s2MouseNightAlpha);
+    drawWithAlpha(painter, m_s2GlowPoint, m_nodeBgImage.image(), m_s2GlowAlpha);
+    painter.drawImage(m_s2RootPoint, m_rootNodeImage.image());
+    painter.drawImage(m_s2MousePoint, m_mouseImage.image());
+    drawWithAlpha(painter, m_s2MouseNightPoint, m_mouseNightImage.image(), m_s2MouseNightAlpha);
     if (!m_bMenuShown) {
-        painter.drawImage(m_s2HandPoint, m_handImage);
+        painter.drawImage(m_s2HandPoint, m_handImage.image());
     } else {
-        drawWithAlpha(painter, m_s2MenuPoint, m_rMenuImage, m_s2MenuAlpha);
-        drawWithAlpha(painter, m_s2MenuHandPoint, m_handImage, m_s2MenuHandAlpha);
+        drawWithAlpha(painter, m_s2MenuPoint, m_rMenuImage.image(), m_s2MenuAlpha);
+        drawWithAlpha(painter, m_s2MenuHandPoint, m_handImage.image(), m_s2MenuHandAlpha);
     }
 }
 

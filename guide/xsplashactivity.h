@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guide/xdesktopitem.h"
+#include "guide/xguideimage.h"
 #include "guide/xitemspixmap.h"
 
 #include <QDialog>
@@ -87,7 +88,7 @@ private:
     void paintStep3(QPainter& painter);
     void drawStepText(QPainter& painter);
     // The cursor lies on an opaque pixel of image drawn with its top-left at topLeft.
-    bool hitImage(const QImage& image, QPoint topLeft, int height = -1) const;
+    bool hitImage(const XGuideImage& image, QPoint topLeft, int height = -1) const;
     QPoint cursorPos() const;
 
     // The desktop scan and the lists (xsplashactivity_lists.cpp).
@@ -113,26 +114,27 @@ private:
     ListBox listBox(int index);
     static bool checkedPaths(const QList<XDesktopItem>& items, QStringList& out);
 
-    // Images.
+    // Images: what the last step shows is decoded with the window, the rest
+    // as it is first used.
     QImage m_bgImage;
-    QImage m_dynamicPointImage;
-    QImage m_handImage;
-    QImage m_logoImage;
-    QImage m_logoHexagonImage;
-    QImage m_mouseImage;
-    QImage m_mouseLineImage;
-    QImage m_mouseNightImage;
-    QImage m_nextDefaultImage;
-    QImage m_nextHoverImage;
-    QImage m_nodeBgImage;
+    XGuideImage m_dynamicPointImage;
+    XGuideImage m_handImage;
+    XGuideImage m_logoImage;
+    XGuideImage m_logoHexagonImage;
+    XGuideImage m_mouseImage;
+    XGuideImage m_mouseLineImage;
+    XGuideImage m_mouseNightImage;
+    XGuideImage m_nextDefaultImage;
+    XGuideImage m_nextHoverImage;
+    XGuideImage m_nodeBgImage;
     QImage m_noSelectRoundImage;
-    QImage m_preDefaultImage;
-    QImage m_preHoverImage;
-    QImage m_rMenuImage;
-    QImage m_rootNodeImage;
+    XGuideImage m_preDefaultImage;
+    XGuideImage m_preHoverImage;
+    XGuideImage m_rMenuImage;
+    XGuideImage m_rootNodeImage;
     QImage m_scrollBarImage;
-    QImage m_selectAllDefaultImage;
-    QImage m_selectAllHoverImage;
+    XGuideImage m_selectAllDefaultImage;
+    XGuideImage m_selectAllHoverImage;
     QImage m_selectBoxBgImage;
     QImage m_itemCheckedImage;
     QImage m_promptImage;

@@ -3,8 +3,6 @@
 #include "log/xlogmanager.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QMutexLocker>
 
 #include <cstring>
 
@@ -128,23 +126,4 @@ void XLogItem::appendLine(QByteArray* out) const
     *p++ = '\r';
     *p++ = '\n';
     out->resize(int(p - out->data()));
-}
-
-void XLogItem::writeLine()
-{
-    writeLines({this});
-}
-
-void XLogItem::writeLines(const QList<XLogItem*>& items)
-{
-    QByteArray lines;
-    lines.reserve(items.size() * 96);
-    for (const XLogItem* item : items) {
-        item->appendLine(&lines);
-    }
-    QMutexLocker locker(&g_logMutex);
-    QFile* file = g_logManager ? g_logManager->getFile() : nullptr;
-    if (file) {
-        file->write(lines);
-    }
 }

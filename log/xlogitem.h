@@ -1,23 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
+#include <QTypeInfo>
 
-// One queued log record. Owned by the queue once appended; the writer thread
-// deletes it after writing it (teardown deletes what is left unwritten).
+#include <utility>
+
+// One queued log record, held by value in the queue: the writer thread
+// formats it into one line and the queue's storage is used again.
 class XLogItem
 {
 public:
-    XLogItem(const QString& text, int level) : text(text), level(level) {}
+    XLogItem() = default;
+    XLogItem(QString text, int level) : text(std::move(text)), level(level) {}
 
-    // Formats the record into one line and appends it to the log file.
-    // Called by the writer thread only; takes g_logMutex for the write.
-    void writeLine();
-    // Writes the lines of several records with one call to the system, in
-    // their order; nothing is held back for records queued later.
-    static void writeLines(const QList<XLogItem*>& items);
-    // The line as it goes into the file: UTF-8, ending in CR LF.
+    // The line as it goes into the file: UTF-8, ending in CR LF, stamped with
+    // the time now. Called by the writer thread only.
     QByteArray formatLine() const;
     // Appends that line to out.
     void appendLine(QByteArray* out) const;
@@ -25,5 +23,6 @@ public:
     static QString levelText(int level);
 
     QString text;
-    int level;
+    int level = 0;
 };
+Q_DECLARE_TYPEINFO(XLogItem, Q_MOVABLE_TYPE);

@@ -1,6 +1,5 @@
 #include "log/xlogmanager.h"
 
-#include "log/xlogitem.h"
 #include "log/xlogthreadengine.h"
 #include "platform/crashhandler.h"
 
@@ -12,7 +11,7 @@
 
 #include <atomic>
 
-QList<XLogItem*>& g_logItemList = *new QList<XLogItem*>;
+QVector<XLogItem>& g_logItemList = *new QVector<XLogItem>;
 QMutex& g_logMutex = *new QMutex;
 QWaitCondition& g_logWaitCondition = *new QWaitCondition;
 XLogManager* g_logManager = nullptr;
@@ -24,15 +23,13 @@ void writeLog(QString text, int level)
     // After the first call the manager exists until teardown, and appendLog
     // itself drops records after teardown: one lock per line, not two.
     static std::atomic<bool> managerMade{false};
-    auto* item = new XLogItem(text, level);
     if (!managerMade.load(std::memory_order_acquire)) {
         if (!XLogManager::instance()) {
-            delete item;
             return;
         }
         managerMade.store(true, std::memory_order_release);
     }
-    XLogManager::appendLog(item);
+    XLogManager::appendLog(std::move(text), level);
 }
 
 XLogManager* XLogManager::instance()
@@ -78,14 +75,27 @@ XLogManager::~XLogManager()
     delete m_pLogFile;
 }
 
-void XLogManager::appendLog(XLogItem* item)
+namespace {
+
+// Two threads logging at once hold the lock for a list append each: a short
+// spin finds it free far sooner than a sleep in the kernel would.
+void lockQueue()
 {
-    if (!item) {
-        return;
+    for (int i = 0; i < 64; ++i) {
+        if (g_logMutex.tryLock()) {
+            return;
+        }
     }
-    QMutexLocker locker(&g_logMutex);
+    g_logMutex.lock();
+}
+
+} // namespace
+
+void XLogManager::appendLog(QString text, int level)
+{
+    lockQueue();
     if (g_logClosed) {
-        delete item;
+        g_logMutex.unlock();
         return;
     }
     if (!g_logThread) {
@@ -94,17 +104,15 @@ void XLogManager::appendLog(XLogItem* item)
     }
     // The writer waits only on an empty list, tested under this mutex: a
     // list that already held lines has it awake, so only the first line
-    // queued behind an empty list needs to wake it.
+    // queued behind an empty list needs to wake it. The record is moved into
+    // room the writer has used before (it hands its emptied list back), so
+    // queueing a line allocates nothing.
     const bool wasEmpty = g_logItemList.isEmpty();
-    g_logItemList.append(item);
+    g_logItemList.append(XLogItem(std::move(text), level));
     if (wasEmpty) {
         g_logWaitCondition.wakeAll();
     }
-}
-
-XLogItem* XLogManager::popFrontLog()
-{
-    return g_logItemList.isEmpty() ? nullptr : g_logItemList.takeFirst();
+    g_logMutex.unlock();
 }
 
 void XLogManager::releaseInstance()
@@ -120,7 +128,7 @@ void XLogManager::releaseInstance()
         thread->wait();
         delete thread;
     }
-    QList<XLogItem*> dropped;
+    QVector<XLogItem> dropped;
     XLogManager* manager = nullptr;
     {
         QMutexLocker locker(&g_logMutex);
@@ -129,6 +137,5 @@ void XLogManager::releaseInstance()
         manager = g_logManager;
         g_logManager = nullptr;
     }
-    qDeleteAll(dropped);
     delete manager;
 }

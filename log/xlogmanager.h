@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QList>
+#include "log/xlogitem.h"
+
 #include <QMutex>
 #include <QString>
+#include <QVector>
 #include <QWaitCondition>
 
 enum LogLevel
@@ -15,7 +17,6 @@ enum LogLevel
 };
 
 class QFile;
-class XLogItem;
 class XLogThreadEngine;
 
 // The one log entry of the program; callable from any thread. The caller only
@@ -27,10 +28,8 @@ class XLogManager
 {
 public:
     static XLogManager* instance();
-    // Hands a record to the writer thread, starting it on first use.
-    static void appendLog(XLogItem* item);
-    // Takes the oldest queued record, or null; the caller holds g_logMutex.
-    static XLogItem* popFrontLog();
+    // Queues a record for the writer thread, starting it on first use.
+    static void appendLog(QString text, int level);
     // Stops the writer after the line in hand, drops what is still queued and
     // closes the file. Lines logged afterwards are dropped.
     static void releaseInstance();
@@ -46,7 +45,7 @@ private:
 
 // The queue and its locks are never destroyed: a writer thread that is still
 // waiting when the process exits must not find them gone.
-extern QList<XLogItem*>& g_logItemList;
+extern QVector<XLogItem>& g_logItemList;
 extern QMutex& g_logMutex;
 extern QWaitCondition& g_logWaitCondition;
 extern XLogManager* g_logManager;

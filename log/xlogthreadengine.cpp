@@ -1,7 +1,8 @@
 #include "log/xlogthreadengine.h"
 
-#include "log/xlogitem.h"
 #include "log/xlogmanager.h"
+
+#include <QFile>
 
 XLogThreadEngine::XLogThreadEngine() : QThread(nullptr) {}
 
@@ -20,10 +21,15 @@ constexpr int kMaxBatch = 4096;
 
 void XLogThreadEngine::run()
 {
-    if (!XLogManager::instance()) {
+    XLogManager* manager = XLogManager::instance();
+    if (!manager) {
         return;
     }
-    QList<XLogItem*> batch;
+    // The file lives until teardown, which waits for this thread first.
+    QFile* file = manager->getFile();
+    QVector<XLogItem> batch;
+    QByteArray lines;
+    lines.reserve(kMaxBatch * 96);
     for (;;) {
         g_logMutex.lock();
         if (m_bStop) {
@@ -37,21 +43,26 @@ void XLogThreadEngine::run()
             g_logMutex.unlock();
             continue;
         }
-        // What is queued so far, oldest first, goes out in one write: one lock
-        // and one system call for many lines keeps the producers from queueing
-        // up behind the writer, and no line waits for a later one.
-        if (g_logItemList.size() <= kMaxBatch) {
-            batch.swap(g_logItemList);
-        } else {
-            batch = g_logItemList.mid(0, kMaxBatch);
-            g_logItemList.erase(g_logItemList.begin(), g_logItemList.begin() + kMaxBatch);
-        }
+        // Everything queued so far, oldest first, is taken at once; the list
+        // handed back is the emptied one of the last round, room and all.
+        batch.swap(g_logItemList);
         g_logMutex.unlock();
-        if (!isStopping()) {
-            XLogItem::writeLines(batch);
+        // Written outside the lock: a thread that logs meanwhile never waits
+        // for the disk. One write(2) per slice keeps the calls few and no
+        // line waits for a later one.
+        for (int from = 0; from < batch.size() && !isStopping(); from += kMaxBatch) {
+            const int to = qMin(batch.size(), from + kMaxBatch);
+            lines.resize(0);
+            for (int i = from; i < to; ++i) {
+                batch.at(i).appendLine(&lines);
+            }
+            file->write(lines);
         }
-        qDeleteAll(batch);
         batch.clear();
+        if (batch.capacity() > kMaxBatch * 16) {
+            // A burst's room is not kept for the rest of the run.
+            batch.squeeze();
+        }
     }
 }
 

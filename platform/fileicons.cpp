@@ -59,9 +59,16 @@ QString launcherIcon(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         return QString();
     }
+    // One buffer for every line: the QByteArray readLine allocates its whole
+    // limit for each line, and atEnd() asks the file's size each time.
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
     bool inEntry = false;
-    for (int lines = 0; lines < 10000 && !file.atEnd(); ++lines) {
-        const QByteArray line = file.readLine(64 * 1024).trimmed();
+    for (int lines = 0; lines < 10000; ++lines) {
+        const qint64 read = file.readLine(buffer.data(), buffer.size());
+        if (read <= 0) {
+            break;
+        }
+        const QByteArray line = QByteArray::fromRawData(buffer.constData(), int(read)).trimmed();
         if (line.startsWith('[')) {
             inEntry = line == "[Desktop Entry]";
             continue;
@@ -130,6 +137,12 @@ public:
                 add(type.name(), glob.toLower());
             }
         }
+        // One expression for all of them: a name is matched once, not once a glob.
+        if (!m_otherGlobPatterns.isEmpty()) {
+            m_otherGlobs.setPattern(m_otherGlobPatterns.join(QLatin1Char('|')));
+            m_otherGlobs.optimize();
+        }
+        m_otherGlobPatterns.clear();
     }
 
     // The suffix that decides the name's type, or "" when the suffix alone
@@ -145,10 +158,8 @@ public:
             claimedBy(m_beginnings, m_beginningLengths, lower, false)) {
             return QString();
         }
-        for (const QRegularExpression& glob : m_otherGlobs) {
-            if (glob.match(lower).hasMatch()) {
-                return QString();
-            }
+        if (!m_otherGlobs.pattern().isEmpty() && m_otherGlobs.match(lower).hasMatch()) {
+            return QString();
         }
         return name.mid(dot + 1);
     }
@@ -213,9 +224,8 @@ private:
             m_beginningLengths.insert(head.size());
             return;
         }
-        m_otherGlobs << QRegularExpression(QRegularExpression::anchoredPattern(
+        m_otherGlobPatterns << QStringLiteral("(?:%1)").arg(QRegularExpression::anchoredPattern(
             QRegularExpression::wildcardToRegularExpression(glob)));
-        m_otherGlobs.last().optimize();
     }
 
     QHash<QString, QSet<QString>> m_suffixTypes;
@@ -224,7 +234,8 @@ private:
     QSet<int> m_endingLengths;
     QSet<QString> m_beginnings;
     QSet<int> m_beginningLengths;
-    QVector<QRegularExpression> m_otherGlobs;
+    QStringList m_otherGlobPatterns; // while the rule is built
+    QRegularExpression m_otherGlobs; // any of them; no pattern when there are none
 };
 
 // What the cache knows; used with the theme lock held.

@@ -223,7 +223,7 @@ void TestLog::teardownDropsQueuedAndLaterLines()
     writeLog("queued-0", 0);
     g_logMutex.lock();
     for (int i = 1; i < count; ++i) {
-        g_logItemList.append(new XLogItem(QString("queued-%1").arg(i), 0));
+        g_logItemList.append(XLogItem(QString("queued-%1").arg(i), 0));
     }
     g_logMutex.unlock();
     XLogManager::releaseInstance();

@@ -9,6 +9,7 @@
 #include "platform/fontsubstitution.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -20,6 +21,9 @@
 #include <QRadialGradient>
 #include <QtMath>
 
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -775,6 +779,8 @@ struct Picture
     QSize size;
     std::function<void(QPainter&, const QSize&)> draw;
     bool opaque = false;
+    // Decoded while the user waits for a window: see writeFastPng.
+    bool fastToDecode = false;
 };
 
 std::vector<Picture> pictures()
@@ -808,29 +814,69 @@ std::vector<Picture> pictures()
         {third + "itemshadow.png", {300, 300}, drawItemShadow},
         {third + "rolldirection.png", {143, 54}, drawRollDirection},
 
-        {splash + "background.png", {1200, 720}, drawGuideBackground},
-        {splash + "dynamicPoint.png", {20, 20}, drawDynamicPoint},
-        {splash + "handle.png", {63, 74}, drawHand},
-        {splash + "logo.png", {76, 76}, drawLogo},
-        {splash + "logoHexagon.png", {91, 105}, drawLogoHexagon},
-        {splash + "mouse.png", {19, 71}, drawMouse},
-        {splash + "mouseLine.png", {238, 47}, drawMouseLine},
-        {splash + "mouseNight.png", {25, 27}, drawMouseNight},
-        {splash + "nextBtn_default.png", {32, 32}, drawNextDefault},
-        {splash + "nextBtn_hover.png", {32, 32}, drawNextHover},
-        {splash + "nodeBG.png", {122, 116}, drawNodeGlow},
-        {splash + "noSelectRound.png", {17, 17}, drawNoSelectRound},
-        {splash + "preBtn_default.png", {32, 32}, drawPreDefault},
-        {splash + "preBtn_hover.png", {32, 32}, drawPreHover},
-        {splash + "RMenu.png", {209, 142}, drawMenuPicture},
-        {splash + "rootNode.png", {91, 105}, drawGuideRootNode},
-        {splash + "scrollBar.png", {5, 186}, drawScrollBar},
-        {splash + "selectAllItem_default.png", {15, 15}, drawSelectAllDefault},
-        {splash + "selectAllItem_hover.png", {15, 15}, drawSelectAllHover},
-        {splash + "selectBoxBG.png", {252, 384}, drawSelectBox},
-        {splash + "selectItemChecked_default.png", {17, 17}, drawItemChecked},
-        {splash + "zelnorprompt.png", {172, 15}, drawBrandStrip},
+        {splash + "background.png", {1200, 720}, drawGuideBackground, false, true},
+        {splash + "dynamicPoint.png", {20, 20}, drawDynamicPoint, false, true},
+        {splash + "handle.png", {63, 74}, drawHand, false, true},
+        {splash + "logo.png", {76, 76}, drawLogo, false, true},
+        {splash + "logoHexagon.png", {91, 105}, drawLogoHexagon, false, true},
+        {splash + "mouse.png", {19, 71}, drawMouse, false, true},
+        {splash + "mouseLine.png", {238, 47}, drawMouseLine, false, true},
+        {splash + "mouseNight.png", {25, 27}, drawMouseNight, false, true},
+        {splash + "nextBtn_default.png", {32, 32}, drawNextDefault, false, true},
+        {splash + "nextBtn_hover.png", {32, 32}, drawNextHover, false, true},
+        {splash + "nodeBG.png", {122, 116}, drawNodeGlow, false, true},
+        {splash + "noSelectRound.png", {17, 17}, drawNoSelectRound, false, true},
+        {splash + "preBtn_default.png", {32, 32}, drawPreDefault, false, true},
+        {splash + "preBtn_hover.png", {32, 32}, drawPreHover, false, true},
+        {splash + "RMenu.png", {209, 142}, drawMenuPicture, false, true},
+        {splash + "rootNode.png", {91, 105}, drawGuideRootNode, false, true},
+        {splash + "scrollBar.png", {5, 186}, drawScrollBar, false, true},
+        {splash + "selectAllItem_default.png", {15, 15}, drawSelectAllDefault, false, true},
+        {splash + "selectAllItem_hover.png", {15, 15}, drawSelectAllHover, false, true},
+        {splash + "selectBoxBG.png", {252, 384}, drawSelectBox, false, true},
+        {splash + "selectItemChecked_default.png", {17, 17}, drawItemChecked, false, true},
+        {splash + "zelnorprompt.png", {172, 15}, drawBrandStrip, false, true},
     };
+}
+
+// An 8-bit RGBA PNG whose rows carry no filter, deflated at the fastest
+// level. The encoder's usual row filters and strongest level shrink a
+// gradient by a few kilobytes but make it two to four times slower to
+// decode, which the guide pays for its whole-window background each time it
+// opens. The toolkit's writer chooses the filters itself, so libpng is
+// called directly.
+// libpng reports an error by a long jump back here.
+bool writePngRows(png_structp png, png_infop info, FILE* out, const QImage& image)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height(); ++y) {
+        png_write_row(png, image.constScanLine(y));
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool writeFastPng(const QString& file, const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
+    FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
+    if (!out) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = info && writePngRows(png, info, out, image);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(out) == 0 && written;
 }
 
 bool writePicture(const QString& outDir, const Picture& pic)
@@ -851,12 +897,19 @@ bool writePicture(const QString& outDir, const Picture& pic)
         std::fprintf(stderr, "makeimages: cannot create the folder of %s\n", qPrintable(file));
         return false;
     }
-    QImageWriter writer(file, "png");
-    writer.setQuality(0); // smallest file; the PNG is lossless either way
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "makeimages: cannot write %s: %s\n", qPrintable(file),
-                     qPrintable(writer.errorString()));
-        return false;
+    if (pic.fastToDecode) {
+        if (!writeFastPng(file, image)) {
+            std::fprintf(stderr, "makeimages: cannot write %s\n", qPrintable(file));
+            return false;
+        }
+    } else {
+        QImageWriter writer(file, "png");
+        writer.setQuality(0); // smallest file; the PNG is lossless either way
+        if (!writer.write(image)) {
+            std::fprintf(stderr, "makeimages: cannot write %s: %s\n", qPrintable(file),
+                         qPrintable(writer.errorString()));
+            return false;
+        }
     }
     std::printf("%s %dx%d\n", qPrintable(pic.path), pic.size.width(), pic.size.height());
     return true;

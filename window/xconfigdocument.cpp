@@ -40,9 +40,10 @@ QJsonObject nodeObject(XHexagon* node, const XHexagonTree* rootOf)
                        keyOf(node->getBorderNode(kSidesByName[side - 1])));
     }
     const QString key = node->getNodeKey();
+    const QString realName = getNodeRealName(key);
     const QPointF centre = node->getHeartpos();
     QJsonObject object;
-    object.insert(QLatin1String("configfullpath"), node->getRelativeConfigFullPath());
+    object.insert(QLatin1String("configfullpath"), node->getRelativeConfigFullPath(realName));
     object.insert(QLatin1String("fullpath"), node->getRelativeFullPath());
     if (rootOf) {
         object.insert(QLatin1String("isExpand"), rootOf->isExpand());
@@ -52,7 +53,7 @@ QJsonObject nodeObject(XHexagon* node, const XHexagonTree* rootOf)
     object.insert(QLatin1String("nodeBorderPtr"), borders);
     object.insert(QLatin1String("nodeKey"), key);
     object.insert(QLatin1String("nodeopacity"), node->getBackgroundOpacity());
-    object.insert(QLatin1String("realName"), getNodeRealName(key));
+    object.insert(QLatin1String("realName"), realName);
     object.insert(QLatin1String("viewText"), node->getText());
     object.insert(QLatin1String("x"), centre.x());
     object.insert(QLatin1String("y"), centre.y());

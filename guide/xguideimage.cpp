@@ -1,0 +1,28 @@
+#include "guide/xguideimage.h"
+
+#include <QImageReader>
+
+XGuideImage::XGuideImage(const QString& path) : m_path(path) {}
+
+QSize XGuideImage::size() const
+{
+    if (!m_bSizeRead) {
+        m_bSizeRead = true;
+        const QSize header = QImageReader(m_path).size();
+        m_size = header.isValid() ? header : QSize(0, 0);
+    }
+    return m_size;
+}
+
+const QImage& XGuideImage::image() const
+{
+    if (!m_bDecoded) {
+        m_bDecoded = true;
+        m_image = QImage(m_path);
+        // A file whose header reads but whose pixels do not is laid out as
+        // the null image it loads as.
+        m_size = m_image.size();
+        m_bSizeRead = true;
+    }
+    return m_image;
+}
