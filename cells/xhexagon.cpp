@@ -351,14 +351,10 @@ bool XHexagon::containsPoint(double x, double y) const
 
 XHexagon* XHexagon::hitNode(QPointF p)
 {
-    QList<XHexagon*> nodes;
-    getNodeList(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (node->m_showType != ShowType_GONE && node->containsPoint(p.x(), p.y())) {
-            return node;
-        }
-    }
-    return nullptr;
+    // Asked on every pointer move over a cell: no list of the cluster.
+    return firstInWalk([p](const XHexagon* node) {
+        return node->m_showType != ShowType_GONE && node->containsPoint(p.x(), p.y());
+    });
 }
 
 int XHexagon::isInAttachRing(double x, double y) const
