@@ -20,9 +20,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdlib>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,10 +42,35 @@ QString configFolder()
     return g_userFilePath + "/" + g_configDirName;
 }
 
-// The desktop folders, as QStandardPaths gives them. Asking it reads and
-// parses user-dirs.dirs each time, which costs more than the move of a file
-// itself: the answer is kept for as long as the file, the home and the
-// config folder stay the same (a stat of the file tells).
+// The whole of a small file, or false when it cannot be read.
+bool readSmallFile(const QByteArray& path, QByteArray* content)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        content->append(buffer, int(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The desktop folders, as QStandardPaths gives them. Asking it parses
+// user-dirs.dirs with a regular expression made anew each time, which costs
+// more than the move of a file itself: the answer is kept for as long as the
+// file's text, the home and the config folder stay the same. The text is
+// compared, not the file's time, which two quick rewrites can share.
 QStringList desktopLocations()
 {
     struct Memo
@@ -51,8 +78,8 @@ QStringList desktopLocations()
         QByteArray configFile;
         QByteArray home;
         bool testMode = false;
-        bool exists = false;
-        struct stat file = {};
+        bool readable = false;
+        QByteArray text;
         QStringList locations;
         bool valid = false;
     };
@@ -69,24 +96,17 @@ QStringList desktopLocations()
                                       : (home.isEmpty() ? QByteArray("/") : home) + "/.config";
     const QByteArray configFile = configHome + "/user-dirs.dirs";
     const bool testMode = QStandardPaths::isTestModeEnabled();
-    struct stat file = {};
-    const bool exists = ::stat(configFile.constData(), &file) == 0;
-    auto same = [&] {
-        return memo.valid && memo.configFile == configFile && memo.home == home &&
-               memo.testMode == testMode && memo.exists == exists &&
-               (!exists || (memo.file.st_ino == file.st_ino && memo.file.st_dev == file.st_dev &&
-                            memo.file.st_size == file.st_size &&
-                            memo.file.st_mtim.tv_sec == file.st_mtim.tv_sec &&
-                            memo.file.st_mtim.tv_nsec == file.st_mtim.tv_nsec));
-    };
+    QByteArray text;
+    const bool readable = readSmallFile(configFile, &text);
     QMutexLocker locker(&mutex);
-    if (!same()) {
+    if (!memo.valid || memo.configFile != configFile || memo.home != home ||
+        memo.testMode != testMode || memo.readable != readable || memo.text != text) {
         memo.locations = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
         memo.configFile = configFile;
         memo.home = home;
         memo.testMode = testMode;
-        memo.exists = exists;
-        memo.file = file;
+        memo.readable = readable;
+        memo.text = text;
         memo.valid = true;
     }
     return memo.locations;
