@@ -293,11 +293,43 @@ void XHexagonTree::linkAtSide(XHexagon* dest, XHexagon* src, int side)
 
 void XHexagonTree::closeLinks(XHexagon* dest, XHexagon* node)
 {
+    // Without the place index each place asked about is a walk of the whole
+    // cluster; one walk finds the members on all of node's free places
+    // instead. Its answers hold while nothing but node moves: linking moves
+    // only node and the members marked to follow a move, and none is marked
+    // when the walk sees none (nothing here marks one). A place that two
+    // members claim, or a node that moved, is asked again as before.
+    const bool indexed = m_pPlaceIndex && m_pPlaceIndex->squareOf.contains(dest);
+    QPointF place[7];
+    XHexagon* first[7] = {nullptr};
+    int count[7] = {0};
+    bool marked = false;
+    const QPointF anchor = node->getAnchorPos();
+    if (!indexed) {
+        bool asked[7] = {false};
+        for (int side = 1; side <= 6; ++side) {
+            asked[side] = node->isBorderFree(side);
+            place[side] = node->neighbourCenterOfAnchor(side);
+        }
+        dest->firstInWalk([&](XHexagon* member) {
+            marked = marked || (member->getMarkFlags() & XHexagon::MarkFlag_Move);
+            for (int side = 1; side <= 6; ++side) {
+                if (asked[side] && standsAt(member, place[side]) && count[side]++ == 0) {
+                    first[side] = member;
+                }
+            }
+            return false;
+        });
+    }
     for (int side = 1; side <= 6; ++side) {
         if (!node->isBorderFree(side)) {
             continue;
         }
-        XHexagon* neighbour = memberAt(dest, node->neighbourCenterOfAnchor(side));
+        const QPointF at = node->getAnchorPos();
+        const bool known =
+            !indexed && !marked && count[side] <= 1 && at.x() == anchor.x() && at.y() == anchor.y();
+        XHexagon* neighbour =
+            known ? first[side] : memberAt(dest, node->neighbourCenterOfAnchor(side));
         if (neighbour) {
             attachNode(neighbour, node, XHexagon::oppositeSide(side));
         }
