@@ -351,14 +351,10 @@ bool XHexagon::containsPoint(double x, double y) const
 
 XHexagon* XHexagon::hitNode(QPointF p)
 {
-    QList<XHexagon*> nodes;
-    getNodeList(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (node->m_showType != ShowType_GONE && node->containsPoint(p.x(), p.y())) {
-            return node;
-        }
-    }
-    return nullptr;
+    // Asked on every pointer move over a cell: no list of the cluster.
+    return firstInWalk([p](const XHexagon* node) {
+        return node->m_showType != ShowType_GONE && node->containsPoint(p.x(), p.y());
+    });
 }
 
 int XHexagon::isInAttachRing(double x, double y) const
@@ -405,14 +401,7 @@ bool XHexagon::isNearRoot(XHexagon* other) const
 
 bool XHexagon::clusterHasRoot()
 {
-    QList<XHexagon*> nodes;
-    getNodeList(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (node->m_bIsRoot) {
-            return true;
-        }
-    }
-    return false;
+    return clusterHas([](const XHexagon* node) { return node->m_bIsRoot; });
 }
 
 // ---- cluster walks -------------------------------------------------------
@@ -445,13 +434,18 @@ int XHexagon::markCluster(int bits)
     return marked;
 }
 
+quint64 XHexagon::nextWalkNumber()
+{
+    static std::atomic<quint64> walks{0};
+    return walks.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void XHexagon::getNodeList(QList<XHexagon*>& list)
 {
     // Depth first, sides in order: each node is taken when first reached.
     // One pass: a node is known as reached by this walk's number, which no
     // other walk, on any thread, shares.
-    static std::atomic<quint64> walks{0};
-    const quint64 walk = walks.fetch_add(1, std::memory_order_relaxed) + 1;
+    const quint64 walk = nextWalkNumber();
     auto take = [&list, walk](XHexagon* node) {
         node->m_walkNumber = walk;
         node->m_markFlags &= ~MarkFlag_Visit;
@@ -487,6 +481,16 @@ bool XHexagon::blitsFollowShift(QPointF shift) const
 void XHexagon::placeAt(QPointF pos, bool resetAnchor)
 {
     m_markFlags &= ~MarkFlag_Move;
+    // A layout puts most members where they already stand: their geometry
+    // and their pixels stay, and asking for a repaint of each would make the
+    // window unite a rectangle per member for every file added. Compared
+    // exactly: QPointF's == is fuzzy.
+    const bool heartStays = pos.x() == m_heartPos.x() && pos.y() == m_heartPos.y();
+    const bool anchorStays =
+        !resetAnchor || (pos.x() == m_anchorPos.x() && pos.y() == m_anchorPos.y());
+    if (heartStays && anchorStays) {
+        return;
+    }
     // Moved by whole pixels, the node puts the same images as many pixels
     // further: the kept ones go along instead of being made again.
     const QPointF shift = pos - m_heartPos;

@@ -159,6 +159,55 @@ public:
     int getMarkFlags() const { return m_markFlags; }
     void setMarkFlag(int bits, bool wholeCluster);
     void getNodeList(QList<XHexagon*>& list);
+    // The first node of the cluster, in getNodeList's order, for which
+    // found(node) is true; null when none is. The walk stops there.
+    template <typename Found> XHexagon* firstInWalk(Found found)
+    {
+        const quint64 walk = nextWalkNumber();
+        m_walkNumber = walk;
+        if (found(this)) {
+            return this;
+        }
+        std::vector<WalkStep> stack{{this, 0}};
+        while (!stack.empty()) {
+            WalkStep& step = stack.back();
+            if (step.side == 6) {
+                stack.pop_back();
+                continue;
+            }
+            XHexagon* node = step.node->links()[step.side++];
+            if (node && node->m_walkNumber != walk) {
+                node->m_walkNumber = walk;
+                if (found(node)) {
+                    return node;
+                }
+                stack.push_back({node, 0});
+            }
+        }
+        return nullptr;
+    }
+    // Whether the cluster holds a node for which found(node) is true. The
+    // walk goes breadth first from this node and stops at the first such
+    // node, so a question about a near node costs no whole walk.
+    template <typename Found> bool clusterHas(Found found)
+    {
+        const quint64 walk = nextWalkNumber();
+        std::vector<XHexagon*> queue{this};
+        m_walkNumber = walk;
+        for (size_t at = 0; at < queue.size(); ++at) {
+            XHexagon* node = queue[at];
+            if (found(node)) {
+                return true;
+            }
+            for (XHexagon* next : node->links()) {
+                if (next && next->m_walkNumber != walk) {
+                    next->m_walkNumber = walk;
+                    queue.push_back(next);
+                }
+            }
+        }
+        return false;
+    }
 
     void moveToPos(QPointF pos, bool withMarked, bool resetAnchor);
 
@@ -242,6 +291,9 @@ protected slots:
     void xSetShowType();
 
 private:
+    // A number for a walk that marks the nodes it reached, shared by no
+    // other walk on any thread.
+    static quint64 nextWalkNumber();
     // One node of a depth-first walk and the number of its sides walked.
     struct WalkStep
     {

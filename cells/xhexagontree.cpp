@@ -89,20 +89,18 @@ int chooseSide(const XHexagon* dest, int side)
 bool standsAt(const XHexagon* member, QPointF place)
 {
     const QPointF delta = member->getAnchorPos() - place;
+    // Most members stand far off: a side of the distance tells that first.
+    if (std::abs(delta.x()) >= XHexagon::GridHalfPitch ||
+        std::abs(delta.y()) >= XHexagon::GridHalfPitch) {
+        return false;
+    }
     return std::hypot(delta.x(), delta.y()) < XHexagon::GridHalfPitch;
 }
 
 // The first member of node's cluster, in walk order, that stands on `place`.
 XHexagon* walkToMemberAt(XHexagon* node, QPointF place)
 {
-    QList<XHexagon*> cluster;
-    node->getNodeList(cluster);
-    for (XHexagon* member : qAsConst(cluster)) {
-        if (standsAt(member, place)) {
-            return member;
-        }
-    }
-    return nullptr;
+    return node->firstInWalk([place](const XHexagon* member) { return standsAt(member, place); });
 }
 
 // Grid squares of the place index, as wide as two places side by side.
@@ -252,9 +250,7 @@ bool XHexagonTree::hasNode(XHexagon* node) const
     if (!node || !m_pRootNode) {
         return false;
     }
-    QList<XHexagon*> members;
-    getAllNodes(members);
-    return members.contains(node);
+    return m_pRootNode->clusterHas([node](const XHexagon* member) { return member == node; });
 }
 
 XHexagon* XHexagonTree::hitNode(QPointF point) const
@@ -297,11 +293,43 @@ void XHexagonTree::linkAtSide(XHexagon* dest, XHexagon* src, int side)
 
 void XHexagonTree::closeLinks(XHexagon* dest, XHexagon* node)
 {
+    // Without the place index each place asked about is a walk of the whole
+    // cluster; one walk finds the members on all of node's free places
+    // instead. Its answers hold while nothing but node moves: linking moves
+    // only node and the members marked to follow a move, and none is marked
+    // when the walk sees none (nothing here marks one). A place that two
+    // members claim, or a node that moved, is asked again as before.
+    const bool indexed = m_pPlaceIndex && m_pPlaceIndex->squareOf.contains(dest);
+    QPointF place[7];
+    XHexagon* first[7] = {nullptr};
+    int count[7] = {0};
+    bool marked = false;
+    const QPointF anchor = node->getAnchorPos();
+    if (!indexed) {
+        bool asked[7] = {false};
+        for (int side = 1; side <= 6; ++side) {
+            asked[side] = node->isBorderFree(side);
+            place[side] = node->neighbourCenterOfAnchor(side);
+        }
+        dest->firstInWalk([&](XHexagon* member) {
+            marked = marked || (member->getMarkFlags() & XHexagon::MarkFlag_Move);
+            for (int side = 1; side <= 6; ++side) {
+                if (asked[side] && standsAt(member, place[side]) && count[side]++ == 0) {
+                    first[side] = member;
+                }
+            }
+            return false;
+        });
+    }
     for (int side = 1; side <= 6; ++side) {
         if (!node->isBorderFree(side)) {
             continue;
         }
-        XHexagon* neighbour = memberAt(dest, node->neighbourCenterOfAnchor(side));
+        const QPointF at = node->getAnchorPos();
+        const bool known =
+            !indexed && !marked && count[side] <= 1 && at.x() == anchor.x() && at.y() == anchor.y();
+        XHexagon* neighbour =
+            known ? first[side] : memberAt(dest, node->neighbourCenterOfAnchor(side));
         if (neighbour) {
             attachNode(neighbour, node, XHexagon::oppositeSide(side));
         }

@@ -25,7 +25,20 @@ using FileId = std::pair<dev_t, ino_t>;
 struct Target
 {
     FileId id;
-    std::string canonical; // matched against map names when devices disagree
+    QString path;
+    // Matched against map names when devices disagree; resolved only then,
+    // since resolving costs a system call per part of the path.
+    mutable std::string canonical;
+    mutable bool resolved = false;
+
+    const std::string& canonicalName() const
+    {
+        if (!resolved) {
+            canonical = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+            resolved = true;
+        }
+        return canonical;
+    }
 };
 
 struct CloseDir
@@ -49,6 +62,56 @@ bool isNumber(const char* text)
             return false;
         }
     }
+    return true;
+}
+
+char* skipField(char* at)
+{
+    while (*at == ' ') {
+        ++at;
+    }
+    while (*at && *at != ' ' && *at != '\n') {
+        ++at;
+    }
+    return at;
+}
+
+// The device, inode and name of a maps line, read by hand: a process maps
+// hundreds of files, and sscanf's cost per line made up most of the scan.
+// As "%*s %*s %*s %x:%x %llu %n" would read it.
+bool parseMapsLine(char* line, unsigned* major, unsigned* minor, unsigned long long* ino,
+                   char** name)
+{
+    char* at = skipField(skipField(skipField(line)));
+    while (*at == ' ') {
+        ++at;
+    }
+    char* end = nullptr;
+    const unsigned long high = std::strtoul(at, &end, 16);
+    if (end == at || *end != ':') {
+        return false;
+    }
+    at = end + 1;
+    const unsigned long low = std::strtoul(at, &end, 16);
+    if (end == at) {
+        return false;
+    }
+    at = end;
+    while (*at == ' ') {
+        ++at;
+    }
+    const unsigned long long inode = std::strtoull(at, &end, 10);
+    if (end == at) {
+        return false;
+    }
+    at = end;
+    while (*at == ' ' || *at == '\t' || *at == '\n') {
+        ++at;
+    }
+    *major = unsigned(high);
+    *minor = unsigned(low);
+    *ino = inode;
+    *name = at;
     return true;
 }
 
@@ -83,7 +146,7 @@ private:
             }
             // Some file systems show another device number in maps and locks
             // than stat gives; the name then decides.
-            if (target.id.first == dev || (name && target.canonical == name)) {
+            if (target.id.first == dev || (name && target.canonicalName() == name)) {
                 m_found.insert(target.id);
             }
         }
@@ -168,12 +231,10 @@ private:
             unsigned major = 0;
             unsigned minor = 0;
             unsigned long long ino = 0;
-            int nameAt = 0;
-            if (std::sscanf(line, "%*s %*s %*s %x:%x %llu %n", &major, &minor, &ino, &nameAt) < 3 ||
-                ino == 0) {
+            char* name = nullptr;
+            if (!parseMapsLine(line, &major, &minor, &ino, &name) || ino == 0) {
                 continue;
             }
-            char* name = line + nameAt;
             name[std::strcspn(name, "\n")] = '\0';
             note(makedev(major, minor), ino_t(ino), name);
         }
@@ -194,7 +255,7 @@ bool targetOf(const QString& path, Target* target)
         return false;
     }
     target->id = FileId(st.st_dev, st.st_ino);
-    target->canonical = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+    target->path = path;
     return true;
 }
 

@@ -13,21 +13,103 @@
 #include "log/xlogmanager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 bool pathExists(const QString& path)
 {
-    return QFileInfo::exists(path) || isPathExists(path);
+    // QFileInfo::exists asks access(2) as isPathExists does, both through
+    // links: a path the first does not find, the second does not either,
+    // so one question does for both.
+    return isPathExists(path);
 }
 
 // The folder that holds config.json and every cell folder.
 QString configFolder()
 {
     return g_userFilePath + "/" + g_configDirName;
+}
+
+// The whole of a small file, or false when it cannot be read.
+bool readSmallFile(const QByteArray& path, QByteArray* content)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        content->append(buffer, int(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The desktop folders, as QStandardPaths gives them. Asking it parses
+// user-dirs.dirs with a regular expression made anew each time, which costs
+// more than the move of a file itself: the answer is kept for as long as the
+// file's text, the home and the config folder stay the same. The text is
+// compared, not the file's time, which two quick rewrites can share.
+QStringList desktopLocations()
+{
+    struct Memo
+    {
+        QByteArray configFile;
+        QByteArray home;
+        bool testMode = false;
+        bool readable = false;
+        QByteArray text;
+        QStringList locations;
+        bool valid = false;
+    };
+    static QMutex mutex;
+    static Memo memo;
+
+    // Where QStandardPaths looks for the file. Read without Qt's lock of the
+    // environment: the other threads take it often.
+    const char* const homeVar = std::getenv("HOME");
+    const char* const configVar = std::getenv("XDG_CONFIG_HOME");
+    const QByteArray home = homeVar ? QByteArray(homeVar) : QByteArray();
+    const QByteArray configHome = configVar && *configVar
+                                      ? QByteArray(configVar)
+                                      : (home.isEmpty() ? QByteArray("/") : home) + "/.config";
+    const QByteArray configFile = configHome + "/user-dirs.dirs";
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    QByteArray text;
+    const bool readable = readSmallFile(configFile, &text);
+    QMutexLocker locker(&mutex);
+    if (!memo.valid || memo.configFile != configFile || memo.home != home ||
+        memo.testMode != testMode || memo.readable != readable || memo.text != text) {
+        memo.locations = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+        memo.configFile = configFile;
+        memo.home = home;
+        memo.testMode = testMode;
+        memo.readable = readable;
+        memo.text = text;
+        memo.valid = true;
+    }
+    return memo.locations;
 }
 
 // Whether the folder dir (ending with "/") lies in the desktop folder. When
@@ -82,7 +164,7 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
         return false;
     }
 
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    const QStringList desktops = desktopLocations();
     const QString dir = getDirOfPath(QDir::cleanPath(fullPath));
     QString lastDesktop;
     bool onDesktop = false;
@@ -169,7 +251,7 @@ bool Widget::moveToDesktop(QString nodeKey, QString fullPath, QString strRootNod
         return true;
     }
 
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    const QStringList desktops = desktopLocations();
     if (desktops.isEmpty()) {
         // Nowhere to go: the file stays in its cell and the caller keeps the node.
         writeLog("moveToDesktop no desktop folder! file stays:" + source, LogLevel_Warning);

@@ -112,11 +112,14 @@ void Widget::queueInputRegion()
 void Widget::refreshInputRegion()
 {
     m_bInputRegionQueued = false;
-    QRegion region;
+    XInputRegion::Shapes shapes;
     {
         QReadLocker locker(&m_rwLock);
-        region = m_pInputRegion->compute(m_xHexagonTreeList, dragClone(m_pLBPressedHitNode));
+        shapes = XInputRegion::shapesOf(m_xHexagonTreeList, dragClone(m_pLBPressedHitNode));
     }
+    // United without the lock: a large cell takes milliseconds, during which
+    // the file worker would wait to link or unlink the next node.
+    QRegion region = m_pInputRegion->regionOf(shapes);
     // The rename field and the other child widgets take input where shown;
     // the menu is a window of its own.
     for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

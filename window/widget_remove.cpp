@@ -283,10 +283,39 @@ bool Widget::detachNode(XHexagonTree** tree, XHexagon** node)
     writeLog(countLine + ":nTreeCount:" + QString::number(m_xHexagonTreeList.size()),
              LogLevel_Normal);
 
+    // Which neighbours the cell still holds, found in one walk from its
+    // root instead of one walk each. Making a piece a cell changes no link,
+    // so the answers stay true for the neighbours still in this cell.
+    bool held[7] = {false};
+    const bool cellStands = *tree != nullptr;
+    if (cellStands && cell->getRootNode()) {
+        bool asked[7] = {false};
+        int wanted = 0;
+        for (int side = 1; side <= 6; ++side) {
+            asked[side] = neighbours[side] && neighbours[side]->getNodeTree() == cell;
+            wanted += asked[side] ? 1 : 0;
+        }
+        if (wanted > 0) {
+            cell->getRootNode()->clusterHas([&](const XHexagon* member) {
+                for (int side = 1; side <= 6; ++side) {
+                    if (asked[side] && !held[side] && member == neighbours[side]) {
+                        held[side] = true;
+                        --wanted;
+                    }
+                }
+                return wanted == 0;
+            });
+        }
+    }
     for (int side = 1; side <= 6; ++side) {
         XHexagon* neighbour = neighbours[side];
-        if (neighbour && neighbour->getNodeTree() &&
-            !neighbour->getNodeTree()->hasNode(neighbour)) {
+        XHexagonTree* neighbourCell = neighbour ? neighbour->getNodeTree() : nullptr;
+        if (!neighbourCell) {
+            continue;
+        }
+        const bool stays =
+            cellStands && neighbourCell == cell ? held[side] : neighbourCell->hasNode(neighbour);
+        if (!stays) {
             breakupTree(neighbour);
         }
     }

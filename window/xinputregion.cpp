@@ -7,11 +7,6 @@
 
 namespace {
 
-QPolygon outlineOf(const XHexagon* node)
-{
-    return node->getPolygon().toPolygon();
-}
-
 // Pairwise, so that n regions cost about n log n instead of n squared.
 QRegion unite(std::vector<QRegion> regions)
 {
@@ -84,11 +79,15 @@ void XInputRegion::remake(CellArea* area, const QVector<QPolygonF>& shapes)
 
 QRegion XInputRegion::compute(const QList<XHexagonTree*>& trees, XHexagon* extraNode)
 {
-    QHash<const XHexagonTree*, CellArea> cells;
-    cells.reserve(trees.size());
-    int known = 0;
-    int changes = 0;
-    const XHexagonTree* changed = nullptr;
+    return regionOf(shapesOf(trees, extraNode));
+}
+
+XInputRegion::Shapes XInputRegion::shapesOf(const QList<XHexagonTree*>& trees,
+                                            XHexagon* extraNode)
+{
+    Shapes result;
+    result.cells.reserve(trees.size());
+    result.shapes.reserve(trees.size());
     for (const XHexagonTree* tree : trees) {
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
@@ -99,6 +98,27 @@ QRegion XInputRegion::compute(const QList<XHexagonTree*>& trees, XHexagon* extra
                 shapes.append(node->getPolygon());
             }
         }
+        result.cells.append(tree);
+        result.shapes.append(shapes);
+    }
+    if (extraNode) {
+        result.extra.append(extraNode->getPolygon());
+    }
+    return result;
+}
+
+QRegion XInputRegion::regionOf(const Shapes& cellShapes)
+{
+    QHash<const XHexagonTree*, CellArea> cells;
+    cells.reserve(cellShapes.cells.size());
+    int known = 0;
+    int changes = 0;
+    const XHexagonTree* changed = nullptr;
+    for (int i = 0; i < cellShapes.cells.size(); ++i) {
+        // The pointer is only a key: a cell made where a gone one stood
+        // still has its shapes compared.
+        const XHexagonTree* tree = cellShapes.cells.at(i);
+        const QVector<QPolygonF>& shapes = cellShapes.shapes.at(i);
         CellArea area;
         const auto found = m_cells.constFind(tree);
         if (found != m_cells.constEnd()) {
@@ -138,8 +158,9 @@ QRegion XInputRegion::compute(const QList<XHexagonTree*>& trees, XHexagon* extra
         }
         m_cellsRegion = m_rest.united(m_cells.value(changed).region);
     }
-    if (!extraNode) {
-        return m_cellsRegion;
+    QRegion region = m_cellsRegion;
+    for (const QPolygonF& shape : cellShapes.extra) {
+        region = region.united(QRegion(shape.toPolygon()));
     }
-    return m_cellsRegion.united(QRegion(outlineOf(extraNode)));
+    return region;
 }

@@ -15,13 +15,27 @@ class XHexagonTree;
 // repaint that moved, grew or hid a few nodes rebuilds only their cells, and
 // a cell moved whole by whole pixels only shifts its region. While one cell
 // alone changes (a drag), the union of all the others is kept too.
-// Walks the node links: the caller holds the main window's lock for reading.
+// Walks the node links: the caller holds the main window's lock for reading
+// (for shapesOf only, when the work is split).
 class XInputRegion
 {
 public:
+    // The polygons of the visible nodes, cell by cell, as they stand; shared
+    // with the nodes, so they are cheap to take.
+    struct Shapes
+    {
+        QVector<const XHexagonTree*> cells;
+        QVector<QVector<QPolygonF>> shapes; // one list per cell
+        QVector<QPolygonF> extra;           // the extra node's, when given
+    };
+
     // The cells' area plus the hexagon of extraNode (the drag clone, which
     // belongs to no cell) when it is not null.
     QRegion compute(const QList<XHexagonTree*>& trees, XHexagon* extraNode);
+    // compute() in two halves: only the first reads nodes and needs the
+    // lock; the second, uniting the hexagons, may run without it.
+    static Shapes shapesOf(const QList<XHexagonTree*>& trees, XHexagon* extraNode);
+    QRegion regionOf(const Shapes& cellShapes);
 
 private:
     struct CellArea
