@@ -1,5 +1,6 @@
 #include "window/widget.h"
 
+#include "app/resourceimage.h"
 #include "carousel/xthirdstatuswidget.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -109,7 +110,7 @@ void Widget::loadNodeImages()
 {
     // Premultiplied once here, so painting never converts them again.
     auto load = [](const char* path) {
-        QImage image(QString::fromLatin1(path));
+        const QImage image = readResourcePng(QString::fromLatin1(path));
         return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     g_rootNodeImage = load(":/images/imgs/rootnode.png");
