@@ -121,18 +121,11 @@ void Widget::loadNodeImages()
 
 void Widget::initChildWidgets()
 {
-    // Seven rows of 35; frameless and translucent here, a popup each time it
-    // opens (contextMenuEvent).
+    // Seven rows of 35, put in at its first showing (addMenuRows); frameless
+    // and translucent here, a popup each time it opens (contextMenuEvent).
     m_pMenu = new XQMenu(this);
     m_pMenu->resize(207, 245);
     m_pMenu->initActions();
-    m_pMenu->addAction(m_pMenu->m_pNewNodeAction);
-    m_pMenu->addAction(m_pMenu->m_pOpacityAction);
-    m_pMenu->addAction(m_pMenu->m_pRenameNodeAction);
-    m_pMenu->addAction(m_pMenu->m_pLockMoveNodeTreeAction);
-    m_pMenu->addAction(m_pMenu->m_pRemoveNodeAction);
-    m_pMenu->addAction(m_pMenu->m_pCopyFileAction);
-    m_pMenu->addAction(m_pMenu->m_pCutFileAction);
     m_pMenu->setWindowFlags(Qt::FramelessWindowHint);
     m_pMenu->setAttribute(Qt::WA_TranslucentBackground);
     m_pMenu->hide();
@@ -159,6 +152,23 @@ void Widget::initChildWidgets()
     connect(m_pThirdStatusWidget, &XThirdStatusWidget::sigHideThirdStatus, this,
             &Widget::xShowRootNode);
     m_pThirdStatusWidget->hideLayer();
+}
+
+void Widget::addMenuRows()
+{
+    // A row put in the menu is styled and reads its images there and then:
+    // about a tenth of a start's work before its first frame, done here at
+    // the first menu instead.
+    if (!m_pMenu || !m_pMenu->actions().isEmpty()) {
+        return;
+    }
+    m_pMenu->addAction(m_pMenu->m_pNewNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pOpacityAction);
+    m_pMenu->addAction(m_pMenu->m_pRenameNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pLockMoveNodeTreeAction);
+    m_pMenu->addAction(m_pMenu->m_pRemoveNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pCopyFileAction);
+    m_pMenu->addAction(m_pMenu->m_pCutFileAction);
 }
 
 void Widget::initConnections()
