@@ -5,6 +5,7 @@
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "dialogs/cwidgetaction.h"
 #include "dialogs/xlineedit.h"
 #include "dialogs/xmsgautobox.h"
 #include "dialogs/xmsgbox.h"
@@ -126,6 +127,13 @@ void Widget::initChildWidgets()
     m_pMenu = new XQMenu(this);
     m_pMenu->resize(207, 245);
     m_pMenu->initActions();
+    // Qt polishes every new widget in the next pass of the event loop, before
+    // the first frame; the opacity row's style sheets read their images then,
+    // loading every image format plugin. Showing the menu polishes it anyway.
+    for (QWidget* row : m_pMenu->m_pOpacityWidget->findChildren<QWidget*>()) {
+        QCoreApplication::removePostedEvents(row, QEvent::PolishRequest);
+    }
+    QCoreApplication::removePostedEvents(m_pMenu->m_pOpacityWidget, QEvent::PolishRequest);
     m_pMenu->setWindowFlags(Qt::FramelessWindowHint);
     m_pMenu->setAttribute(Qt::WA_TranslucentBackground);
     m_pMenu->hide();
