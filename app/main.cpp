@@ -9,6 +9,7 @@
 #include "log/xlogmanager.h"
 #include "platform/crashhandler.h"
 #include "platform/fontsubstitution.h"
+#include "platform/glintegration.h"
 #include "platform/platformsessionwatcher.h"
 #include "window/widget.h"
 
@@ -20,8 +21,10 @@
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    platformSkipGlIntegration();
     // Destroyed last: every return below detaches the segment first.
     QApplication app(argc, argv);
+    platformSettleGlIntegration();
     const QStringList arguments = QCoreApplication::arguments();
     installFontSubstitutions();
     SingleInstance instance;

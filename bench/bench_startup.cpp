@@ -1,7 +1,8 @@
 // Start-up of the real program, from starting the process to its first
 // painted frame, with no cell and with a config.json of 5,000 nodes, beside the
 // floor of a bare Qt window as large as the screen, shown and painted once,
-// plus reading and parsing the same JSON; the two are started in turns. The frame is reported by
+// plus reading and parsing the same JSON; the two are started in turns. Both
+// make their window without Qt's OpenGL integration. The frame is reported by
 // the paint probe that FENROT_FIRST_PAINT_PROBE turns on, in both programs alike.
 //
 //   bench_startup            runs on $DISPLAY, or on a virtual X server
@@ -10,6 +11,7 @@
 #include "support/testenv.h"
 
 #include "app/firstpaintprobe.h"
+#include "platform/glintegration.h"
 #include "blockcells.h"
 
 #include <QApplication>
@@ -37,7 +39,11 @@ constexpr int kColumns = 10;
 
 int runFloor(int argc, char** argv)
 {
+    // Without Qt's OpenGL integration, as the program starts: a raster window
+    // needs none.
+    platformSkipGlIntegration();
     QApplication app(argc, argv);
+    platformSettleGlIntegration();
     if (argc > 2) {
         QFile file(QString::fromLocal8Bit(argv[2]));
         if (!file.open(QIODevice::ReadOnly) || !QJsonDocument::fromJson(file.readAll()).isArray()) {

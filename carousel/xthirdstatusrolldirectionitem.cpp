@@ -1,11 +1,13 @@
 #include "carousel/xthirdstatusrolldirectionitem.h"
 
+#include "app/resourceimage.h"
 #include "carousel/carouselcolors.h"
 
 #include <QPainter>
 
 XThirdStatusRollDirectionItem::XThirdStatusRollDirectionItem(QGraphicsItem* parent)
-    : QGraphicsObject(parent), m_pixmap(QStringLiteral(":/images/thirdImages/rolldirection.png"))
+    : QGraphicsObject(parent),
+      m_pixmap(QPixmap::fromImage(readResourcePng(":/images/thirdImages/rolldirection.png")))
 {
     m_font.setFamily(QStringLiteral("Microsoft YaHei"));
     m_font.setPixelSize(30);

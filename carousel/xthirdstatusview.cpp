@@ -1,5 +1,6 @@
 #include "carousel/xthirdstatusview.h"
 
+#include "app/resourceimage.h"
 #include "carousel/xitemmoveanimation.h"
 #include "carousel/xthirdstatusitem.h"
 #include "carousel/xthirdstatusrolldirectionitem.h"
@@ -46,7 +47,7 @@ XThirdStatusView::XThirdStatusView(QWidget* parent) : QGraphicsView(parent)
 void XThirdStatusView::initScene()
 {
     // One shadow per card width in use, each scaled from the one before.
-    QPixmap shadow(QStringLiteral(":/images/thirdImages/itemshadow.png"));
+    QPixmap shadow = QPixmap::fromImage(readResourcePng(":/images/thirdImages/itemshadow.png"));
     int key = 180;
     int side = 300;
     for (int i = 0; i < 6; ++i) {

@@ -1,5 +1,6 @@
 #include "carousel/xthirdstatuswidget.h"
 
+#include "app/resourceimage.h"
 #include "carousel/xitemleftmovelightanimation.h"
 #include "carousel/xitemrightmovelightanimation.h"
 #include "carousel/xthirdstatusiteminfownd.h"
@@ -15,12 +16,7 @@
 
 #include <algorithm>
 
-XThirdStatusWidget::XThirdStatusWidget(QWidget* parent)
-    : QWidget(parent), m_mainBgPixmap(QStringLiteral(":/images/thirdImages/main_bg.png")),
-      m_mainBgLightPixmap(QStringLiteral(":/images/thirdImages/main_bg_light.png")),
-      m_scaleplatePixmap(QStringLiteral(":/images/thirdImages/scaleplate.png")),
-      m_leftBgPixmap(QStringLiteral(":/images/thirdImages/left_bg.png")),
-      m_rightBgPixmap(QStringLiteral(":/images/thirdImages/right_bg.png"))
+XThirdStatusWidget::XThirdStatusWidget(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     initChildren();
@@ -88,8 +84,23 @@ void XThirdStatusWidget::setItems(const QList<XThirdStatusItemData>& items)
     m_pInfoWnd->hide();
 }
 
+void XThirdStatusWidget::loadImages()
+{
+    if (m_bImagesLoaded) {
+        return;
+    }
+    m_bImagesLoaded = true;
+    m_mainBgPixmap = QPixmap::fromImage(readResourcePng(":/images/thirdImages/main_bg.png"));
+    m_mainBgLightPixmap =
+        QPixmap::fromImage(readResourcePng(":/images/thirdImages/main_bg_light.png"));
+    m_scaleplatePixmap = QPixmap::fromImage(readResourcePng(":/images/thirdImages/scaleplate.png"));
+    m_leftBgPixmap = QPixmap::fromImage(readResourcePng(":/images/thirdImages/left_bg.png"));
+    m_rightBgPixmap = QPixmap::fromImage(readResourcePng(":/images/thirdImages/right_bg.png"));
+}
+
 void XThirdStatusWidget::showInRect(const QRect& r)
 {
+    loadImages();
     setLayerRect(r);
     m_pViewGeometryAnimation->setStartValue(QRect(0, 0, 0, r.height()));
     m_pViewGeometryAnimation->setEndValue(QRect(0, 0, r.width(), r.height()));

@@ -76,6 +76,9 @@ private slots:
 private:
     void initChildren();
     void initAnimations();
+    // The five images, decoded at the first show: most starts never open the
+    // layer, and decoding them would hold up the first frame.
+    void loadImages();
     void setLayerRect(const QRect& r);
     // The five images at their opacities, each into its rectangle.
     void paintImages(QPainter& painter) const;
@@ -97,6 +100,7 @@ private:
     QPixmap m_scaleplatePixmap;
     QPixmap m_leftBgPixmap;
     QPixmap m_rightBgPixmap;
+    bool m_bImagesLoaded = false;
     QRect m_layerRect;
     QRect m_localRect;
     QRect m_leftRect;

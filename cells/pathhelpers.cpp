@@ -31,19 +31,21 @@ QString collapseSlashes(QString path)
     if (first + 1 >= size) {
         return path;
     }
-    QString collapsed;
-    collapsed.reserve(path.size() - 1);
-    collapsed.append(path.constData(), first + 1);
+    // Compacted in place: appending character by character costs a load of
+    // stored cells several milliseconds.
+    QChar* const data = path.data();
+    int kept = first + 1;
     bool afterSlash = true;
-    for (int i = first + 1; i < path.size(); ++i) {
-        const QChar c = path.at(i);
+    for (int i = first + 1; i < size; ++i) {
+        const QChar c = data[i];
         const bool slash = c == QLatin1Char('/');
         if (!(slash && afterSlash)) {
-            collapsed.append(c);
+            data[kept++] = c;
         }
         afterSlash = slash;
     }
-    return collapsed;
+    path.truncate(kept);
+    return path;
 }
 
 bool isPathExists(QString path)

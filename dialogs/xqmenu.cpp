@@ -1,5 +1,6 @@
 #include "dialogs/xqmenu.h"
 
+#include "app/resourceimage.h"
 #include "dialogs/cwidgetaction.h"
 
 #include <QFont>
@@ -71,7 +72,7 @@ QLabel* XQMenu::initCommandRow(QWidgetAction** action, CWidgetAction** widget, c
     // Handed to the action below, which owns it from then on.
     *widget = new CWidgetAction(nullptr);
     if (!iconPath.isEmpty()) {
-        const QPixmap pixmap(iconPath);
+        const QPixmap pixmap = QPixmap::fromImage(readResourcePng(iconPath));
         auto* icon = new QLabel(*widget);
         icon->setFixedSize(20, 20);
         icon->setPixmap(pixmap);

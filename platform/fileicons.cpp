@@ -132,6 +132,9 @@ class SuffixRule
 public:
     SuffixRule()
     {
+        if (addFromGlobFiles()) {
+            return;
+        }
         for (const QMimeType& type : mimeDatabase().allMimeTypes()) {
             for (const QString& glob : type.globPatterns()) {
                 add(type.name(), glob.toLower());
@@ -171,6 +174,62 @@ public:
     }
 
 private:
+    // Asking every type for its globs makes Qt read each type's own XML file,
+    // about 90 ms. Where every MIME folder has the binary cache Qt reads, the
+    // globs2 list beside it, written with it, holds the same globs: read
+    // those. A list of every folder's globs, overridden ones included, only
+    // sends more names the full road. False, having added nothing, when some
+    // folder has no such pair.
+    bool addFromGlobFiles()
+    {
+        if (!qEnvironmentVariableIsEmpty("QT_NO_MIME_CACHE")) {
+            return false;
+        }
+        const QStringList dirs =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                      QStandardPaths::LocateDirectory);
+        // Without the shared database in a folder Qt falls back on a copy of
+        // its own, which no globs2 list describes.
+        if (dirs.isEmpty() ||
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                   QStringLiteral("mime/packages/freedesktop.org.xml"))
+                .isEmpty()) {
+            return false;
+        }
+        QVector<QByteArray> lists;
+        for (const QString& dir : dirs) {
+            QFile globs(dir + QStringLiteral("/globs2"));
+            if (!QFileInfo(dir + QStringLiteral("/mime.cache")).isFile() ||
+                !platformIsRegularFile(globs.fileName()) || !globs.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            lists << globs.readAll();
+        }
+        for (const QByteArray& list : qAsConst(lists)) {
+            for (const QByteArray& line : list.split('\n')) {
+                // weight:type:glob, then ":cs" for a case-sensitive glob.
+                if (line.isEmpty() || line.startsWith('#')) {
+                    continue;
+                }
+                const int first = line.indexOf(':');
+                const int second = first < 0 ? -1 : line.indexOf(':', first + 1);
+                if (second < 0) {
+                    continue;
+                }
+                QByteArray glob = line.mid(second + 1);
+                if (glob.endsWith(":cs")) {
+                    glob.chop(3);
+                }
+                if (glob == "__NOGLOBS__") {
+                    continue;
+                }
+                add(QString::fromUtf8(line.mid(first + 1, second - first - 1)),
+                    QString::fromUtf8(glob).toLower());
+            }
+        }
+        return true;
+    }
+
     static bool isWildcard(QChar c)
     {
         return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[');

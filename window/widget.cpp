@@ -1,9 +1,11 @@
 #include "window/widget.h"
 
+#include "app/resourceimage.h"
 #include "carousel/xthirdstatuswidget.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "dialogs/cwidgetaction.h"
 #include "dialogs/xlineedit.h"
 #include "dialogs/xmsgautobox.h"
 #include "dialogs/xmsgbox.h"
@@ -109,7 +111,7 @@ void Widget::loadNodeImages()
 {
     // Premultiplied once here, so painting never converts them again.
     auto load = [](const char* path) {
-        QImage image(QString::fromLatin1(path));
+        const QImage image = readResourcePng(QString::fromLatin1(path));
         return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     g_rootNodeImage = load(":/images/imgs/rootnode.png");
@@ -120,18 +122,18 @@ void Widget::loadNodeImages()
 
 void Widget::initChildWidgets()
 {
-    // Seven rows of 35; frameless and translucent here, a popup each time it
-    // opens (contextMenuEvent).
+    // Seven rows of 35, put in at its first showing (addMenuRows); frameless
+    // and translucent here, a popup each time it opens (contextMenuEvent).
     m_pMenu = new XQMenu(this);
     m_pMenu->resize(207, 245);
     m_pMenu->initActions();
-    m_pMenu->addAction(m_pMenu->m_pNewNodeAction);
-    m_pMenu->addAction(m_pMenu->m_pOpacityAction);
-    m_pMenu->addAction(m_pMenu->m_pRenameNodeAction);
-    m_pMenu->addAction(m_pMenu->m_pLockMoveNodeTreeAction);
-    m_pMenu->addAction(m_pMenu->m_pRemoveNodeAction);
-    m_pMenu->addAction(m_pMenu->m_pCopyFileAction);
-    m_pMenu->addAction(m_pMenu->m_pCutFileAction);
+    // Qt polishes every new widget in the next pass of the event loop, before
+    // the first frame; the opacity row's style sheets read their images then,
+    // loading every image format plugin. Showing the menu polishes it anyway.
+    for (QWidget* row : m_pMenu->m_pOpacityWidget->findChildren<QWidget*>()) {
+        QCoreApplication::removePostedEvents(row, QEvent::PolishRequest);
+    }
+    QCoreApplication::removePostedEvents(m_pMenu->m_pOpacityWidget, QEvent::PolishRequest);
     m_pMenu->setWindowFlags(Qt::FramelessWindowHint);
     m_pMenu->setAttribute(Qt::WA_TranslucentBackground);
     m_pMenu->hide();
@@ -158,6 +160,23 @@ void Widget::initChildWidgets()
     connect(m_pThirdStatusWidget, &XThirdStatusWidget::sigHideThirdStatus, this,
             &Widget::xShowRootNode);
     m_pThirdStatusWidget->hideLayer();
+}
+
+void Widget::addMenuRows()
+{
+    // A row put in the menu is styled and reads its images there and then:
+    // about a tenth of a start's work before its first frame, done here at
+    // the first menu instead.
+    if (!m_pMenu || !m_pMenu->actions().isEmpty()) {
+        return;
+    }
+    m_pMenu->addAction(m_pMenu->m_pNewNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pOpacityAction);
+    m_pMenu->addAction(m_pMenu->m_pRenameNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pLockMoveNodeTreeAction);
+    m_pMenu->addAction(m_pMenu->m_pRemoveNodeAction);
+    m_pMenu->addAction(m_pMenu->m_pCopyFileAction);
+    m_pMenu->addAction(m_pMenu->m_pCutFileAction);
 }
 
 void Widget::initConnections()

@@ -247,6 +247,8 @@ public:
 private:
     // Construction steps (widget.cpp).
     void initChildWidgets();
+    // Puts the rows in the context menu, once.
+    void addMenuRows();
     void initConnections();
 
     // Pointer input (widget_mouse.cpp).

@@ -103,6 +103,7 @@ void Widget::contextMenuEvent(QContextMenuEvent*)
         update();
     }
 
+    addMenuRows();
     const bool isRoot = m_pMenuHitNode->isRootNode();
     m_pMenu->setNewNodeActionVisible(true);
     m_pMenu->m_pNewNodeAction->setEnabled(true);
