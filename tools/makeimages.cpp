@@ -806,11 +806,11 @@ std::vector<Picture> pictures()
         {imgs + "add_opactiy_defalut.png", {25, 25}, drawAddDefault},
         {imgs + "add_opacity_hover.png", {25, 25}, drawAddHover},
 
-        {third + "main_bg.png", {1920, 1080}, drawMainBackground, true},
-        {third + "main_bg_light.png", {1920, 1080}, drawMainBackgroundLight, true},
-        {third + "scaleplate.png", {1920, 1080}, drawScaleplate},
-        {third + "left_bg.png", {960, 1080}, drawLeftLight},
-        {third + "right_bg.png", {960, 1080}, drawRightLight},
+        {third + "main_bg.png", {1920, 1080}, drawMainBackground, true, true},
+        {third + "main_bg_light.png", {1920, 1080}, drawMainBackgroundLight, true, true},
+        {third + "scaleplate.png", {1920, 1080}, drawScaleplate, false, true},
+        {third + "left_bg.png", {960, 1080}, drawLeftLight, false, true},
+        {third + "right_bg.png", {960, 1080}, drawRightLight, false, true},
         {third + "itemshadow.png", {300, 300}, drawItemShadow},
         {third + "rolldirection.png", {143, 54}, drawRollDirection},
 
@@ -852,8 +852,9 @@ bool writePngRows(png_structp png, png_infop info, FILE* out, const QImage& imag
         return false;
     }
     png_init_io(png, out);
+    const bool alpha = image.format() == QImage::Format_RGBA8888;
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
@@ -867,7 +868,9 @@ bool writePngRows(png_structp png, png_infop info, FILE* out, const QImage& imag
 
 bool writeFastPng(const QString& file, const QImage& picture)
 {
-    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
+    // An opaque picture stays without alpha, as the toolkit's writer keeps it.
+    const QImage image = picture.convertToFormat(
+        picture.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
     if (!out) {
         return false;
