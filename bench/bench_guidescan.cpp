@@ -86,12 +86,18 @@ QByteArray launcherIcon(const QString& path)
     return QByteArray();
 }
 
-// Lists the folder, sorts out the three kinds and fetches each distinct icon once.
-int floorRoad(const QString& dir)
+struct FloorItem
+{
+    QString name;
+    QByteArray icon;
+};
+
+// Lists the folder, sorts out the three kinds and fetches each distinct icon
+// once, scaled to a row's 50x50 when scaleIcons.
+void listFloorItems(const QString& dir, bool scaleIcons, QHash<QByteArray, QPixmap>* icons,
+                    QList<FloorItem> (&lists)[3])
 {
     const QFileInfoList entries = QDir(dir).entryInfoList();
-    QHash<QByteArray, QPixmap> icons;
-    int listed = 0;
     for (const QFileInfo& info : entries) {
         const QString name = info.fileName();
         if (name == QLatin1String(".") || name == QLatin1String("..")) {
@@ -99,21 +105,34 @@ int floorRoad(const QString& dir)
         }
         const QString suffix = info.suffix().toLower();
         QByteArray key;
+        int list = 0;
         if (info.isDir()) {
             key = "folder";
+            list = 2;
         } else if (suffix == QLatin1String("desktop")) {
             key = "icon:" + launcherIcon(info.filePath());
         } else if (suffix == QLatin1String("txt")) {
             key = "suffix:" + suffix.toUtf8();
+            list = 1;
         } else {
             continue;
         }
-        if (!icons.contains(key)) {
-            icons.insert(key, getBigIcon(info.filePath()));
+        if (!icons->contains(key)) {
+            const QPixmap icon = getBigIcon(info.filePath());
+            icons->insert(key, scaleIcons ? icon.scaled(50, 50, Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation)
+                                          : icon);
         }
-        ++listed;
+        lists[list].append({name, key});
     }
-    return listed;
+}
+
+int floorRoad(const QString& dir)
+{
+    QHash<QByteArray, QPixmap> icons;
+    QList<FloorItem> lists[3];
+    listFloorItems(dir, false, &icons, lists);
+    return lists[0].size() + lists[1].size() + lists[2].size();
 }
 
 // What the third step's frame draws, decoded.
@@ -136,12 +155,6 @@ FramePictures decodeFramePictures()
             load("selectBoxBG.png"),   load("selectItemChecked_default.png"),
             load("noSelectRound.png"), load("scrollBar.png")};
 }
-
-struct FloorItem
-{
-    QString name;
-    QByteArray icon;
-};
 
 // A list's name split as the guide shows it: the longest start of at most
 // eight characters that fits, the rest shortened to the same width.
@@ -167,34 +180,9 @@ void drawName(QPainter& painter, const QString& name, int x, int y)
 int framedFloorRoad(const QString& dir, QImage& canvas)
 {
     const FramePictures pictures = decodeFramePictures();
-    const QFileInfoList entries = QDir(dir).entryInfoList();
     QHash<QByteArray, QPixmap> icons;
     QList<FloorItem> lists[3];
-    for (const QFileInfo& info : entries) {
-        const QString name = info.fileName();
-        if (name == QLatin1String(".") || name == QLatin1String("..")) {
-            continue;
-        }
-        const QString suffix = info.suffix().toLower();
-        QByteArray key;
-        int list = 0;
-        if (info.isDir()) {
-            key = "folder";
-            list = 2;
-        } else if (suffix == QLatin1String("desktop")) {
-            key = "icon:" + launcherIcon(info.filePath());
-        } else if (suffix == QLatin1String("txt")) {
-            key = "suffix:" + suffix.toUtf8();
-            list = 1;
-        } else {
-            continue;
-        }
-        if (!icons.contains(key)) {
-            icons.insert(key, getBigIcon(info.filePath())
-                                  .scaled(50, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        }
-        lists[list].append({name, key});
-    }
+    listFloorItems(dir, true, &icons, lists);
 
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
