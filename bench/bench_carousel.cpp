@@ -9,9 +9,18 @@
 // names).
 // Scroll: one step of the wheel and one frame of its move, within a burst in
 // one direction and, apart, a step that reverses the burst (both side lights
-// restart, so the whole background changes), beside the floor of blitting
-// the eleven visible cards' images onto a widget of the same size; best and
-// median frames.
+// restart, so the whole background changes); best and median frames. Beside
+// two floors. The first blits the eleven visible cards' images, drawn once
+// at rest with their scene transforms, onto a blank widget of the same size:
+// no background, no new angles or sizes, no counter. The second makes the
+// burst's frame itself from cached pictures: in a plain widget of the same
+// size it repaints the region the layer repainted in that frame, copying the
+// layer's composed background under it, then draws the step counter and
+// every card the frame shows, each from its picture at the size of the slot
+// it moves to (made before the rounds) under the transform and scale that
+// card has in that frame, smoothed as the cards are. It leaves out the
+// wheel's handling, the scene's bookkeeping and redrawing a card's picture
+// at each step; its frame is compared with the layer's, pixel by pixel.
 // Memory: what the layer adds to the resident size, made, then filled with
 // 1,000 files and painted, then while it scrolls. Each pair is measured in turns (ABAB), best of
 // several rounds.
@@ -23,6 +32,7 @@
 
 #include "carousel/xitemmoveanimation.h"
 #include "carousel/xthirdstatusitem.h"
+#include "carousel/xthirdstatusrolldirectionitem.h"
 #include "carousel/xthirdstatusslot.h"
 #include "carousel/xthirdstatusview.h"
 #include "carousel/xthirdstatuswidget.h"
@@ -30,6 +40,8 @@
 #include "platform/fontsubstitution.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSequentialAnimationGroup>
 #include <QSet>
@@ -139,6 +151,69 @@ protected:
         }
     }
 };
+
+// The second scroll floor's widget: the region the layer repainted, the
+// composed background copied under it, the counter, and the cards' cached
+// pictures under their transforms of that frame.
+class FrameWidget : public QWidget
+{
+public:
+    struct Card
+    {
+        QPixmap picture;
+        QPoint origin;
+        QTransform transform;
+    };
+    QImage background;
+    QTransform counterTransform;
+    QGraphicsItem* counter = nullptr;
+    QVector<Card> cards;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : event->region()) {
+            painter.drawImage(rect, background, rect);
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (counter) {
+            painter.setTransform(counterTransform);
+            counter->paint(&painter, nullptr, nullptr);
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const Card& card : qAsConst(cards)) {
+            painter.setTransform(card.transform);
+            painter.drawPixmap(card.origin, card.picture);
+        }
+    }
+};
+
+// What a widget repaints, united over the paint events it gets.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// A card's picture in card coordinates: the card, its border's reach
+// around it.
+QRect pictureBounds(int width)
+{
+    return QRectF(-width / 2.0, -width, width, width).adjusted(-3, -3, 3, 3).toAlignedRect();
+}
 
 } // namespace
 
@@ -289,9 +364,108 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&blit)) {
         return 1;
     }
+    // The second floor's pictures: every card the burst shows, at each
+    // card width, drawn by a card of the same icon and name off the scene.
+    const int burstSteps = 40;
+    QHash<QPair<int, int>, QPixmap> pictures;
+    {
+        const QList<XThirdStatusItemData> data = cardsOf(cells[1000]);
+        QHash<qint64, QPixmap> icons;
+        QList<XThirdStatusSlot> widths;
+        for (const XThirdStatusSlot& slot : view->slotTemplate()) {
+            if (std::none_of(widths.begin(), widths.end(),
+                             [&](const XThirdStatusSlot& s) { return s.width == slot.width; })) {
+                widths << slot;
+            }
+        }
+        const int c = view->centerIndex();
+        for (int k = std::max(0, c - 7); k <= std::min(int(data.size()) - 1, c + burstSteps + 7);
+             ++k) {
+            const qint64 key = data.at(k).image.cacheKey();
+            if (!icons.contains(key)) {
+                icons.insert(key, QPixmap::fromImage(data.at(k).image));
+            }
+            XThirdStatusItem card;
+            card.setIcon(icons.value(key));
+            card.setName(data.at(k).name);
+            for (const XThirdStatusSlot& slot : qAsConst(widths)) {
+                card.applySlot(slot);
+                const QRect bounds = pictureBounds(slot.width);
+                QPixmap picture(bounds.size());
+                picture.fill(Qt::transparent);
+                QPainter painter(&picture);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(-bounds.topLeft());
+                card.paint(&painter, nullptr, nullptr);
+                painter.end();
+                pictures.insert({k, slot.width}, picture);
+            }
+        }
+    }
+    FrameWidget same;
+    same.setWindowFlags(Qt::FramelessWindowHint);
+    same.resize(layer->size());
+    same.counter = view->rollDirectionItem();
+    // Its background covers every pixel it repaints, as the layer's does.
+    same.setAttribute(Qt::WA_OpaquePaintEvent);
+    same.show();
+    if (!QTest::qWaitForWindowExposed(&same)) {
+        return 1;
+    }
+    PaintedRegion painted;
+    layer->installEventFilter(&painted);
+    double composedOpacities[5] = {-1, -1, -1, -1, -1};
+    QPixmap backgrounds[5];
+    {
+        const char* const names[5] = {"main_bg", "main_bg_light", "scaleplate", "left_bg",
+                                      "right_bg"};
+        for (int i = 0; i < 5; ++i) {
+            backgrounds[i] = QPixmap(QString(":/images/thirdImages/%1.png").arg(names[i]));
+        }
+    }
+    // Untimed: the frame the road just showed, as the second floor draws it.
+    // The background is composed again only when the layer's opacities have
+    // changed (the first steps of a burst, while its light comes up).
+    const auto takeFrame = [&] {
+        const double opacities[5] = {layer->mainBkOpacity(), layer->mainLightBkOpacity(),
+                                     layer->scaleplateBkOpacity(), layer->leftLightOpacity(),
+                                     layer->rightLightOpacity()};
+        if (!std::equal(opacities, opacities + 5, composedOpacities)) {
+            std::copy(opacities, opacities + 5, composedOpacities);
+            same.background = QImage(layer->size(), QImage::Format_ARGB32_Premultiplied);
+            same.background.fill(Qt::transparent);
+            QPainter painter(&same.background);
+            const QRect whole = same.background.rect();
+            const QRect halves[2] = {
+                QRect(0, 0, whole.width() / 2, whole.height()),
+                QRect(whole.width() / 2, 0, whole.width() / 2, whole.height())};
+            const QRect targets[5] = {whole, whole, whole, halves[0], halves[1]};
+            for (int i = 0; i < 5; ++i) {
+                painter.setOpacity(opacities[i]);
+                painter.drawPixmap(targets[i], backgrounds[i]);
+            }
+        }
+        const QTransform toView = view->viewportTransform() *
+                                  QTransform::fromTranslate(view->viewport()->x() + view->x(),
+                                                            view->viewport()->y() + view->y());
+        same.counterTransform = view->rollDirectionItem()->sceneTransform() * toView;
+        same.cards.clear();
+        const QList<XThirdStatusItem*>& cards = view->cards();
+        for (int k = 0; k < cards.size(); ++k) {
+            XThirdStatusItem* card = cards.at(k);
+            if (!card->isVisible()) {
+                continue;
+            }
+            const int target = view->cardSlots().at(k).width;
+            const qreal f = qreal(card->cardWidth()) / target;
+            same.cards.append({pictures.value({k, target}), pictureBounds(target).topLeft(),
+                               QTransform::fromScale(f, f) * card->sceneTransform() * toView});
+        }
+    };
     // A burst towards the end from the middle of the list: the side light
     // settles after its first steps. Then steps that each reverse the burst.
     const auto frame = [&](bool next) {
+        painted.region = QRegion();
         return bestMs(1, [&] {
             if (next) {
                 view->scrollNext();
@@ -313,15 +487,57 @@ int main(int argc, char** argv)
             }
         });
     };
+    QRegion lastRegion;
+    const auto sameFrame = [&] {
+        takeFrame();
+        const QRegion region = painted.region;
+        lastRegion = region;
+        return bestMs(1, [&] {
+            same.update(region);
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+            }
+        });
+    };
     // Best and median of each: a frame that reverses a burst restarts both
     // lights, whose repaint of the whole layer lands in some frames only.
     std::vector<double> steps;
     std::vector<double> reversals;
     std::vector<double> blits;
-    for (int round = 0; round < 40; ++round) {
+    std::vector<double> sames;
+    for (int round = 0; round < burstSteps; ++round) {
         steps.push_back(frame(true));
         blits.push_back(blitFrame());
+        sames.push_back(sameFrame());
     }
+    // The burst's last frame, the road's and the second floor's, over the
+    // region the road repainted.
+    int differing = 0;
+    int largest = 0;
+    long pixels = 0;
+    const QRect compared = lastRegion.boundingRect();
+    {
+        const QImage road =
+            layer->grab(compared).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage floorFrame =
+            same.grab(compared).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < road.height() && y < floorFrame.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(road.constScanLine(y));
+            const QRgb* b = reinterpret_cast<const QRgb*>(floorFrame.constScanLine(y));
+            for (int x = 0; x < road.width() && x < floorFrame.width(); ++x) {
+                ++pixels;
+                const int d = std::max(
+                    {std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                     std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+                if (d > 2) {
+                    ++differing;
+                }
+                largest = std::max(largest, d);
+            }
+        }
+    }
+    layer->removeEventFilter(&painted);
+    same.hide();
     for (int round = 0; round < 40; ++round) {
         reversals.push_back(frame(round % 2 == 1));
         blits.push_back(blitFrame());
@@ -335,10 +551,17 @@ int main(int argc, char** argv)
     std::printf("  scroll step frame in a burst: %6.2f ms  floor (blit %d cards) %6.2f ms"
                 "  ratio %.1f (goal <= 1.5)\n",
                 best(steps), int(blit.cards.size()), blitFloor, best(steps) / blitFloor);
+    std::printf("                                        floor (the same frame from cached "
+                "pictures) %6.2f ms  ratio %.1f\n",
+                best(sames), best(steps) / best(sames));
+    std::printf("    its frame against the road's over %dx%d: %d of %ld pixels differ by more"
+                " than 2, at most by %d\n",
+                compared.width(), compared.height(), differing, pixels, largest);
     std::printf("  scroll step reversing a burst: %6.2f ms  ratio %.1f\n", best(reversals),
                 best(reversals) / blitFloor);
-    std::printf("  medians: in a burst %.2f ms, reversing %.2f ms, floor %.2f ms\n", median(steps),
-                median(reversals), median(blits));
+    std::printf("  medians: in a burst %.2f ms, reversing %.2f ms, floor %.2f ms,"
+                " the same frame's floor %.2f ms\n",
+                median(steps), median(reversals), median(blits), median(sames));
     blit.hide();
 
     layer->hideLayer();
