@@ -260,7 +260,7 @@ void CellLoader::setIcon(XHexagon* node, const QString& path, bool logNullBigIco
         return;
     }
     XNodeFileInfo info;
-    if (!m_pWindow->getFileInfo(path, &info)) {
+    if (!m_pWindow->getFileInfo(path, &info, true)) {
         writeLog("realPath getFileInfo Error! realPath: " + path, LogLevel_Warning);
         return;
     }
