@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QReadLocker>
+#include <QStringBuilder>
 #include <QWriteLocker>
 
 namespace {
@@ -284,7 +285,7 @@ bool Widget::getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNul
     if (!smallIconForNullBigOnly) {
         info->smallIcon = smallIcon();
     }
-    writeLog("getFileInfo getBigIcon path: " + fileInfo.filePath(), LogLevel_Normal);
+    writeLog(QLatin1String("getFileInfo getBigIcon path: ") % fileInfo.filePath(), LogLevel_Normal);
     info->bigIcon = QIcon(getCachedBigIcon(fileInfo));
     if (smallIconForNullBigOnly && info->bigIcon.isNull()) {
         info->smallIcon = smallIcon();
@@ -439,10 +440,10 @@ bool Widget::addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcN
     if (!tree) {
         return false;
     }
-    writeLog(
-        "MyLog Widget::addNodeToNode---DestNode:" + (desNode ? desNode->getText() : QString()) +
-            ":SrcNode:" + (srcNode ? srcNode->getText() : QString()),
-        LogLevel_Normal);
+    writeLog(QLatin1String("MyLog Widget::addNodeToNode---DestNode:") %
+                 (desNode ? desNode->getText() : QString()) % QLatin1String(":SrcNode:") %
+                 (srcNode ? srcNode->getText() : QString()),
+             LogLevel_Normal);
     QWriteLocker locker(&m_rwLock);
     const bool added = tree->addNodeToNode(desNode, srcNode, side);
     if (added && !srcNode->isRootNode()) {
