@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QStringBuilder>
 
 #include <cmath>
 
@@ -393,8 +394,9 @@ void XHexagonTree::indexPlace(XHexagon* node)
 bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
 {
     if (dest && src) {
-        writeLog("MyLog XHexagonTree::attachNode---DestNode:" + dest->getText() +
-                     ":SrcNode:" + src->getText(),
+        // Built in one allocation: a load writes this line for every link.
+        writeLog(QLatin1String("MyLog XHexagonTree::attachNode---DestNode:") % dest->getText() %
+                     QLatin1String(":SrcNode:") % src->getText(),
                  LogLevel_Normal);
     }
     if (!dest || !src || src == dest || src->isRootNode()) {
@@ -469,8 +471,8 @@ bool XHexagonTree::moveClusterNextTo(XHexagon* dest, XHexagon* src, int side)
 bool XHexagonTree::addNodeToNode(XHexagon* dest, XHexagon* src, int side)
 {
     if (dest && src) {
-        writeLog("MyLog XHexagonTree::addNodeToNode---DestNode:" + dest->getText() +
-                     ":SrcNode:" + src->getText(),
+        writeLog(QLatin1String("MyLog XHexagonTree::addNodeToNode---DestNode:") % dest->getText() %
+                     QLatin1String(":SrcNode:") % src->getText(),
                  LogLevel_Normal);
     }
     bool ok = false;

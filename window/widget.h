@@ -90,6 +90,10 @@ public:
     void getFileList(QString path);
     bool fileIsOpen(QStringList paths);
     bool getFileInfo(QString path, XNodeFileInfo* info);
+    // The same; with smallIconForNullBigOnly the toolkit's icon, which costs
+    // a lookup per file, is filled only when the big icon is null, for the
+    // callers that take it only then.
+    bool getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNullBigOnly);
     bool addNode(XHexagon* desNode, QString path);
     bool addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath);
     bool attachNode(XHexagon* desNode, XHexagon* srcNode);

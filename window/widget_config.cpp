@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QReadLocker>
 #include <QSet>
+#include <QStringBuilder>
 #include <QWriteLocker>
 
 #include <limits>
@@ -260,7 +261,7 @@ void CellLoader::setIcon(XHexagon* node, const QString& path, bool logNullBigIco
         return;
     }
     XNodeFileInfo info;
-    if (!m_pWindow->getFileInfo(path, &info)) {
+    if (!m_pWindow->getFileInfo(path, &info, true)) {
         writeLog("realPath getFileInfo Error! realPath: " + path, LogLevel_Warning);
         return;
     }
@@ -332,9 +333,9 @@ void CellLoader::createRoot()
 void CellLoader::createMember(int index)
 {
     const XNodeConfig& record = *m_records.at(index);
-    writeLog("subNode" + QString::number(m_cell.memberIndex.at(index - 1)) +
-                 " fullPath: " + record.fullPath + " realPath: " + record.configFullPath +
-                 " realName: " + record.realName,
+    writeLog(QLatin1String("subNode") % QString::number(m_cell.memberIndex.at(index - 1)) %
+                 QLatin1String(" fullPath: ") % record.fullPath % QLatin1String(" realPath: ") %
+                 record.configFullPath % QLatin1String(" realName: ") % record.realName,
              LogLevel_Normal);
     XHexagon* node =
         XHexagon::createHexagon(m_pWindow, nullptr, QPointF(record.x, record.y), kRadius);

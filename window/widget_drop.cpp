@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QReadLocker>
+#include <QStringBuilder>
 #include <QWriteLocker>
 
 namespace {
@@ -256,24 +257,39 @@ bool Widget::fileIsOpen(QStringList paths)
 
 bool Widget::getFileInfo(QString path, XNodeFileInfo* info)
 {
+    return getFileInfo(path, info, false);
+}
+
+bool Widget::getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNullBigOnly)
+{
     if (!info) {
         return false;
     }
     path = collapseSlashes(path);
     const QFileInfo fileInfo(path);
-    // Loading remembers the paths it has found missing.
-    if (PathProbeMemo::known(path) == 0 || !fileInfo.exists()) {
+    // Loading remembers the paths it has asked about, found or missing; the
+    // one stat of isDir below then answers the icon's questions too.
+    const int known = PathProbeMemo::known(path);
+    if (known == 0 || (known < 0 && !fileInfo.exists())) {
         writeLog(QStringLiteral("getFileInfo fileinfo is not exists!"), LogLevel_Warning);
         if (!isPathExists(path)) {
             writeLog("getFileInfo file is not exists: " + path, LogLevel_Warning);
             return false;
         }
     }
-    const QFileIconProvider provider;
-    info->smallIcon =
-        fileInfo.isDir() ? provider.icon(QFileIconProvider::Folder) : provider.icon(fileInfo);
-    writeLog("getFileInfo getBigIcon path: " + fileInfo.filePath(), LogLevel_Normal);
+    const bool isDir = fileInfo.isDir();
+    const auto smallIcon = [&]() {
+        const QFileIconProvider provider;
+        return isDir ? provider.icon(QFileIconProvider::Folder) : provider.icon(fileInfo);
+    };
+    if (!smallIconForNullBigOnly) {
+        info->smallIcon = smallIcon();
+    }
+    writeLog(QLatin1String("getFileInfo getBigIcon path: ") % fileInfo.filePath(), LogLevel_Normal);
     info->bigIcon = QIcon(getCachedBigIcon(fileInfo));
+    if (smallIconForNullBigOnly && info->bigIcon.isNull()) {
+        info->smallIcon = smallIcon();
+    }
     info->fileName = fileInfo.fileName();
     info->filePath = fileInfo.filePath();
     info->fileSize = fileInfo.size();
@@ -424,16 +440,16 @@ bool Widget::addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcN
     if (!tree) {
         return false;
     }
-    writeLog(
-        "MyLog Widget::addNodeToNode---DestNode:" + (desNode ? desNode->getText() : QString()) +
-            ":SrcNode:" + (srcNode ? srcNode->getText() : QString()),
-        LogLevel_Normal);
+    writeLog(QLatin1String("MyLog Widget::addNodeToNode---DestNode:") %
+                 (desNode ? desNode->getText() : QString()) % QLatin1String(":SrcNode:") %
+                 (srcNode ? srcNode->getText() : QString()),
+             LogLevel_Normal);
     QWriteLocker locker(&m_rwLock);
     const bool added = tree->addNodeToNode(desNode, srcNode, side);
     if (added && !srcNode->isRootNode()) {
         const QString path = srcNode->getConfigFullPath();
         XNodeFileInfo info;
-        if (getFileInfo(path, &info)) {
+        if (getFileInfo(path, &info, true)) {
             QIcon icon = info.bigIcon;
             if (icon.isNull()) {
                 writeLog("bigIcon is Null! path:" + path, LogLevel_Warning);

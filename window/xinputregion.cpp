@@ -3,6 +3,8 @@
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,10 +68,29 @@ void XInputRegion::remake(CellArea* area, const QVector<QPolygonF>& shapes)
     if (shiftedWhole(area->outlines, outlines, &shift)) {
         area->region.translate(shift);
     } else if (area->outlines != outlines) {
+        // The nodes of a cell share a handful of outlines up to a whole-pixel
+        // offset: each of those is scanned once and its region moved.
+        constexpr int kMaxKinds = 16;
+        std::vector<std::pair<QPolygon, QRegion>> kinds;
         std::vector<QRegion> hexagons;
         hexagons.reserve(static_cast<size_t>(outlines.size()));
         for (const QPolygon& outline : qAsConst(outlines)) {
+            if (outline.isEmpty()) {
+                hexagons.emplace_back(outline);
+                continue;
+            }
+            const QPoint at = outline.first();
+            const QPolygon shape = outline.translated(-at);
+            const auto kind = std::find_if(kinds.cbegin(), kinds.cend(),
+                                           [&](const auto& k) { return k.first == shape; });
+            if (kind != kinds.cend()) {
+                hexagons.push_back(kind->second.translated(at));
+                continue;
+            }
             hexagons.emplace_back(outline);
+            if (kinds.size() < kMaxKinds) {
+                kinds.emplace_back(shape, hexagons.back().translated(-at));
+            }
         }
         area->region = unite(std::move(hexagons));
     }
