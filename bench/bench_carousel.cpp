@@ -26,6 +26,7 @@
 // several rounds.
 
 #include "besttime.h"
+#include "paintedregion.h"
 #include "residentmemory.h"
 
 #include "support/testenv.h"
@@ -189,22 +190,6 @@ protected:
             painter.setTransform(card.transform);
             painter.drawPixmap(card.origin, card.picture);
         }
-    }
-};
-
-// What a widget repaints, united over the paint events it gets.
-class PaintedRegion : public QObject
-{
-public:
-    QRegion region;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            region += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
     }
 };
 

@@ -13,6 +13,7 @@
 #include "cells/xhexagontree.h"
 #include "engine/xnodefilemanager.h"
 #include "nodepaintfloor.h"
+#include "paintedregion.h"
 #include "platform/fontsubstitution.h"
 #include "windowcells.h"
 
@@ -32,22 +33,6 @@ namespace {
 const int kAllNodes = 2000;
 const int kSteps = 60;
 
-// The region of every paint the window gets.
-class PaintWatch : public QObject
-{
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
-    }
-};
-
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
@@ -63,7 +48,7 @@ struct Result
     double floorBestMs = 1e9;
 };
 
-Result dragCell(Widget& window, XHexagonTree* dragged, PaintWatch& watch)
+Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch)
 {
     QWindow* handle = window.windowHandle();
     const QPoint start = dragged->getRootNode()->getHeartpos().toPoint();
@@ -75,13 +60,13 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintWatch& watch)
             // Out and back, three places at most from the start.
             const int phase = step <= kSteps / 2 ? step : kSteps - step;
             const QPoint to = start + QPoint(phase * 6, phase * 2);
-            watch.painted = QRegion();
+            watch.region = QRegion();
             QElapsedTimer timer;
             timer.start();
             QTest::mouseMove(handle, to);
             settle();
             const double road = timer.nsecsElapsed() / 1e6;
-            const QRegion area = watch.painted;
+            const QRegion area = watch.region;
 
             timer.restart();
             window.update(area);
@@ -160,7 +145,7 @@ int main(int argc, char** argv)
             std::printf("  the window was not exposed\n");
             return 1;
         }
-        PaintWatch watch;
+        PaintedRegion watch;
         window.installEventFilter(&watch);
         settle();
 
