@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFileInfo>
+#include <QReadLocker>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -166,6 +167,8 @@ void TestX11Drop::cleanupTestCase()
 
 QList<XHexagon*> TestX11Drop::members() const
 {
+    // A walk marks the nodes it passes; the worker's save walks them too.
+    QReadLocker locker(&m_window->m_rwLock);
     QList<XHexagon*> nodes;
     m_tree->getAllNodes(nodes);
     return nodes;

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QReadLocker>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
@@ -133,7 +134,10 @@ void TestX11Pointer::clickCollapsesThenExpandsAndSaves()
     });
     QCOMPARE(countOf(log, kSaveJob), 1);
     QList<XHexagon*> nodes;
-    tree->getAllNodes(nodes);
+    {
+        QReadLocker locker(&m_window->m_rwLock);
+        tree->getAllNodes(nodes);
+    }
     for (XHexagon* node : qAsConst(nodes)) {
         if (!node->isRootNode()) {
             QTRY_COMPARE_WITH_TIMEOUT(node->getShowType(), int(XHexagon::ShowType_GONE), 5000);

@@ -224,13 +224,20 @@ XHexagon* TestX11Remove::store(XHexagonTree* tree, XHexagon* dest, int side, con
         return nullptr;
     }
     if (side == 0) {
+        // A walk marks the nodes it passes; the worker's save walks them too.
         QList<XHexagon*> before;
-        tree->getAllNodes(before);
+        {
+            QReadLocker locker(&m_window->m_rwLock);
+            tree->getAllNodes(before);
+        }
         if (!m_window->addNode(dest, path)) {
             return nullptr;
         }
         QList<XHexagon*> after;
-        tree->getAllNodes(after);
+        {
+            QReadLocker locker(&m_window->m_rwLock);
+            tree->getAllNodes(after);
+        }
         for (XHexagon* node : qAsConst(after)) {
             if (!before.contains(node)) {
                 return node;

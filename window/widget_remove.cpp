@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QReadLocker>
 #include <QThread>
 
 #include <cstdlib>
@@ -109,7 +110,18 @@ void Widget::removeNode(XHexagon* node)
     XHexagonTree* tree = node->getNodeTree();
     tree->releaseAnimations();
     QList<XHexagon*> nodes;
-    tree->getAllNodes(nodes);
+    XHexagon* root = nullptr;
+    bool loneRoot = false;
+    {
+        // Whether the root goes too is decided before any member's job is
+        // queued: the worker detaches members under the lock held for
+        // writing, and a count read after them would find a cell just
+        // emptied and send its root and folder away with its members.
+        QReadLocker locker(&m_rwLock);
+        tree->getAllNodes(nodes);
+        root = tree->getRootNode();
+        loneRoot = root && root->getBorderNodeCount() == 0;
+    }
     const QString cellName = tree->getRootNodeName();
     for (XHexagon* member : qAsConst(nodes)) {
         if (member->isRootNode()) {
@@ -121,8 +133,7 @@ void Widget::removeNode(XHexagon* node)
         tdSafeDeleteNode(member);
     }
 
-    XHexagon* root = tree->getRootNode();
-    if (root && root->getBorderNodeCount() == 0) {
+    if (loneRoot) {
         writeLog("MyLog tdSafeDeleteNode RootNodeName:" +
                      (root->isRootNode() ? root->getText() : QString()),
                  LogLevel_Normal);
