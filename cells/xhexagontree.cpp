@@ -374,6 +374,22 @@ XHexagon* XHexagonTree::memberAt(XHexagon* node, QPointF place)
     return walkToMemberAt(node, place);
 }
 
+void XHexagonTree::indexJoin(XHexagon* dest, const QList<XHexagon*>& piece)
+{
+    QList<XHexagon*> members;
+    dest->getNodeList(members);
+    m_pPlaceIndex = std::make_unique<PlaceIndex>();
+    const int size = members.size() + piece.size();
+    m_pPlaceIndex->squares.reserve(size);
+    m_pPlaceIndex->squareOf.reserve(size);
+    for (XHexagon* member : qAsConst(members)) {
+        indexPlace(member);
+    }
+    for (XHexagon* member : piece) {
+        indexPlace(member);
+    }
+}
+
 void XHexagonTree::indexPlace(XHexagon* node)
 {
     if (!m_pPlaceIndex) {
@@ -449,18 +465,23 @@ bool XHexagonTree::moveClusterNextTo(XHexagon* dest, XHexagon* src, int side)
     if (d == 0 || !src->isBorderFree(XHexagon::oppositeSide(d))) {
         return false;
     }
-    // A whole cluster moves and joins: the index cannot follow.
-    m_pPlaceIndex.reset();
     src->setMarkFlag(XHexagon::MarkFlag_Paint | XHexagon::MarkFlag_Move, true);
     src->moveToPos(dest->neighbourCenterOfAnchor(d), true, true);
 
     QList<XHexagon*> moved;
     src->getNodeList(moved);
+    // Every moved node asks for the members on its free places: one index of
+    // the joined cluster, made once, answers them instead of a walk of the
+    // whole cluster per node. From the link on, the cluster is what the index
+    // holds, and the attaches keep it up to date as they move nodes.
+    indexJoin(dest, moved);
     linkAtSide(dest, src, d);
     for (XHexagon* node : qAsConst(moved)) {
         node->update();
         closeLinks(dest, node);
     }
+    // Outside this join the index would have to follow every later change.
+    m_pPlaceIndex.reset();
     // Nodes inside the piece gained no link of their own; they join the cell too.
     for (XHexagon* node : qAsConst(moved)) {
         node->setNodeTree(dest->getNodeTree());
@@ -521,7 +542,15 @@ bool XHexagonTree::detachNode(XHexagon* node)
     }
     node->setNodeTree(nullptr);
 
+    // The root stood in node's cluster, so it lies in the piece of one of the
+    // neighbours: when they all hold together, every slot's piece has the
+    // root and each step would be skipped after a walk to find it.
+    const bool onePiece =
+        m_pRootNode && m_pRootNode != node && m_pRootNode->isRootNode() && standTogether(slot);
     for (const RejoinStep& step : kRejoin) {
+        if (onePiece) {
+            break;
+        }
         XHexagon* orphan = slot[step.slot];
         if (!orphan || orphan->clusterHasRoot()) {
             continue;
@@ -545,6 +574,45 @@ bool XHexagonTree::detachNode(XHexagon* node)
         }
     }
     node->update();
+    return true;
+}
+
+bool XHexagonTree::standTogether(XHexagon* const around[7])
+{
+    // Each link between two present nodes merges their groups; six nodes at
+    // most, so groups are relabelled whole.
+    int group[7];
+    for (int side = 1; side <= 6; ++side) {
+        group[side] = side;
+    }
+    for (int a = 1; a <= 6; ++a) {
+        for (int b = a + 1; around[a] && b <= 6; ++b) {
+            if (!around[b] || group[a] == group[b]) {
+                continue;
+            }
+            bool linked = false;
+            for (int side = 1; side <= 6 && !linked; ++side) {
+                linked = around[a]->getBorderNode(side) == around[b];
+            }
+            if (!linked) {
+                continue;
+            }
+            const int from = group[b];
+            for (int side = 1; side <= 6; ++side) {
+                if (group[side] == from) {
+                    group[side] = group[a];
+                }
+            }
+        }
+    }
+    int first = 0;
+    for (int side = 1; side <= 6; ++side) {
+        if (around[side] && first == 0) {
+            first = group[side];
+        } else if (around[side] && group[side] != first) {
+            return false;
+        }
+    }
     return true;
 }
 

@@ -57,6 +57,9 @@ public:
     bool attachNode(XHexagon* dest, XHexagon* src, int side);
     bool moveClusterNextTo(XHexagon* dest, XHexagon* src, int side);
     bool detachNode(XHexagon* node);
+    // Whether the nodes present in around[1..6] (the six neighbours of one
+    // place, by side) are joined into one group by links among themselves.
+    static bool standTogether(XHexagon* const around[7]);
     bool findFreeBorders(XHexagon* dragged, QList<QPair<XHexagon*, int>>* out);
     void updateLayout(bool relayout);
     // For a run of attaches (loading a cell): while deferred, a successful
@@ -87,6 +90,8 @@ private:
     // Keeps the place index on node's anchor; drops the index when it can
     // no longer know the cluster.
     void indexPlace(XHexagon* node);
+    // A new place index of dest's cluster and of the piece about to join it.
+    void indexJoin(XHexagon* dest, const QList<XHexagon*>& piece);
 
     Widget* m_pOwnerWnd = nullptr;
     QString m_strTreeKey;
@@ -101,9 +106,9 @@ private:
 
     bool m_bLayoutDeferred = false;
     bool m_bLayoutOwed = false;
-    // While the layout is deferred: the members by the grid square their
-    // anchor lies in. Null when not deferred, or once the cell changed in a
-    // way it does not follow.
+    // While the layout is deferred, and while a moved cluster joins: the
+    // members by the grid square their anchor lies in. Null otherwise, or
+    // once the cell changed in a way it does not follow.
     struct PlaceIndex;
     std::unique_ptr<PlaceIndex> m_pPlaceIndex;
 };

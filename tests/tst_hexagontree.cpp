@@ -126,6 +126,8 @@ private slots:
     void rejoin();
     void cutOffLeftPieceMovesOneRight();
     void rejoinUsesRepointedSlots();
+    void dissolveInWalkOrderKeepsTheGrid_data();
+    void dissolveInWalkOrderKeepsTheGrid();
 
     void findFreeBorders();
     void updateLayout();
@@ -604,6 +606,47 @@ void TestHexagonTree::rejoinUsesRepointedSlots()
     QCOMPARE(l->rightNode(), ur);
     QCOMPARE(l->rightBottomNode(), lr);
     QVERIFY2(cell.gridProblem().isEmpty(), qPrintable(cell.gridProblem()));
+}
+
+void TestHexagonTree::dissolveInWalkOrderKeepsTheGrid_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("count");
+    QTest::addRow("disc of 127") << 0 << 127;
+    QTest::addRow("rows of 9, 90 members") << 9 << 90;
+    QTest::addRow("one row of 40") << 40 << 40;
+}
+
+// A dissolve detaches the members in walk order from the root: pieces of
+// every size are cut off and moved back next to the rooted part, big ones
+// across most of the cell. After each detach the rest is one proper grid
+// around the root.
+void TestHexagonTree::dissolveInWalkOrderKeepsTheGrid()
+{
+    QFETCH(int, shape);
+    QFETCH(int, count);
+    GridCell cell;
+    const std::vector<QPoint> disc = discPlaces(count + 1);
+    for (int i = 1; i <= count; ++i) {
+        const QPoint at = shape == 0 ? disc[size_t(i)] : rowPlace(i, shape);
+        cell.put(at, QString("m%1").arg(i));
+    }
+    QList<XHexagon*> order;
+    cell.tree->getAllNodes(order);
+    QCOMPARE(order.size(), count + 1);
+    int left = count;
+    for (XHexagon* member : qAsConst(order)) {
+        if (member == cell.root) {
+            continue;
+        }
+        QVERIFY(cell.tree->detachNode(member));
+        --left;
+        QList<XHexagon*> members;
+        cell.tree->getAllNodes(members);
+        QCOMPARE(members.size(), left + 1);
+        QVERIFY2(cell.gridProblem().isEmpty(),
+                 qPrintable(member->getText() + ": " + cell.gridProblem()));
+    }
 }
 
 void TestHexagonTree::findFreeBorders()

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QReadLocker>
+#include <QStringBuilder>
 #include <QThread>
 
 #include <cstdlib>
@@ -127,8 +128,8 @@ void Widget::removeNode(XHexagon* node)
         if (member->isRootNode()) {
             continue;
         }
-        writeLog("MyLog Widget::removeNode tdSafeDeleteNode nodeParentName:" + cellName +
-                     "nodeName:" + member->getFullPath(),
+        writeLog(QLatin1String("MyLog Widget::removeNode tdSafeDeleteNode nodeParentName:") %
+                     cellName % QLatin1String("nodeName:") % member->getFullPath(),
                  LogLevel_Normal);
         tdSafeDeleteNode(member);
     }
@@ -153,7 +154,8 @@ void Widget::tdSafeDeleteNode(XHexagon* node)
     if (!node) {
         return;
     }
-    writeLog("MyLog Widget::tdSafeDeleteNode() node Name:" + node->getText(), LogLevel_Normal);
+    writeLog(QLatin1String("MyLog Widget::tdSafeDeleteNode() node Name:") % node->getText(),
+             LogLevel_Normal);
     auto* item = new XFileThreadItem(this, OType_SafeDeleteNode);
     item->hitNode = node;
     XNodeFileManager::appendItem(item);
@@ -179,8 +181,8 @@ void Widget::safeDeleteNode(XHexagon* node)
         fullPath = node->getFullPath();
         isRoot = node->isRootNode();
         neighbourCount = node->getBorderNodeCount();
-        writeLog("MyLog Widget::safeDeleteNode()!safeDeleteNode:" + folderName + ":" +
-                     node->getText(),
+        writeLog(QLatin1String("MyLog Widget::safeDeleteNode()!safeDeleteNode:") % folderName %
+                     QLatin1Char(':') % node->getText(),
                  LogLevel_Normal);
     }
 
@@ -273,8 +275,9 @@ bool Widget::detachNode(XHexagonTree** tree, XHexagon** node)
     // The links and the list are read and changed under one hold of the lock,
     // so the counts logged are the ones the change saw.
     QWriteLocker locker(&m_rwLock);
-    writeLog("MyLog Widget::detachNode NodeTreeName:" + cell->getRootNodeName() +
-                 ":nTreeCount:" + QString::number(m_xHexagonTreeList.size()),
+    // Its lines are built in one allocation each: a dissolve writes three a member.
+    writeLog(QLatin1String("MyLog Widget::detachNode NodeTreeName:") % cell->getRootNodeName() %
+                 QLatin1String(":nTreeCount:") % QString::number(m_xHexagonTreeList.size()),
              LogLevel_Normal);
     XHexagon* neighbours[7] = {nullptr};
     for (int side = 1; side <= 6; ++side) {
@@ -283,23 +286,30 @@ bool Widget::detachNode(XHexagonTree** tree, XHexagon** node)
 
     // A node its cell does not hold (a drag's copy) has nothing to unlink;
     // it still counts as detached, so its caller goes on to delete it.
-    cell->detachNode(target);
+    const bool unlinked = cell->detachNode(target);
 
     if (cell->isNull()) {
         m_xHexagonTreeList.removeAll(cell);
         *tree = nullptr;
         discardTree(cell);
     }
-    const QString countLine = QStringLiteral("MyLog Widget::detachNode strTreeCount:");
-    writeLog(countLine + ":nTreeCount:" + QString::number(m_xHexagonTreeList.size()),
-             LogLevel_Normal);
+    const QLatin1String countLine("MyLog Widget::detachNode strTreeCount::nTreeCount:");
+    writeLog(countLine % QString::number(m_xHexagonTreeList.size()), LogLevel_Normal);
 
     // Which neighbours the cell still holds, found in one walk from its
     // root instead of one walk each. Making a piece a cell changes no link,
     // so the answers stay true for the neighbours still in this cell.
     bool held[7] = {false};
     const bool cellStands = *tree != nullptr;
-    if (cellStands && cell->getRootNode()) {
+    // The cell's root, old or new, and the unlinked node were one cluster, so
+    // the root's piece holds a neighbour: neighbours that hold together are
+    // all still the cell's, with no walk to find them.
+    const bool together = unlinked && XHexagonTree::standTogether(neighbours);
+    if (cellStands && cell->getRootNode() && together) {
+        for (int side = 1; side <= 6; ++side) {
+            held[side] = neighbours[side] != nullptr;
+        }
+    } else if (cellStands && cell->getRootNode()) {
         bool asked[7] = {false};
         int wanted = 0;
         for (int side = 1; side <= 6; ++side) {
@@ -330,8 +340,7 @@ bool Widget::detachNode(XHexagonTree** tree, XHexagon** node)
             breakupTree(neighbour);
         }
     }
-    writeLog(countLine + ":nTreeCount:" + QString::number(m_xHexagonTreeList.size()),
-             LogLevel_Normal);
+    writeLog(countLine % QString::number(m_xHexagonTreeList.size()), LogLevel_Normal);
     return true;
 }
 
