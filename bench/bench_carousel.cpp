@@ -512,7 +512,7 @@ int main(int argc, char** argv)
         });
     };
     // Best and median of each: a frame that reverses a burst restarts both
-    // lights, whose repaint of the whole layer lands in some frames only.
+    // lights and so repaints the whole layer.
     std::vector<double> steps;
     std::vector<double> reversals;
     std::vector<double> blits;
