@@ -21,6 +21,11 @@
 // card has in that frame, smoothed as the cards are. It leaves out the
 // wheel's handling, the scene's bookkeeping and redrawing a card's picture
 // at each step; its frame is compared with the layer's, pixel by pixel.
+// The reversing step has a second floor of its own, the same frame made the
+// same way but for the background: the lights change in every such frame, so
+// under the region it copies the three images beneath the lights (composed
+// once, as they hold still) and blends the two side lights over them at that
+// frame's opacities; its frame is compared with the layer's too.
 // Memory: what the layer adds to the resident size, made, then filled with
 // 1,000 files and painted, then while it scrolls. Each pair is measured in turns (ABAB), best of
 // several rounds.
@@ -166,6 +171,12 @@ public:
         QTransform transform;
     };
     QImage background;
+    // With lights: the background holds the three images under them, and
+    // the two lights are blended over it at these opacities.
+    bool withLights = false;
+    QPixmap lights[2];
+    QRect lightRects[2];
+    double lightOpacities[2] = {0, 0};
     QTransform counterTransform;
     QGraphicsItem* counter = nullptr;
     QVector<Card> cards;
@@ -179,6 +190,13 @@ protected:
             painter.drawImage(rect, background, rect);
         }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (withLights) {
+            for (int i = 0; i < 2; ++i) {
+                painter.setOpacity(lightOpacities[i]);
+                painter.drawPixmap(lightRects[i], lights[i]);
+            }
+            painter.setOpacity(1);
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         if (counter) {
             painter.setTransform(counterTransform);
@@ -407,14 +425,21 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i) {
             backgrounds[i] = QPixmap(QString(":/images/thirdImages/%1.png").arg(names[i]));
         }
+        same.lights[0] = backgrounds[3];
+        same.lights[1] = backgrounds[4];
     }
     // Untimed: the frame the road just showed, as the second floor draws it.
     // The background is composed again only when the layer's opacities have
-    // changed (the first steps of a burst, while its light comes up).
-    const auto takeFrame = [&] {
+    // changed (the first steps of a burst, while its light comes up); for a
+    // reversing step only the three images under the lights are, once.
+    const auto takeFrame = [&](bool withLights) {
         const double opacities[5] = {layer->mainBkOpacity(), layer->mainLightBkOpacity(),
-                                     layer->scaleplateBkOpacity(), layer->leftLightOpacity(),
-                                     layer->rightLightOpacity()};
+                                     layer->scaleplateBkOpacity(),
+                                     withLights ? 0 : layer->leftLightOpacity(),
+                                     withLights ? 0 : layer->rightLightOpacity()};
+        same.withLights = withLights;
+        same.lightOpacities[0] = layer->leftLightOpacity();
+        same.lightOpacities[1] = layer->rightLightOpacity();
         if (!std::equal(opacities, opacities + 5, composedOpacities)) {
             std::copy(opacities, opacities + 5, composedOpacities);
             same.background = QImage(layer->size(), QImage::Format_ARGB32_Premultiplied);
@@ -425,10 +450,12 @@ int main(int argc, char** argv)
                 QRect(0, 0, whole.width() / 2, whole.height()),
                 QRect(whole.width() / 2, 0, whole.width() / 2, whole.height())};
             const QRect targets[5] = {whole, whole, whole, halves[0], halves[1]};
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < (withLights ? 3 : 5); ++i) {
                 painter.setOpacity(opacities[i]);
                 painter.drawPixmap(targets[i], backgrounds[i]);
             }
+            same.lightRects[0] = halves[0];
+            same.lightRects[1] = halves[1];
         }
         const QTransform toView = view->viewportTransform() *
                                   QTransform::fromTranslate(view->viewport()->x() + view->x(),
@@ -473,8 +500,8 @@ int main(int argc, char** argv)
         });
     };
     QRegion lastRegion;
-    const auto sameFrame = [&] {
-        takeFrame();
+    const auto sameFrame = [&](bool withLights) {
+        takeFrame(withLights);
         const QRegion region = painted.region;
         lastRegion = region;
         return bestMs(1, [&] {
@@ -485,7 +512,7 @@ int main(int argc, char** argv)
         });
     };
     // Best and median of each: a frame that reverses a burst restarts both
-    // lights, whose repaint of the whole layer lands in some frames only.
+    // lights and so repaints the whole layer.
     std::vector<double> steps;
     std::vector<double> reversals;
     std::vector<double> blits;
@@ -493,15 +520,24 @@ int main(int argc, char** argv)
     for (int round = 0; round < burstSteps; ++round) {
         steps.push_back(frame(true));
         blits.push_back(blitFrame());
-        sames.push_back(sameFrame());
+        sames.push_back(sameFrame(false));
     }
-    // The burst's last frame, the road's and the second floor's, over the
-    // region the road repainted.
-    int differing = 0;
-    int largest = 0;
-    long pixels = 0;
-    const QRect compared = lastRegion.boundingRect();
+    // The last frame, the road's and the second floor's, over the region the
+    // road repainted.
+    struct Comparison
     {
+        QRect compared;
+        int differing = 0;
+        int largest = 0;
+        long pixels = 0;
+    };
+    const auto compare = [&] {
+        Comparison result;
+        const QRect compared = lastRegion.boundingRect();
+        result.compared = compared;
+        int& differing = result.differing;
+        int& largest = result.largest;
+        long& pixels = result.pixels;
         const QImage road =
             layer->grab(compared).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QImage floorFrame =
@@ -520,13 +556,20 @@ int main(int argc, char** argv)
                 largest = std::max(largest, d);
             }
         }
-    }
-    layer->removeEventFilter(&painted);
-    same.hide();
+        return result;
+    };
+    const Comparison burstFrame = compare();
+    // Steps that each reverse the burst, beside both floors, the second with
+    // its lights.
+    std::vector<double> reversalSames;
     for (int round = 0; round < 40; ++round) {
         reversals.push_back(frame(round % 2 == 1));
         blits.push_back(blitFrame());
+        reversalSames.push_back(sameFrame(true));
     }
+    const Comparison reversalFrame = compare();
+    layer->removeEventFilter(&painted);
+    same.hide();
     const auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
     const auto median = [](std::vector<double> v) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -539,14 +582,22 @@ int main(int argc, char** argv)
     std::printf("                                        floor (the same frame from cached "
                 "pictures) %6.2f ms  ratio %.1f\n",
                 best(sames), best(steps) / best(sames));
-    std::printf("    its frame against the road's over %dx%d: %d of %ld pixels differ by more"
-                " than 2, at most by %d\n",
-                compared.width(), compared.height(), differing, pixels, largest);
+    const auto printComparison = [](const Comparison& c) {
+        std::printf("    its frame against the road's over %dx%d: %d of %ld pixels differ by"
+                    " more than 2, at most by %d\n",
+                    c.compared.width(), c.compared.height(), c.differing, c.pixels, c.largest);
+    };
+    printComparison(burstFrame);
     std::printf("  scroll step reversing a burst: %6.2f ms  ratio %.1f\n", best(reversals),
                 best(reversals) / blitFloor);
+    std::printf("                                        floor (the same frame from cached "
+                "pictures, its lights blended) %6.2f ms  ratio %.1f\n",
+                best(reversalSames), best(reversals) / best(reversalSames));
+    printComparison(reversalFrame);
     std::printf("  medians: in a burst %.2f ms, reversing %.2f ms, floor %.2f ms,"
-                " the same frame's floor %.2f ms\n",
-                median(steps), median(reversals), median(blits), median(sames));
+                " the same frame's floor %.2f ms, reversing %.2f ms\n",
+                median(steps), median(reversals), median(blits), median(sames),
+                median(reversalSames));
     blit.hide();
 
     layer->hideLayer();

@@ -61,6 +61,11 @@ void XThirdStatusView::initScene()
 
     m_pScene = new QGraphicsScene(this);
     m_pScene->setSceneRect(-960, 0, 1920, 1080);
+    // Every scroll step moves twelve cards; an index of where the items lie
+    // would be taken apart and built again for them on every frame, and a
+    // fill would build it for every card, while a paint or a hit test only
+    // looks at the dozen cards on show.
+    m_pScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_pScene);
 
     m_pRollDirectionItem = new XThirdStatusRollDirectionItem();

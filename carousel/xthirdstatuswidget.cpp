@@ -173,13 +173,28 @@ void XThirdStatusWidget::setScaleplateBkOpacity(qreal opacity)
 void XThirdStatusWidget::setLeftLightOpacity(double opacity)
 {
     m_dLeftLightOpacity = opacity;
-    update(m_leftRect);
+    updateHalf(m_leftRect);
 }
 
 void XThirdStatusWidget::setRightLightOpacity(double opacity)
 {
     m_dRightLightOpacity = opacity;
-    update(m_rightRect);
+    updateHalf(m_rightRect);
+}
+
+void XThirdStatusWidget::updateHalf(const QRect& half)
+{
+    // The toolkit paints a dirty opaque widget in a pass of its own when no
+    // transparent widget was marked dirty before it, then the transparent
+    // ones over it, the layer under them included. Lights change as a scroll
+    // step moves the cards: with the view's transparent viewport marked
+    // first, the half and the cards' area are one paint, not the half and
+    // then the cards' area a second time.
+    if (m_pView->isVisible()) {
+        QWidget* viewport = m_pView->viewport();
+        viewport->update(QRect(viewport->mapFrom(this, half.topLeft()), half.size()));
+    }
+    update(half);
 }
 
 void XThirdStatusWidget::onFirstStageFinished()
@@ -336,9 +351,8 @@ void XThirdStatusWidget::paintEvent(QPaintEvent* event)
     // While an animation changes the opacities from frame to frame (the show,
     // a side light), composing first would only add a copy: painted straight,
     // over the three images under the lights once those hold still. Only the
-    // second paint in a row with the same opacities composes: a frame often
-    // paints twice (the lights, then the cards), and a step that reverses a
-    // burst changes the lights on every frame.
+    // second paint in a row with the same opacities composes: a step that
+    // reverses a burst changes the lights on every frame.
     const double opacities[5] = {m_dMainBkOpacity, m_dMainLightBkOpacity, m_dScaleplateBkOpacity,
                                  m_dLeftLightOpacity, m_dRightLightOpacity};
     const bool sameBase =

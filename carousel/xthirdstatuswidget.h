@@ -80,6 +80,8 @@ private:
     // layer, and decoding them would hold up the first frame.
     void loadImages();
     void setLayerRect(const QRect& r);
+    // Repaints one half of the layer as its light changes.
+    void updateHalf(const QRect& half);
     // The five images at their opacities, each into its rectangle.
     void paintImages(QPainter& painter) const;
     // The two side lights alone.
