@@ -303,8 +303,10 @@ bool Widget::addNode(XHexagon* desNode, QString path)
     }
     writeLog("MyLog Widget::addNode pDesNode Name:" + desNode->getText() + ":fullpath:" + path,
              LogLevel_Normal);
+    // The toolkit's icon is asked for only when there is no big one: it is
+    // the one of the two that costs, and the node shows the big one.
     XNodeFileInfo info;
-    if (!getFileInfo(path, &info)) {
+    if (!getFileInfo(path, &info, true)) {
         return false;
     }
     const QIcon icon = info.bigIcon.isNull() ? info.smallIcon : info.bigIcon;
