@@ -17,6 +17,9 @@ namespace {
 // Bounds how long teardown waits for the lines in hand (a few milliseconds
 // of writing), while keeping each write(2) large.
 constexpr int kMaxBatch = 4096;
+// How long the lines behind a burst's first one may gather before they are
+// written.
+constexpr unsigned long kGatherMs = 1;
 } // namespace
 
 void XLogThreadEngine::run()
@@ -40,6 +43,14 @@ void XLogThreadEngine::run()
             // Tested and waited for under the same mutex that producers append
             // under, so a record appended meanwhile always wakes this wait.
             g_logWaitCondition.wait(&g_logMutex);
+            // Woken by the first line of a burst (a file job logs a score of
+            // lines within a fraction of a millisecond): the lines behind it
+            // are let gather for a moment, so the burst costs one wake and
+            // one write instead of one each per line, with the writer taking
+            // the logging thread's processor at every line. Stop cuts it short.
+            if (!m_bStop && !g_logItemList.isEmpty()) {
+                g_logWaitCondition.wait(&g_logMutex, kGatherMs);
+            }
             g_logMutex.unlock();
             continue;
         }
