@@ -36,6 +36,22 @@ const int kMaxRings = 40;
 // the ring's centre) to corner k + 1.
 const int kRingWalk[6] = {3, 4, 5, 6, 1, 2};
 
+// The ring in which the last attach around a node found its gap, on this
+// thread. The rings inside it were full then and stay full while no link has
+// changed but those that attach made: a new link only fills a place, and the
+// node it placed stands in that ring, outside every ring inside it. A burst
+// of dropped files thus walks the outermost ring only, not the whole cell
+// again for every file.
+struct RingMemo
+{
+    const XHexagon* destination = nullptr;
+    const XHexagonTree* tree = nullptr;
+    quint64 linkChanges = 0;
+    int ring = 0;
+};
+
+thread_local RingMemo t_ringMemo;
+
 // A dropped file that moveToDir has already taken into the cell folder, but
 // that no node can show: it goes back to its folder under the name it had.
 void putBackUnplacedFile(Widget* window, const QString& key, const QString& original,
@@ -396,7 +412,23 @@ bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings)
     for (int side = 1; side <= 6; ++side) {
         corner[side] = desNode->getBorderNode(side);
     }
-    for (int ring = 0;;) {
+    const auto nextRing = [&centre, &corner] {
+        centre = corner[1];
+        for (int side = 1; side <= 6; ++side) {
+            corner[side] = corner[side] ? corner[side]->getBorderNode(side) : nullptr;
+        }
+    };
+    int ring = 0;
+    const RingMemo& memo = t_ringMemo;
+    if (memo.destination == desNode && memo.tree == desNode->getNodeTree() &&
+        memo.linkChanges == XHexagon::linkChanges() && memo.ring < maxRings) {
+        // The corners of a ring lie straight out along their sides: reaching
+        // them costs a step per ring, not a walk of the rings.
+        for (; ring < memo.ring; ++ring) {
+            nextRing();
+        }
+    }
+    for (;;) {
         XHexagon* gap = nullptr;
         int gapSide = 0;
         if (!corner[1]) {
@@ -423,12 +455,13 @@ bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings)
             }
         }
         if (gap) {
-            return addNodeToNode(desNode->getNodeTree(), gap, srcNode, gapSide);
+            if (!addNodeToNode(desNode->getNodeTree(), gap, srcNode, gapSide)) {
+                return false;
+            }
+            t_ringMemo = {desNode, desNode->getNodeTree(), XHexagon::linkChanges(), ring};
+            return true;
         }
-        centre = corner[1];
-        for (int side = 1; side <= 6; ++side) {
-            corner[side] = corner[side] ? corner[side]->getBorderNode(side) : nullptr;
-        }
+        nextRing();
         ++ring;
         if (ring >= maxRings) {
             writeLog("over max layout!" + QString::number(ring), LogLevel_Warning);
