@@ -285,8 +285,10 @@ bool Widget::getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNul
     const QFileInfo fileInfo(path);
     // Loading remembers the paths it has asked about, found or missing; the
     // one stat of isDir below then answers the icon's questions too.
+    // Asked through the stat that isDir makes anyway (exists alone asks
+    // access(2) first): both follow links and miss the same paths.
     const int known = PathProbeMemo::known(path);
-    if (known == 0 || (known < 0 && !fileInfo.exists())) {
+    if (known == 0 || (known < 0 && !fileInfo.isDir() && !fileInfo.exists())) {
         writeLog(QStringLiteral("getFileInfo fileinfo is not exists!"), LogLevel_Warning);
         if (!isPathExists(path)) {
             writeLog("getFileInfo file is not exists: " + path, LogLevel_Warning);
