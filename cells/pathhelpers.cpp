@@ -12,7 +12,9 @@ namespace {
 
 bool somethingAt(const QString& path)
 {
-    return QFileInfo::exists(path) || isPathExists(path);
+    // Both ask through links: where the first finds nothing, asking the
+    // second again would not either, but a loading memo may know better.
+    return QFileInfo::exists(path) || PathProbeMemo::known(collapseSlashes(path)) == 1;
 }
 
 } // namespace

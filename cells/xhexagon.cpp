@@ -22,6 +22,8 @@
 
 namespace {
 
+std::atomic<quint64> g_linkChanges{0};
+
 const double kNominalRadius = 37.0;
 const double kSin60 = std::sin(M_PI / 3.0);
 const double kCos60 = std::cos(M_PI / 3.0);
@@ -150,6 +152,7 @@ XHexagon::~XHexagon()
             node->borderSlot(side) = nullptr;
         }
     }
+    g_linkChanges.fetch_add(1, std::memory_order_relaxed);
     for (XHexagon* node : cluster) {
         if (node != this && !node->m_bDeleting) {
             delete node;
@@ -206,6 +209,11 @@ XHexagon*& XHexagon::borderSlot(int side)
     }
 }
 
+quint64 XHexagon::linkChanges()
+{
+    return g_linkChanges.load(std::memory_order_relaxed);
+}
+
 XHexagon* XHexagon::getBorderNode(int side) const
 {
     if (side < 1 || side > 6) {
@@ -218,6 +226,7 @@ void XHexagon::setBorderNode(int side, XHexagon* node)
 {
     if (side >= 1 && side <= 6) {
         borderSlot(side) = node;
+        g_linkChanges.fetch_add(1, std::memory_order_relaxed);
         // A hovered root shows its arrows only while it has a neighbour.
         m_bBlitsKept = false;
     }

@@ -125,6 +125,9 @@ public:
     XHexagon* leftBottomNode() const { return m_pLeftBottomNode; }
     XHexagon* getBorderNode(int side) const;
     void setBorderNode(int side, XHexagon* node);
+    // Counts the changes of any node's links, process-wide: what a walk over
+    // the links found holds for as long as the count stays what it was.
+    static quint64 linkChanges();
     static int oppositeSide(int side);
     bool isBorderFree(int side) const;
     int getBorderNodeCount() const;

@@ -17,6 +17,9 @@ namespace {
 // Bounds how long teardown waits for the lines in hand (a few milliseconds
 // of writing), while keeping each write(2) large.
 constexpr int kMaxBatch = 4096;
+// How long the lines behind a burst's first one may gather before they are
+// written.
+constexpr unsigned long kGatherMs = 1;
 } // namespace
 
 void XLogThreadEngine::run()
@@ -31,6 +34,7 @@ void XLogThreadEngine::run()
     QByteArray lines;
     lines.reserve(kMaxBatch * 96);
     for (;;) {
+        bool gathered = false;
         g_logMutex.lock();
         if (m_bStop) {
             g_logMutex.unlock();
@@ -40,8 +44,17 @@ void XLogThreadEngine::run()
             // Tested and waited for under the same mutex that producers append
             // under, so a record appended meanwhile always wakes this wait.
             g_logWaitCondition.wait(&g_logMutex);
-            g_logMutex.unlock();
-            continue;
+            if (m_bStop || g_logItemList.isEmpty()) {
+                g_logMutex.unlock();
+                continue;
+            }
+            // Woken by the first line of a burst (a file job logs a score of
+            // lines within a fraction of a millisecond): the lines behind it
+            // are let gather for a moment, so the burst costs one wake and
+            // one write instead of one each per line, with the writer taking
+            // the logging thread's processor at every line. Stop cuts it short.
+            g_logWaitCondition.wait(&g_logMutex, kGatherMs);
+            gathered = true;
         }
         // Everything queued so far, oldest first, is taken at once; the list
         // handed back is the emptied one of the last round, room and all.
@@ -49,8 +62,11 @@ void XLogThreadEngine::run()
         g_logMutex.unlock();
         // Written outside the lock: a thread that logs meanwhile never waits
         // for the disk. One write(2) per slice keeps the calls few and no
-        // line waits for a later one.
-        for (int from = 0; from < batch.size() && !isStopping(); from += kMaxBatch) {
+        // line waits for a later one. Lines held back to gather are written
+        // even when a stop came meanwhile: without the gathering they would
+        // have been written before it.
+        for (int from = 0; from < batch.size() && (!isStopping() || (gathered && from == 0));
+             from += kMaxBatch) {
             const int to = qMin(batch.size(), from + kMaxBatch);
             lines.resize(0);
             for (int i = from; i < to; ++i) {

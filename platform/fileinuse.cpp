@@ -9,6 +9,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,8 +130,24 @@ public:
 
     void scan()
     {
-        scanLocks();
+        // Reading /proc/locks takes the kernel's file-lock lock for writing,
+        // which waits out a grace period of its read-copy-update: tens of
+        // milliseconds of waiting, no processor. The walk over the processes
+        // runs meanwhile; the locks are noted once both are done.
+        std::vector<FileId> locked;
+        std::thread reader;
+        try {
+            reader = std::thread([this, &locked] { readLocks(&locked); });
+        } catch (const std::system_error&) {
+            readLocks(&locked);
+        }
         scanProcesses();
+        if (reader.joinable()) {
+            reader.join();
+        }
+        for (const FileId& file : locked) {
+            note(file.first, file.second, nullptr);
+        }
     }
 
     bool contains(const FileId& id) const { return m_found.count(id) != 0; }
@@ -153,8 +171,9 @@ private:
     }
 
     // Lines like "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a
-    // waiting request ("1: -> FLOCK ...") holds nothing.
-    void scanLocks()
+    // waiting request ("1: -> FLOCK ...") holds nothing. Touches nothing of
+    // the scan but what it is given: it runs on a thread of its own.
+    void readLocks(std::vector<FileId>* locked) const
     {
         FilePtr file(std::fopen("/proc/locks", "re"));
         if (!file) {
@@ -174,7 +193,7 @@ private:
             if (pid == long(m_self)) {
                 continue;
             }
-            note(makedev(major, minor), ino_t(ino), nullptr);
+            locked->emplace_back(makedev(major, minor), ino_t(ino));
         }
     }
 

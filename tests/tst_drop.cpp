@@ -178,6 +178,7 @@ private slots:
     void cleanupTestCase();
     void ringWalkFindsFirstFreePlace_data();
     void ringWalkFindsFirstFreePlace();
+    void successiveAttachesPlaceAsAFreshWalk();
     void attachRefusesWhatItCannotPlace();
     void fullFortyRingsPutTheFileBack_data();
     void fullFortyRingsPutTheFileBack();
@@ -268,6 +269,79 @@ void TestDrop::ringWalkFindsFirstFreePlace()
                             .arg(node->getAnchorPos().y())));
     QCOMPARE(node->getNodeTree(), cell.tree);
     QCOMPARE(cell.gridProblem(), QString());
+}
+
+// A burst of files dropped on one node: every attach must land where a walk
+// over a cell built afresh with the same places puts it, also after places
+// inside the filled rings have been freed and when the drop moves to
+// another node.
+void TestDrop::successiveAttachesPlaceAsAFreshWalk()
+{
+    GridCell cell;
+    const auto axialOf = [&cell](const XHexagon* node) {
+        for (int q = -8; q <= 8; ++q) {
+            for (int r = -8; r <= 8; ++r) {
+                if (samePlace(node->getAnchorPos(), cell.place(QPoint(q, r)))) {
+                    return qMakePair(q, r);
+                }
+            }
+        }
+        return qMakePair(100, 100);
+    };
+    QMap<QPair<int, int>, XHexagon*> placed{{qMakePair(0, 0), cell.root}};
+    // Unlinked and set aside: the place is free, the object stays the cell's.
+    const auto free = [&placed](int q, int r) {
+        XHexagon* node = placed.take(qMakePair(q, r));
+        for (int side = 1; side <= 6; ++side) {
+            if (XHexagon* other = node->getBorderNode(side)) {
+                other->setBorderNode(XHexagon::oppositeSide(side), nullptr);
+                node->setBorderNode(side, nullptr);
+            }
+        }
+        node->setNodeTree(nullptr);
+        node->moveToPos(QPointF(5000, 5000), false, true);
+    };
+    // The burst first, undisturbed: a walk elsewhere would start the next
+    // one from the node afresh.
+    struct Step
+    {
+        QList<QPair<int, int>> taken;
+        QPair<int, int> destination;
+        QPointF landed;
+    };
+    QVector<Step> steps;
+    QPair<int, int> destination(0, 0);
+    for (int i = 0; i < 45; ++i) {
+        if (i == 25) {
+            // Two places of rings 1 and 2, taken before the walk got to ring 3.
+            free(1, 0);
+            free(-1, -1);
+        }
+        if (i == 35) {
+            destination = qMakePair(1, -1);
+        }
+        XHexagon* node = cell.loose(QString("n%1").arg(i));
+        steps.append({placed.keys(), destination, QPointF()});
+        QVERIFY2(m_window->attachNode(placed.value(destination), node),
+                 qPrintable(node->getText()));
+        QCOMPARE(cell.gridProblem(), QString());
+        steps.last().landed = node->getAnchorPos();
+        placed.insert(axialOf(node), node);
+    }
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step& step = steps.at(i);
+        GridCell fresh;
+        for (const QPair<int, int>& place : step.taken) {
+            if (place != qMakePair(0, 0)) {
+                fresh.put(QPoint(place.first, place.second), QString());
+            }
+        }
+        XHexagon* probe = fresh.loose("probe");
+        QVERIFY(m_window->attachNode(
+            fresh.at(QPoint(step.destination.first, step.destination.second)), probe));
+        QVERIFY2(samePlace(step.landed, probe->getAnchorPos()),
+                 qPrintable(QString("file %1 of the burst").arg(i)));
+    }
 }
 
 void TestDrop::attachRefusesWhatItCannotPlace()

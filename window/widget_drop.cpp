@@ -36,6 +36,22 @@ const int kMaxRings = 40;
 // the ring's centre) to corner k + 1.
 const int kRingWalk[6] = {3, 4, 5, 6, 1, 2};
 
+// The ring in which the last attach around a node found its gap, on this
+// thread. The rings inside it were full then and stay full while no link has
+// changed but those that attach made: a new link only fills a place, and the
+// node it placed stands in that ring, outside every ring inside it. A burst
+// of dropped files thus walks the outermost ring only, not the whole cell
+// again for every file.
+struct RingMemo
+{
+    const XHexagon* destination = nullptr;
+    const XHexagonTree* tree = nullptr;
+    quint64 linkChanges = 0;
+    int ring = 0;
+};
+
+thread_local RingMemo t_ringMemo;
+
 // A dropped file that moveToDir has already taken into the cell folder, but
 // that no node can show: it goes back to its folder under the name it had.
 void putBackUnplacedFile(Widget* window, const QString& key, const QString& original,
@@ -269,8 +285,10 @@ bool Widget::getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNul
     const QFileInfo fileInfo(path);
     // Loading remembers the paths it has asked about, found or missing; the
     // one stat of isDir below then answers the icon's questions too.
+    // Asked through the stat that isDir makes anyway (exists alone asks
+    // access(2) first): both follow links and miss the same paths.
     const int known = PathProbeMemo::known(path);
-    if (known == 0 || (known < 0 && !fileInfo.exists())) {
+    if (known == 0 || (known < 0 && !fileInfo.isDir() && !fileInfo.exists())) {
         writeLog(QStringLiteral("getFileInfo fileinfo is not exists!"), LogLevel_Warning);
         if (!isPathExists(path)) {
             writeLog("getFileInfo file is not exists: " + path, LogLevel_Warning);
@@ -303,8 +321,10 @@ bool Widget::addNode(XHexagon* desNode, QString path)
     }
     writeLog("MyLog Widget::addNode pDesNode Name:" + desNode->getText() + ":fullpath:" + path,
              LogLevel_Normal);
+    // The toolkit's icon is asked for only when there is no big one: it is
+    // the one of the two that costs, and the node shows the big one.
     XNodeFileInfo info;
-    if (!getFileInfo(path, &info)) {
+    if (!getFileInfo(path, &info, true)) {
         return false;
     }
     const QIcon icon = info.bigIcon.isNull() ? info.smallIcon : info.bigIcon;
@@ -394,7 +414,23 @@ bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings)
     for (int side = 1; side <= 6; ++side) {
         corner[side] = desNode->getBorderNode(side);
     }
-    for (int ring = 0;;) {
+    const auto nextRing = [&centre, &corner] {
+        centre = corner[1];
+        for (int side = 1; side <= 6; ++side) {
+            corner[side] = corner[side] ? corner[side]->getBorderNode(side) : nullptr;
+        }
+    };
+    int ring = 0;
+    const RingMemo& memo = t_ringMemo;
+    if (memo.destination == desNode && memo.tree == desNode->getNodeTree() &&
+        memo.linkChanges == XHexagon::linkChanges() && memo.ring < maxRings) {
+        // The corners of a ring lie straight out along their sides: reaching
+        // them costs a step per ring, not a walk of the rings.
+        for (; ring < memo.ring; ++ring) {
+            nextRing();
+        }
+    }
+    for (;;) {
         XHexagon* gap = nullptr;
         int gapSide = 0;
         if (!corner[1]) {
@@ -421,12 +457,13 @@ bool Widget::attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings)
             }
         }
         if (gap) {
-            return addNodeToNode(desNode->getNodeTree(), gap, srcNode, gapSide);
+            if (!addNodeToNode(desNode->getNodeTree(), gap, srcNode, gapSide)) {
+                return false;
+            }
+            t_ringMemo = {desNode, desNode->getNodeTree(), XHexagon::linkChanges(), ring};
+            return true;
         }
-        centre = corner[1];
-        for (int side = 1; side <= 6; ++side) {
-            corner[side] = corner[side] ? corner[side]->getBorderNode(side) : nullptr;
-        }
+        nextRing();
         ++ring;
         if (ring >= maxRings) {
             writeLog("over max layout!" + QString::number(ring), LogLevel_Warning);
