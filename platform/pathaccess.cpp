@@ -75,7 +75,10 @@ bool platformPathExists(const QString& path)
     // it is missing, its other paths need no question of their own.
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     if (missing && slash > 0) {
-        platformPathExists(path.left(slash));
+        // Remembered itself also when its own folder answers for it, so that
+        // the folder's other paths are answered through it.
+        const QString folder = path.left(slash);
+        t_pProbeAnswers->insert(folder, platformPathExists(folder));
     }
     return exists;
 }
