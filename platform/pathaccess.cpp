@@ -1,15 +1,51 @@
 #include "platform/pathaccess.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
 
 thread_local QHash<QString, bool>* t_pProbeAnswers = nullptr;
+// Folders whose entries have been read into the answers.
+thread_local QSet<QString>* t_pListedFolders = nullptr;
+
+// Reads the files and folders of folder into the answers once: a load asks
+// about every file of a cell folder, and one pass over the folder answers
+// them all. Only what certainly exists is entered (not links, whose target
+// may be missing); a folder that cannot be searched is not read. True when
+// the folder was read now.
+bool listFolder(const QString& folder)
+{
+    if (t_pListedFolders->contains(folder)) {
+        return false;
+    }
+    t_pListedFolders->insert(folder);
+    const QByteArray name = QFile::encodeName(folder);
+    if (::access(name.constData(), X_OK) != 0) {
+        return false;
+    }
+    DIR* dir = ::opendir(name.constData());
+    if (!dir) {
+        return false;
+    }
+    const QString prefix = folder + QLatin1Char('/');
+    while (const dirent* entry = ::readdir(dir)) {
+        if ((entry->d_type != DT_REG && entry->d_type != DT_DIR) ||
+            std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+            continue;
+        }
+        t_pProbeAnswers->insert(prefix + QFile::decodeName(entry->d_name), true);
+    }
+    ::closedir(dir);
+    return true;
+}
 
 } // namespace
 
@@ -18,6 +54,7 @@ PathProbeMemo::PathProbeMemo()
     if (!t_pProbeAnswers) {
         m_pAnswers = new QHash<QString, bool>;
         t_pProbeAnswers = m_pAnswers;
+        t_pListedFolders = new QSet<QString>;
     }
 }
 
@@ -26,6 +63,8 @@ PathProbeMemo::~PathProbeMemo()
     if (m_pAnswers) {
         t_pProbeAnswers = nullptr;
         delete m_pAnswers;
+        delete t_pListedFolders;
+        t_pListedFolders = nullptr;
     }
 }
 
@@ -53,6 +92,7 @@ void PathProbeMemo::forget(const QString& path)
 {
     if (t_pProbeAnswers) {
         t_pProbeAnswers->remove(path);
+        t_pListedFolders->remove(path);
     }
 }
 
@@ -68,12 +108,15 @@ bool platformPathExists(const QString& path)
     if (known >= 0) {
         return known == 1;
     }
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0 && listFolder(path.left(slash)) && PathProbeMemo::known(path) == 1) {
+        return true;
+    }
     const bool exists = ::access(QFile::encodeName(path).constData(), F_OK) != -1;
     const bool missing = !exists && errno == ENOENT;
     t_pProbeAnswers->insert(path, exists);
     // Once one path of a folder is missing, the folder is asked about: while
     // it is missing, its other paths need no question of their own.
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
     if (missing && slash > 0) {
         // Remembered itself also when its own folder answers for it, so that
         // the folder's other paths are answered through it.
