@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "log/xlogmanager.h"
+#include "platform/entrynames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,15 +23,17 @@ bool removeEntry(const QFileInfo& entry)
     return QFile::remove(entry.filePath());
 }
 
-void removeMatching(const QString& folder, const QRegularExpression& pattern, const QString& what,
-                    QStringList* removed)
+// prefix: the pattern's fixed start, tested first: a cell folder holds
+// thousands of names and hardly ever one of these.
+void removeMatching(const QString& folder, const QRegularExpression& pattern, QLatin1String prefix,
+                    const QString& what, QStringList* removed)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (!pattern.match(entry.fileName()).hasMatch()) {
+    const QDir dir(folder);
+    for (const QString& name : platformEntryNames(folder)) {
+        if (!name.startsWith(prefix) || !pattern.match(name).hasMatch()) {
             continue;
         }
+        const QFileInfo entry(dir.filePath(name));
         if (removeEntry(entry)) {
             writeLog("removed " + what + ": " + entry.filePath(), LogLevel_Warning);
             removed->append(entry.filePath());
@@ -51,7 +54,7 @@ QStringList removeLeftovers()
 {
     QStringList removed;
     const QString config = g_userFilePath + "/" + g_configDirName;
-    removeMatching(config, kSaveTemporary,
+    removeMatching(config, kSaveTemporary, QLatin1String("config.json."),
                    QStringLiteral("the temporary of a save that did not finish"), &removed);
     QStringList folders =
         QDir(config).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
@@ -60,7 +63,7 @@ QStringList removeLeftovers()
     }
     folders << QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
     for (const QString& folder : qAsConst(folders)) {
-        removeMatching(folder, kPartialCopy,
+        removeMatching(folder, kPartialCopy, QLatin1String(".fenrot-move-"),
                        QStringLiteral("the partial copy of a move that did not finish"), &removed);
     }
     return removed;

@@ -12,7 +12,8 @@ bool platformPathExists(const QString& path);
 bool platformSameFile(const QString& a, const QString& b);
 
 // While one lives on a thread, platformPathExists asks the system about each
-// path once on that thread and answers again from memory. For a short span in
+// path once on that thread and answers again from memory; a folder whose
+// paths are asked about is read once, and answers for its plain names. For a short span in
 // which nothing else is expected to change the paths it asks about (loading
 // config.json); a path the span itself creates is handed to forget. Scopes do
 // not nest: an inner one leaves the outer one in charge.

@@ -60,9 +60,14 @@ void TestPathHelpers::probeMemo()
 {
     const QString dir = TestEnv::instance().makeScratchDir("probememo");
     QVERIFY(writeFile(dir + "/gone"));
+    QVERIFY(writeFile(dir + "/also"));
+    QVERIFY(QFile::link(dir + "/nowhere", dir + "/dangling"));
     {
         const PathProbeMemo memo;
         QVERIFY(isPathExists(dir + "/gone"));
+        // Answered from the folder's one reading, a link by its target.
+        QVERIFY(isPathExists(dir + "/also"));
+        QVERIFY(!isPathExists(dir + "/dangling"));
         QVERIFY(!isPathExists(dir + "/later"));
         QVERIFY(!isPathExists(dir + "/box/a"));
         QCOMPARE(PathProbeMemo::known(dir + "/box"), 0);

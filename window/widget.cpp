@@ -96,14 +96,13 @@ Widget::~Widget()
 {
     // The field may still hold the focus: its end-of-edit signals must not
     // reach a window that is going.
-    if (m_pNodeEdit) {
-        m_pNodeEdit->disconnect(this);
+    if (XLineEdit* edit = m_pNodeEdit.ifMade()) {
+        edit->disconnect(this);
     }
     // A save still to take its text from this window takes it now.
     XNodeFileManager::settleWindowSaves(this, [this] { return buildConfigJson(); });
-    delete m_pMenu;
-    delete m_pThirdStatusWidget;
-    m_pThirdStatusWidget = nullptr;
+    m_pMenu.destroy();
+    m_pThirdStatusWidget.destroy();
     delete ui;
 }
 
@@ -122,31 +121,9 @@ void Widget::loadNodeImages()
 
 void Widget::initChildWidgets()
 {
-    // Seven rows of 35, put in at its first showing (addMenuRows); frameless
-    // and translucent here, a popup each time it opens (contextMenuEvent).
-    m_pMenu = new XQMenu(this);
-    m_pMenu->resize(207, 245);
-    m_pMenu->initActions();
-    // Qt polishes every new widget in the next pass of the event loop, before
-    // the first frame; the opacity row's style sheets read their images then,
-    // loading every image format plugin. Showing the menu polishes it anyway.
-    for (QWidget* row : m_pMenu->m_pOpacityWidget->findChildren<QWidget*>()) {
-        QCoreApplication::removePostedEvents(row, QEvent::PolishRequest);
-    }
-    QCoreApplication::removePostedEvents(m_pMenu->m_pOpacityWidget, QEvent::PolishRequest);
-    m_pMenu->setWindowFlags(Qt::FramelessWindowHint);
-    m_pMenu->setAttribute(Qt::WA_TranslucentBackground);
-    m_pMenu->hide();
-
-    m_pNodeEdit = new XLineEdit(this);
-    m_pNodeEdit->hide();
-    QFont font = m_pNodeEdit->font();
-    font.setFamily(QStringLiteral("微软雅黑"));
-    m_pNodeEdit->setFont(font);
-    m_pNodeEdit->setStyleSheet(
-        QStringLiteral("background: rgba(0, 0, 0, 255);color:rgb(255,255,255);"));
-    m_pNodeEdit->setMaxLength(60);
-    m_pNodeEdit->setFrame(false);
+    // The menu, the rename field and the carousel layer are made at their
+    // first use (makeMenu, makeNodeEdit, makeCarouselLayer): built here, hidden,
+    // they were about a quarter of a start without cells.
 
     // Started and stopped by the click rule; not single-shot.
     m_pClickTimer = new QTimer(this);
@@ -155,11 +132,58 @@ void Widget::initChildWidgets()
     connect(m_pClipboard, &QClipboard::changed, this, &Widget::xClipboardChanged);
     m_pFileWatcher = new XFileSystemWatcher(this);
     connect(m_pFileWatcher, &XFileSystemWatcher::sigFileChanged, this, &Widget::xFileChanged);
+}
 
-    m_pThirdStatusWidget = new XThirdStatusWidget(this);
-    connect(m_pThirdStatusWidget, &XThirdStatusWidget::sigHideThirdStatus, this,
-            &Widget::xShowRootNode);
-    m_pThirdStatusWidget->hideLayer();
+XQMenu* Widget::makeMenu()
+{
+    // Seven rows of 35, put in at its first showing (addMenuRows); frameless
+    // and translucent here, a popup each time it opens (contextMenuEvent).
+    auto* menu = new XQMenu(this);
+    menu->resize(207, 245);
+    menu->initActions();
+    menu->setWindowFlags(Qt::FramelessWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    menu->hide();
+
+    connect(menu->m_pNewNodeAction, &QAction::triggered, this, &Widget::newNodeAction);
+    connect(menu->m_pRemoveNodeAction, &QAction::triggered, this, &Widget::removeNodeAction);
+    connect(menu->m_pRenameNodeAction, &QAction::triggered, this,
+            qOverload<bool>(&Widget::renameNode));
+    connect(menu->m_pLockMoveNodeTreeAction, &QAction::triggered, this,
+            &Widget::lockMoveNodeTreeAction);
+    connect(menu->m_pCopyFileAction, &QAction::triggered, this, &Widget::copyFileAction);
+    connect(menu->m_pCutFileAction, &QAction::triggered, this, &Widget::cutFileAction);
+    connect(menu, &XQMenu::sigSetOpacityAdd, this, &Widget::sltSetBackgroundOpacity);
+    connect(menu, &XQMenu::sigSetOpacitySubtract, this, &Widget::sltSetBackgroundOpacity);
+    return menu;
+}
+
+XLineEdit* Widget::makeNodeEdit()
+{
+    auto* edit = new XLineEdit(this);
+    edit->hide();
+    QFont font = edit->font();
+    font.setFamily(QStringLiteral("微软雅黑"));
+    edit->setFont(font);
+    edit->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 255);color:rgb(255,255,255);"));
+    edit->setMaxLength(60);
+    edit->setFrame(false);
+    // Below the carousel layer, as when both were made with the window.
+    if (QWidget* layer = m_pThirdStatusWidget.ifMade()) {
+        edit->stackUnder(layer);
+    }
+    connect(edit, &QLineEdit::editingFinished, this, &Widget::nodeEditEditingFinished);
+    connect(edit, &QLineEdit::returnPressed, this, &Widget::nodeEditReturnPressed);
+    connect(edit, &XLineEdit::focusOut, this, &Widget::editFocusOut);
+    return edit;
+}
+
+XThirdStatusWidget* Widget::makeCarouselLayer()
+{
+    auto* layer = new XThirdStatusWidget(this);
+    connect(layer, &XThirdStatusWidget::sigHideThirdStatus, this, &Widget::xShowRootNode);
+    layer->hideLayer();
+    return layer;
 }
 
 void Widget::addMenuRows()
@@ -181,20 +205,8 @@ void Widget::addMenuRows()
 
 void Widget::initConnections()
 {
-    connect(m_pMenu->m_pNewNodeAction, &QAction::triggered, this, &Widget::newNodeAction);
-    connect(m_pMenu->m_pRemoveNodeAction, &QAction::triggered, this, &Widget::removeNodeAction);
-    connect(m_pMenu->m_pRenameNodeAction, &QAction::triggered, this,
-            qOverload<bool>(&Widget::renameNode));
-    connect(m_pMenu->m_pLockMoveNodeTreeAction, &QAction::triggered, this,
-            &Widget::lockMoveNodeTreeAction);
-    connect(m_pMenu->m_pCopyFileAction, &QAction::triggered, this, &Widget::copyFileAction);
-    connect(m_pMenu->m_pCutFileAction, &QAction::triggered, this, &Widget::cutFileAction);
-    connect(m_pMenu, &XQMenu::sigSetOpacityAdd, this, &Widget::sltSetBackgroundOpacity);
-    connect(m_pMenu, &XQMenu::sigSetOpacitySubtract, this, &Widget::sltSetBackgroundOpacity);
+    // The menu's and the rename field's own are made with them.
     connect(m_pClickTimer, &QTimer::timeout, this, &Widget::timeoutClickSlot);
-    connect(m_pNodeEdit, &QLineEdit::editingFinished, this, &Widget::nodeEditEditingFinished);
-    connect(m_pNodeEdit, &QLineEdit::returnPressed, this, &Widget::nodeEditReturnPressed);
-    connect(m_pNodeEdit, &XLineEdit::focusOut, this, &Widget::editFocusOut);
 
     // The pointers travel through the event queue as they are.
     qRegisterMetaType<XHexagon*>("XHexagon*");
@@ -266,7 +278,10 @@ void Widget::xMsgBox(QString strMsg)
 void Widget::xShowRootNode(bool bShow)
 {
     if (bShow) {
-        m_pThirdStatusWidget->hideLayer();
+        // A layer not made yet is not shown either.
+        if (XThirdStatusWidget* layer = m_pThirdStatusWidget.ifMade()) {
+            layer->hideLayer();
+        }
     } else {
         // Over the primary screen, in window coordinates.
         const QRect desktop = getDesktopRect();
@@ -285,8 +300,7 @@ void Widget::closeEvent(QCloseEvent* event)
     // before the log. No lock is held here: that job may need the window's.
     stopFileEngine();
     XLogManager::releaseInstance();
-    delete m_pMenu;
-    m_pMenu = nullptr;
+    m_pMenu.destroy();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
     qDebug() << "closeEvent-----";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/lazychild.h"
 #include "window/xinitnode.h"
 #include "window/xnodefileinfo.h"
 
@@ -206,7 +207,8 @@ protected:
 
 public:
     // The members, in the order the window's parts know them by. Every pointer
-    // starts null, every list empty, every flag false.
+    // starts null, every list empty, every flag false; the rename field, the
+    // menu and the carousel layer are made at their first use.
     QList<XHexagonTree*> m_xHexagonTreeList; // front = topmost cell
     bool m_bNodeTreeMoved = false;
     XHexagon* m_pLBPressedHitNode = nullptr;
@@ -220,9 +222,9 @@ public:
     Ui::Widget* ui = nullptr;
     int m_nMainHandle = 0;
     QRect m_screenRect;
-    XLineEdit* m_pNodeEdit = nullptr;
+    LazyChild<XLineEdit, Widget> m_pNodeEdit{this, &Widget::makeNodeEdit};
     XHexagon* m_pEditNode = nullptr;
-    XQMenu* m_pMenu = nullptr;
+    LazyChild<XQMenu, Widget> m_pMenu{this, &Widget::makeMenu};
     XHexagonTree* m_pMenuHitTree = nullptr;
     XHexagon* m_pMenuHitNode = nullptr;
     int m_nClickCount = 0;
@@ -239,7 +241,7 @@ public:
     QClipboard* m_pClipboard = nullptr;
     XFileSystemWatcher* m_pFileWatcher = nullptr;
     QString m_strCutFilePath;
-    XThirdStatusWidget* m_pThirdStatusWidget = nullptr;
+    LazyChild<XThirdStatusWidget, Widget> m_pThirdStatusWidget{this, &Widget::makeCarouselLayer};
     // Why config.json did not load whole; a copy of it is kept before the
     // first save replaces it. Empty when it loaded whole or has been kept.
     QString m_strConfigLoadFailure;
@@ -251,6 +253,10 @@ public:
 private:
     // Construction steps (widget.cpp).
     void initChildWidgets();
+    // The hidden children, each made at its first use, set up and connected.
+    XQMenu* makeMenu();
+    XLineEdit* makeNodeEdit();
+    XThirdStatusWidget* makeCarouselLayer();
     // Puts the rows in the context menu, once.
     void addMenuRows();
     void initConnections();

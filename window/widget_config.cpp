@@ -12,6 +12,7 @@
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
+#include "platform/entrynames.h"
 #include "platform/pathaccess.h"
 #include "platform/regularfile.h"
 #include "window/xconfigdocument.h"
@@ -495,12 +496,16 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
     bool adopted = false;
     for (const QString& folder : qAsConst(folders)) {
         XHexagonTree* tree = cellOfFolder.value(folder);
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        // Names alone decide, and a name holds no "/": the folder is
+        // collapsed once, not once per entry.
+        QString prefix = collapseSlashes(folder);
+        if (!prefix.endsWith(QLatin1Char('/'))) {
+            prefix += QLatin1Char('/');
+        }
         bool deferred = false;
-        for (const QFileInfo& entry : entries) {
-            const QString path = collapseSlashes(folder + "/" + entry.fileName());
-            if (named.contains(path) || isPartialCopyName(entry.fileName())) {
+        for (const QString& fileName : platformEntryNames(folder)) {
+            const QString path = prefix + fileName;
+            if (named.contains(path) || isPartialCopyName(fileName)) {
                 continue;
             }
             // A cell of its own stands where a cell that lost its named root
@@ -517,9 +522,9 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
             }
             usedKeys->insert(node->getNodeKey());
             node->setRootNode(false);
-            node->setText(entry.fileName());
+            node->setText(fileName);
             node->setFullPath(path);
-            setNodeRealName(node->getNodeKey(), entry.fileName());
+            setNodeRealName(node->getNodeKey(), fileName);
             writeLog("initConfig file in a cell folder that no node names, adopted: " + path,
                      LogLevel_Warning);
             adopted = true;

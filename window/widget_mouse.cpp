@@ -53,7 +53,7 @@ QString storedFile(XHexagon* node)
 
 bool Widget::carouselShown() const
 {
-    return m_pThirdStatusWidget && m_pThirdStatusWidget->isVisible();
+    return m_pThirdStatusWidget.ifMade() && m_pThirdStatusWidget.ifMade()->isVisible();
 }
 
 void Widget::mousePressEvent(QMouseEvent* event)
@@ -76,7 +76,7 @@ void Widget::mousePressEvent(QMouseEvent* event)
     }
     // Its focus-out ends the rename, which may change the cell: before the
     // lock is taken.
-    if (m_pNodeEdit && m_pNodeEdit->isVisible()) {
+    if (m_pNodeEdit.ifMade() && m_pNodeEdit->isVisible()) {
         m_pNodeEdit->clearFocus();
     }
 

@@ -75,7 +75,7 @@ void Widget::xupdatePending()
 void Widget::paintEvent(QPaintEvent*)
 {
     // The carousel covers the cells while it is shown.
-    if (m_pThirdStatusWidget && m_pThirdStatusWidget->isVisible()) {
+    if (m_pThirdStatusWidget.ifMade() && m_pThirdStatusWidget.ifMade()->isVisible()) {
         return;
     }
     QPainter painter(this);
