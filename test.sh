@@ -7,7 +7,12 @@ FENROT_ROOT=$(cd "$(dirname "$0")" && pwd)
 fenrot_install_deps tests
 fenrot_build "$FENROT_ROOT/build"
 cd "$FENROT_ROOT/build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Half the processors: the window suites wait on real input and timers (a
+# 300 ms double click, focus changes), which a machine kept busier than its
+# processors lets lapse; the whole run still takes under a minute.
+jobs=$(( $(nproc) / 2 ))
+[ "$jobs" -ge 1 ] || jobs=1
+ctest --output-on-failure -j "$jobs" "$@"
 
 # The config.json reader under libFuzzer for a bounded time, built with clang
 # in a folder of its own. New inputs go to the scratch corpus, never to the
