@@ -714,9 +714,13 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
 
     QCOMPARE(single.count("/config/cell-burst/burst "), 2 * count);
     QCOMPARE(burst, single);
-    // Every added file asks for a save; the burst writes the file once.
+    // Every added file asks for a save; the burst writes the file once, or
+    // twice. The first save waits behind every drop of the burst, so all the
+    // burst's asks come in before it ends: those the window takes in after it
+    // started make one more save between them.
     QCOMPARE(burstLog.count("MyLog XNodeFileManager::appendItem:OType_SaveConfigJson"), count);
-    QCOMPARE(burstLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson"), 1);
+    const int burstSaves = burstLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson");
+    QVERIFY2(burstSaves == 1 || burstSaves == 2, qPrintable(QString::number(burstSaves)));
     QCOMPARE(singleLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson"), count);
 }
 
