@@ -1,5 +1,6 @@
 #include "dialogs/xfileprompt.h"
 
+#include "log/localclock.h"
 #include "log/xlogmanager.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ void XFilePrompt::showPrompt()
         writeLog("showPrompt isEmpty!", LogLevel_Normal);
         return;
     }
-    m_showTime = QTime::currentTime();
+    m_showTime = currentLocalTime();
     writeLog("MyLog showPrompt!", LogLevel_Normal);
     show();
     update();
@@ -125,7 +126,7 @@ void XFilePrompt::showPrompt()
 
 void XFilePrompt::hidePrompt()
 {
-    const int elapsed = m_showTime.msecsTo(QTime::currentTime());
+    const int elapsed = m_showTime.msecsTo(currentLocalTime());
     writeLog("MyLog  hidePrompt elapsed: " + QString::number(elapsed), LogLevel_Warning);
     hide();
 }

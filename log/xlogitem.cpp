@@ -1,37 +1,32 @@
 #include "log/xlogitem.h"
 
+#include "log/localclock.h"
 #include "log/xlogmanager.h"
-
-#include <QDateTime>
 
 #include <cstring>
 
 namespace {
 
-// Writes "HH:mm:ss-zzz" of the current local time to out (12 characters); called on the writer
-// thread only. The clock is read without the time-zone lookup Qt does for local time (a file
-// check per call); the local hours, minutes and seconds are worked out again only when the
-// second changes.
+// Writes n as two decimal digits at out.
+void twoDigits(char* out, int n)
+{
+    out[0] = char('0' + n / 10);
+    out[1] = char('0' + n % 10);
+}
+
+// Writes "HH:mm:ss-zzz" of the current local time to out (12 characters).
 void timeStamp(char* out)
 {
-    static qint64 cachedSecond = -1;
-    static char cached[8];
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 second = now / 1000;
-    if (second != cachedSecond) {
-        const QByteArray hms =
-            QDateTime::fromMSecsSinceEpoch(second * 1000).toString("HH:mm:ss").toLatin1();
-        for (int i = 0; i < 8; ++i) {
-            cached[i] = i < hms.size() ? hms.at(i) : '0';
-        }
-        cachedSecond = second;
-    }
-    const int ms = int(now % 1000);
-    std::memcpy(out, cached, 8);
+    const QTime now = currentLocalTime();
+    twoDigits(out, now.hour());
+    out[2] = ':';
+    twoDigits(out + 3, now.minute());
+    out[5] = ':';
+    twoDigits(out + 6, now.second());
     out[8] = '-';
+    const int ms = now.msec();
     out[9] = char('0' + ms / 100);
-    out[10] = char('0' + ms / 10 % 10);
-    out[11] = char('0' + ms % 10);
+    twoDigits(out + 10, ms % 100);
 }
 
 // Encodes text as UTF-8 at out, which has room for three bytes a character;

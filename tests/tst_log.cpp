@@ -1,11 +1,13 @@
 #include "support/testenv.h"
 
+#include "log/localclock.h"
 #include "log/xlogitem.h"
 #include "log/xlogmanager.h"
 #include "log/xlogthreadengine.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -59,6 +61,7 @@ private slots:
     void firstCallCreatesFolderAndFile();
     void lineFormat_data();
     void lineFormat();
+    void localClockAgreesWithTheToolkit();
     void twoThreadsKeepAppendOrder();
     void secondStartInSameMinuteStartsEmpty();
     void writerStopsWithTheApplication();
@@ -116,10 +119,12 @@ void TestLog::lineFormat()
     // A unique marker line before, so the line under test is the one after it.
     static int serial = 0;
     const QString marker = QString("marker-%1").arg(++serial);
+    const QTime before = QTime::currentTime();
     writeLog(marker, 0);
     writeLog(text, level);
     writeLog(marker + "-end", 0);
     QVERIFY(waitForText((marker + "-end").toUtf8()));
+    const QTime after = QTime::currentTime();
 
     const QByteArray all = logContent();
     const int start = all.indexOf(marker.toUtf8() + "\r\n") + marker.toUtf8().size() + 2;
@@ -132,8 +137,32 @@ void TestLog::lineFormat()
         QString("\\[\\d\\d:\\d\\d:\\d\\d-\\d{3}\\] ") + QRegularExpression::escape(levelText) +
         " \\| " + QRegularExpression::escape(text) + "\r\n"));
     QVERIFY2(shape.match(QString::fromUtf8(written)).hasMatch(), written.constData());
+    // Stamped with the local time it was written at (unless midnight passed).
+    const QTime stamp = QTime::fromString(QString::fromLatin1(written.mid(1, 12)), "HH:mm:ss-zzz");
+    QVERIFY(stamp.isValid());
+    if (before <= after) {
+        QVERIFY2(before <= stamp && stamp <= after, written.constData());
+    }
     // UTF-8 on disk, with the caller's line break kept as a bare LF.
     QVERIFY(written.contains(text.toUtf8()));
+}
+
+void TestLog::localClockAgreesWithTheToolkit()
+{
+    // Over a second and more of calls the cached second turns over.
+    QElapsedTimer spent;
+    spent.start();
+    int compared = 0;
+    while (spent.elapsed() < 1200) {
+        const QTime before = QTime::currentTime();
+        const QTime now = currentLocalTime();
+        const QTime after = QTime::currentTime();
+        if (before <= after) {
+            QVERIFY2(before <= now && now <= after, qPrintable(now.toString("HH:mm:ss.zzz")));
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 0);
 }
 
 void TestLog::twoThreadsKeepAppendOrder()
