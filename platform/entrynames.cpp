@@ -3,8 +3,40 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+bool platformListNames(int dirFd, std::vector<std::string>* names)
+{
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names->emplace_back(entry->d_name);
+        }
+    }
+    const int saved = errno;
+    ::closedir(dir);
+    errno = saved;
+    return saved == 0;
+}
 
 QStringList platformEntryNames(const QString& folder)
 {
@@ -12,18 +44,19 @@ QStringList platformEntryNames(const QString& folder)
     if (folder.isEmpty()) {
         return names;
     }
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         return names;
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
-        }
-        names.append(QFile::decodeName(name));
+    // What a failing read listed still counts, as a plain readdir loop's would.
+    std::vector<std::string> raw;
+    platformListNames(fd, &raw);
+    ::close(fd);
+    names.reserve(int(raw.size()));
+    for (const std::string& name : raw) {
+        names.append(QFile::decodeName(name.c_str()));
     }
-    ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,6 +1,7 @@
 #include "platform/fileops.h"
 
 #include "log/xlogmanager.h"
+#include "platform/entrynames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,36 +111,6 @@ QString resolvedPath(const QString& path)
 bool isInside(const QString& path, const QString& folder)
 {
     return path == folder || path.startsWith(childPath(folder, QString()));
-}
-
-// The names in a folder, "." and ".." left out; false with errno on failure.
-bool listNames(int dirFd, std::vector<std::string>* names)
-{
-    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return false;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            names->emplace_back(entry->d_name);
-        }
-    }
-    const int saved = errno;
-    ::closedir(dir);
-    errno = saved;
-    return saved == 0;
 }
 
 bool readLink(int dirFd, const char* name, std::string* target)
@@ -350,7 +321,7 @@ FileOpStatus copyEntry(int srcDir, const char* name, int dstDir, const char* new
             return copyFailed();
         }
         std::vector<std::string> names;
-        if (!listNames(in.get(), &names)) {
+        if (!platformListNames(in.get(), &names)) {
             return copyFailed();
         }
         for (const std::string& child : names) {
@@ -433,7 +404,7 @@ FileOpStatus compareEntry(int aDir, const char* aName, int bDir, const char* bNa
         }
         std::vector<std::string> aNames;
         std::vector<std::string> bNames;
-        if (!listNames(first.get(), &aNames) || !listNames(second.get(), &bNames)) {
+        if (!platformListNames(first.get(), &aNames) || !platformListNames(second.get(), &bNames)) {
             return verifyFailed(errno);
         }
         std::sort(aNames.begin(), aNames.end());
@@ -479,7 +450,7 @@ FileOpStatus removeEntry(int dirFd, const char* name, bool ownCopy, int failCode
             ::fchmod(fd.get(), 0700);
         }
         std::vector<std::string> names;
-        if (!listNames(fd.get(), &names)) {
+        if (!platformListNames(fd.get(), &names)) {
             return FileOpStatus{failCode, errno};
         }
         for (const std::string& child : names) {
@@ -515,7 +486,7 @@ FileOpStatus checkRemovable(int parentFd, const struct stat& parent, const char*
     }
     ScopedFd fd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<std::string> names;
-    if (!fd.valid() || !listNames(fd.get(), &names)) {
+    if (!fd.valid() || !platformListNames(fd.get(), &names)) {
         return FileOpStatus{FileOp_SourceNotRemovable, errno};
     }
     for (const std::string& child : names) {
