@@ -110,6 +110,12 @@ const double XHexagon::GridRowStep = XHexagon::GridHalfPitch * std::sin(M_PI / 3
 
 XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
                    QPen pen)
+    : XHexagon(owner, tree, center, radius, std::move(brush), std::move(pen), true)
+{
+}
+
+XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+                   QPen pen, bool withKey)
     : QObject(nullptr), m_pOwner(owner), m_heartPos(center), m_anchorPos(center),
       m_radius(std::abs(radius)), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
       m_borderGradient(normalBorderStyle()), m_innerGradient(innerStyle()),
@@ -117,7 +123,9 @@ XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radi
       m_reduceImgPos(-7, 0)
 {
     m_polygon.resize(6);
-    makeNodeKey();
+    if (withKey) {
+        makeNodeKey();
+    }
     updateGeometry();
 }
 
@@ -164,6 +172,12 @@ XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF cen
 {
     return new XHexagon(owner, tree, center, radius, QBrush(QColor(0, 0, 0, 153)),
                         QPen(QColor(0, 156, 255, 255)));
+}
+
+XHexagon* XHexagon::createUnkeyedHexagon(Widget* owner, QPointF center, qreal radius)
+{
+    return new XHexagon(owner, nullptr, center, radius, QBrush(QColor(0, 0, 0, 153)),
+                        QPen(QColor(0, 156, 255, 255)), false);
 }
 
 XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,

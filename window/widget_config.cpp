@@ -245,6 +245,7 @@ void CellLoader::giveKey(XHexagon* node, int index)
     if (!stored.isEmpty() && m_nodeMap.value(stored) == index && !m_pUsedKeys->contains(stored)) {
         node->setNodeKey(stored);
     } else {
+        node->makeNodeKey();
         int salt = 0;
         while (m_pUsedKeys->contains(node->getNodeKey())) {
             node->setNodeKey(XHexagon::makeObjectKey(node) + QString::number(++salt));
@@ -318,7 +319,7 @@ void CellLoader::createRoot()
         }
         setNodeRealName(root->getNodeKey(), record.realName);
     } else {
-        root = XHexagon::createHexagon(m_pWindow, nullptr, centre, kRadius);
+        root = XHexagon::createUnkeyedHexagon(m_pWindow, centre, kRadius);
         giveKey(root, 0);
         root->setRootNode(false);
         root->setText(record.viewText);
@@ -339,7 +340,7 @@ void CellLoader::createMember(int index)
                  record.configFullPath % QLatin1String(" realName: ") % record.realName,
              LogLevel_Normal);
     XHexagon* node =
-        XHexagon::createHexagon(m_pWindow, nullptr, QPointF(record.x, record.y), kRadius);
+        XHexagon::createUnkeyedHexagon(m_pWindow, QPointF(record.x, record.y), kRadius);
     giveKey(node, index);
     // Every attach refuses a root, so a member marked as one would vanish
     // with its file; it loads as the member it is stored as.
