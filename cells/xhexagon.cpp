@@ -168,16 +168,31 @@ XHexagon::~XHexagon()
     }
 }
 
+namespace {
+
+// Every plain node paints with these: shared, not built for each node.
+const QBrush& plainBrush()
+{
+    static const QBrush brush(QColor(0, 0, 0, 153));
+    return brush;
+}
+
+const QPen& plainPen()
+{
+    static const QPen pen(QColor(0, 156, 255, 255));
+    return pen;
+}
+
+} // namespace
+
 XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius)
 {
-    return new XHexagon(owner, tree, center, radius, QBrush(QColor(0, 0, 0, 153)),
-                        QPen(QColor(0, 156, 255, 255)));
+    return new XHexagon(owner, tree, center, radius, plainBrush(), plainPen());
 }
 
 XHexagon* XHexagon::createUnkeyedHexagon(Widget* owner, QPointF center, qreal radius)
 {
-    return new XHexagon(owner, nullptr, center, radius, QBrush(QColor(0, 0, 0, 153)),
-                        QPen(QColor(0, 156, 255, 255)), false);
+    return new XHexagon(owner, nullptr, center, radius, plainBrush(), plainPen(), false);
 }
 
 XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,
@@ -596,9 +611,12 @@ void XHexagon::setFullPath(QString path)
 {
     m_strFullPath = path;
     setNodeFullPath(m_strNodeKey, path);
-    const QFileInfo info(path);
-    if (m_strText == info.fileName()) {
-        m_strShortName = info.completeBaseName();
+    // QFileInfo's file name and complete base name, without building one per
+    // node of a load: "/" is the only separator here.
+    const QStringRef fileName = path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (m_strText == fileName) {
+        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+        m_strShortName = (dot < 0 ? fileName : fileName.left(dot)).toString();
         m_bBlitsKept = false;
     }
 }
