@@ -28,6 +28,8 @@
 #include <QStringBuilder>
 #include <QWriteLocker>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <utility>
@@ -111,6 +113,12 @@ bool isWellFormedUtf8(const QByteArray& text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.constData());
     const auto* const end = p + text.size();
     while (p < end) {
+        // ASCII, nearly the whole of a file, eight bytes at a time.
+        std::uint64_t word = 0;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
         if (*p < 0x80) {
             ++p;
             continue;
