@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <atomic>
@@ -639,15 +640,15 @@ QString XHexagon::getConfigFullPath()
     if (isPathExists(path)) {
         return path;
     }
-    writeLog("getConfigFullPath file is not exits!" + path, LogLevel_Warning);
+    writeLog(QLatin1String("getConfigFullPath file is not exits!") % path, LogLevel_Warning);
     // Without a stored file name the rebuilt path would be the cell folder
     // itself, and a file operation on the node would take the whole folder.
     const QString realName = getNodeRealName(m_strNodeKey);
     if (realName.isEmpty()) {
         return path;
     }
-    QString rebuilt =
-        g_userFilePath + "/" + g_configDirName + "/" + getRootDirName() + "/" + realName;
+    QString rebuilt = g_userFilePath % QLatin1Char('/') % g_configDirName % QLatin1Char('/') %
+                      getRootDirName() % QLatin1Char('/') % realName;
     if (!isPathExists(rebuilt)) {
         return path;
     }

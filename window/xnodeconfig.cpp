@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QStringBuilder>
 
 #include <cmath>
 
@@ -157,12 +158,14 @@ QString XNodeConfig::absolutePath(const QString& stored)
     if (stored.contains(QLatin1Char(':'))) {
         return stored;
     }
-    const QString joined = g_userFilePath + "/" + stored;
+    const QString joined = g_userFilePath % QLatin1Char('/') % stored;
     // A path outside the data root is stored absolute, and here it begins
     // with "/" just as a relative one does: it stands as it is when it names
     // something and the joined path names nothing. (The doubled "/" of the
-    // joined path means nothing to the file system.)
-    if (stored.startsWith(QLatin1Char('/')) && !platformPathExists(collapseSlashes(joined)) &&
+    // joined path means nothing to the file system; it is asked about
+    // without it, built so, with no run left for the collapse to copy away.)
+    if (stored.startsWith(QLatin1Char('/')) &&
+        !platformPathExists(collapseSlashes(g_userFilePath % stored)) &&
         platformPathExists(stored)) {
         return stored;
     }
