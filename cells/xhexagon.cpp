@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <atomic>
@@ -110,6 +111,12 @@ const double XHexagon::GridRowStep = XHexagon::GridHalfPitch * std::sin(M_PI / 3
 
 XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
                    QPen pen)
+    : XHexagon(owner, tree, center, radius, std::move(brush), std::move(pen), true)
+{
+}
+
+XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+                   QPen pen, bool withKey)
     : QObject(nullptr), m_pOwner(owner), m_heartPos(center), m_anchorPos(center),
       m_radius(std::abs(radius)), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
       m_borderGradient(normalBorderStyle()), m_innerGradient(innerStyle()),
@@ -117,7 +124,9 @@ XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radi
       m_reduceImgPos(-7, 0)
 {
     m_polygon.resize(6);
-    makeNodeKey();
+    if (withKey) {
+        makeNodeKey();
+    }
     updateGeometry();
 }
 
@@ -160,10 +169,31 @@ XHexagon::~XHexagon()
     }
 }
 
+namespace {
+
+// Every plain node paints with these: shared, not built for each node.
+const QBrush& plainBrush()
+{
+    static const QBrush brush(QColor(0, 0, 0, 153));
+    return brush;
+}
+
+const QPen& plainPen()
+{
+    static const QPen pen(QColor(0, 156, 255, 255));
+    return pen;
+}
+
+} // namespace
+
 XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius)
 {
-    return new XHexagon(owner, tree, center, radius, QBrush(QColor(0, 0, 0, 153)),
-                        QPen(QColor(0, 156, 255, 255)));
+    return new XHexagon(owner, tree, center, radius, plainBrush(), plainPen());
+}
+
+XHexagon* XHexagon::createUnkeyedHexagon(Widget* owner, QPointF center, qreal radius)
+{
+    return new XHexagon(owner, nullptr, center, radius, plainBrush(), plainPen(), false);
 }
 
 XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,
@@ -582,9 +612,12 @@ void XHexagon::setFullPath(QString path)
 {
     m_strFullPath = path;
     setNodeFullPath(m_strNodeKey, path);
-    const QFileInfo info(path);
-    if (m_strText == info.fileName()) {
-        m_strShortName = info.completeBaseName();
+    // QFileInfo's file name and complete base name, without building one per
+    // node of a load: "/" is the only separator here.
+    const QStringRef fileName = path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (m_strText == fileName) {
+        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+        m_strShortName = (dot < 0 ? fileName : fileName.left(dot)).toString();
         m_bBlitsKept = false;
     }
 }
@@ -607,15 +640,15 @@ QString XHexagon::getConfigFullPath()
     if (isPathExists(path)) {
         return path;
     }
-    writeLog("getConfigFullPath file is not exits!" + path, LogLevel_Warning);
+    writeLog(QLatin1String("getConfigFullPath file is not exits!") % path, LogLevel_Warning);
     // Without a stored file name the rebuilt path would be the cell folder
     // itself, and a file operation on the node would take the whole folder.
     const QString realName = getNodeRealName(m_strNodeKey);
     if (realName.isEmpty()) {
         return path;
     }
-    QString rebuilt =
-        g_userFilePath + "/" + g_configDirName + "/" + getRootDirName() + "/" + realName;
+    QString rebuilt = g_userFilePath % QLatin1Char('/') % g_configDirName % QLatin1Char('/') %
+                      getRootDirName() % QLatin1Char('/') % realName;
     if (!isPathExists(rebuilt)) {
         return path;
     }

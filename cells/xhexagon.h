@@ -105,9 +105,18 @@ public:
              QPen pen);
     ~XHexagon() override;
 
+private:
+    XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+             QPen pen, bool withKey);
+
+public:
     static XHexagon* createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius);
     static XHexagon* createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,
                                    QBrush brush, QPen pen);
+    // As createHexagon, but without a key: the caller gives it one
+    // (setNodeKey or makeNodeKey) before the node meets a key map. A load
+    // gives most nodes their stored key, and the fresh one was thrown away.
+    static XHexagon* createUnkeyedHexagon(Widget* owner, QPointF center, qreal radius);
 
     // The 32-digit key recipe, fed with the time in seconds and an object's
     // address; cells use it for their own key.

@@ -85,6 +85,33 @@ PathProbeMemo::~PathProbeMemo()
     }
 }
 
+namespace {
+
+// Whether path is an entry that its folder's reading, if any, did not take in.
+bool isOtherEntry(const QString& path)
+{
+    return !t_pOtherEntries->isEmpty() && t_pOtherEntries->contains(path);
+}
+
+// The answer that path's folder gives for it, path itself not being
+// remembered: 0 nothing is there, -1 the folder cannot tell.
+int knownThroughFolder(const QString& path, int slash, const QString& folder)
+{
+    // Nothing lies in a folder that is not there, and nothing but what it
+    // held when it was read whole.
+    const auto answer = t_pProbeAnswers->constFind(folder);
+    if (answer != t_pProbeAnswers->constEnd() && !answer.value()) {
+        return 0;
+    }
+    if (t_pListedFolders->value(folder, false) && isPlainName(path.midRef(slash + 1)) &&
+        !isOtherEntry(path)) {
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
 int PathProbeMemo::known(const QString& path)
 {
     if (!t_pProbeAnswers) {
@@ -94,21 +121,8 @@ int PathProbeMemo::known(const QString& path)
     if (found != t_pProbeAnswers->constEnd()) {
         return int(found.value());
     }
-    // Nothing lies in a folder that is not there, and nothing but what it
-    // held when it was read whole.
     const int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0) {
-        const QString folder = path.left(slash);
-        const auto answer = t_pProbeAnswers->constFind(folder);
-        if (answer != t_pProbeAnswers->constEnd() && !answer.value()) {
-            return 0;
-        }
-        if (t_pListedFolders->value(folder, false) && isPlainName(path.midRef(slash + 1)) &&
-            !t_pOtherEntries->contains(path)) {
-            return 0;
-        }
-    }
-    return -1;
+    return slash > 0 ? knownThroughFolder(path, slash, path.left(slash)) : -1;
 }
 
 void PathProbeMemo::forget(const QString& path)
@@ -130,18 +144,26 @@ bool platformPathExists(const QString& path)
     if (!t_pProbeAnswers) {
         return ::access(QFile::encodeName(path).constData(), F_OK) != -1;
     }
-    const int known = PathProbeMemo::known(path);
-    if (known >= 0) {
-        return known == 1;
+    // As known() answers, with the folder made and looked up once: a load of
+    // files that are gone asks about each of them.
+    const auto found = t_pProbeAnswers->constFind(path);
+    if (found != t_pProbeAnswers->constEnd()) {
+        return found.value();
     }
     const int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && listFolder(path.left(slash))) {
-        if (t_pProbeAnswers->value(path, false)) {
-            return true;
-        }
-        // A plain name that the folder, read whole, does not hold is missing.
-        if (isPlainName(path.midRef(slash + 1)) && !t_pOtherEntries->contains(path)) {
+    const QString folder = slash > 0 ? path.left(slash) : QString();
+    if (slash > 0) {
+        if (knownThroughFolder(path, slash, folder) == 0) {
             return false;
+        }
+        if (listFolder(folder)) {
+            if (t_pProbeAnswers->value(path, false)) {
+                return true;
+            }
+            // A plain name that the folder, read whole, does not hold is missing.
+            if (isPlainName(path.midRef(slash + 1)) && !isOtherEntry(path)) {
+                return false;
+            }
         }
     }
     const bool exists = ::access(QFile::encodeName(path).constData(), F_OK) != -1;
@@ -152,7 +174,6 @@ bool platformPathExists(const QString& path)
     if (missing && slash > 0) {
         // Remembered itself also when its own folder answers for it, so that
         // the folder's other paths are answered through it.
-        const QString folder = path.left(slash);
         t_pProbeAnswers->insert(folder, platformPathExists(folder));
     }
     return exists;

@@ -265,6 +265,7 @@ private slots:
     void configThatIsNoRegularFile();
 
     void filesNoNodeNamesAreAdopted();
+    void fileNamedByPathOrOwnCellOnly();
     void truncatedConfigLosesNoFile();
     void unreachedMembersHaveNoRingLimit();
     void closeSavesWhatTheLastJobLeft();
@@ -1143,6 +1144,30 @@ void TestConfig::filesNoNodeNamesAreAdopted()
     QCOMPARE(snapshot(again.get()), snapshot(w.get()));
     QVERIFY(logFlushed());
     QCOMPARE(logContent().count("that no node names, adopted"), adoptions);
+}
+
+// A node names a file by its path alone, or by its stored name in its own
+// cell's folder only: the same name in another cell adopts.
+void TestConfig::fileNamedByPathOrOwnCellOnly()
+{
+    writeFile(cellDir("p") + "/by path.txt");
+    writeFile(cellDir("p") + "/named in q.txt");
+    writeFile(cellDir("q") + "/named in q.txt");
+    const QJsonArray cells{
+        jcell(jnode("pr", {{1, "ps"}}, {{"isRootNode", true}, {"viewText", "p"}}),
+              {jnode("ps", {},
+                     {{"fullpath", "//config//p/by path.txt"}, {"realName", "renamed.txt"}})}),
+        jcell(jnode("qr", {{1, "qs"}}, {{"isRootNode", true}, {"viewText", "q"}}),
+              {jnode("qs", {},
+                     {{"fullpath", "/config/q/named in q.txt"}, {"realName", "named in q.txt"}})})};
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(memberNames(cellNamed(w.get(), "p")), (QStringList{"by path.txt", "named in q.txt"}));
+    QCOMPARE(memberNames(cellNamed(w.get(), "q")), QStringList{"named in q.txt"});
+    QTRY_VERIFY(logContent().contains("that no node names, adopted: " + cellDir("p").toUtf8() +
+                                      "/named in q.txt"));
+    QVERIFY(logFlushed());
+    QVERIFY(!logContent().contains("that no node names, adopted: " + cellDir("p").toUtf8() +
+                                   "/by path.txt"));
 }
 
 void TestConfig::truncatedConfigLosesNoFile()

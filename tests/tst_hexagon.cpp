@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -108,6 +109,8 @@ private slots:
     void keysUniqueAndMadeByRecipe();
 
     void shortNameAndLastKnownPath();
+    void shortNameAsFileInfo_data();
+    void shortNameAsFileInfo();
     void configFullPath_data();
     void configFullPath();
     void relativePaths_data();
@@ -599,6 +602,30 @@ void TestHexagon::shortNameAndLastKnownPath()
     QCOMPARE(node->getFullPath(), QString("/moved/z.txt"));
     removeNodeFullPath(node->getNodeKey());
     QCOMPARE(node->getFullPath(), QString("/moved/z.txt"));
+}
+
+void TestHexagon::shortNameAsFileInfo_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("no dot") << "/a/b/README";
+    QTest::newRow("leading dot") << "/a/.bashrc";
+    QTest::newRow("dot in the folder only") << "/a.d/b";
+    QTest::newRow("trailing dot") << "/a/b.";
+    QTest::newRow("backslash is a name character") << "/a/b\\c.txt";
+    QTest::newRow("no folder") << "plain.txt";
+    QTest::newRow("root") << "/x.y.z";
+}
+
+// The short name is the part of the file name QFileInfo calls its complete
+// base name, for any spelling of the path.
+void TestHexagon::shortNameAsFileInfo()
+{
+    QFETCH(QString, path);
+    std::unique_ptr<XHexagon> node(makeNode(QPointF(0, 0)));
+    const QFileInfo info(path);
+    node->setText(info.fileName());
+    node->setFullPath(path);
+    QCOMPARE(node->getShortName(), info.completeBaseName());
 }
 
 void TestHexagon::configFullPath_data()

@@ -28,6 +28,8 @@
 #include <QStringBuilder>
 #include <QWriteLocker>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <utility>
@@ -111,6 +113,12 @@ bool isWellFormedUtf8(const QByteArray& text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.constData());
     const auto* const end = p + text.size();
     while (p < end) {
+        // ASCII, nearly the whole of a file, eight bytes at a time.
+        std::uint64_t word = 0;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
         if (*p < 0x80) {
             ++p;
             continue;
@@ -245,6 +253,7 @@ void CellLoader::giveKey(XHexagon* node, int index)
     if (!stored.isEmpty() && m_nodeMap.value(stored) == index && !m_pUsedKeys->contains(stored)) {
         node->setNodeKey(stored);
     } else {
+        node->makeNodeKey();
         int salt = 0;
         while (m_pUsedKeys->contains(node->getNodeKey())) {
             node->setNodeKey(XHexagon::makeObjectKey(node) + QString::number(++salt));
@@ -318,7 +327,7 @@ void CellLoader::createRoot()
         }
         setNodeRealName(root->getNodeKey(), record.realName);
     } else {
-        root = XHexagon::createHexagon(m_pWindow, nullptr, centre, kRadius);
+        root = XHexagon::createUnkeyedHexagon(m_pWindow, centre, kRadius);
         giveKey(root, 0);
         root->setRootNode(false);
         root->setText(record.viewText);
@@ -339,7 +348,7 @@ void CellLoader::createMember(int index)
                  record.configFullPath % QLatin1String(" realName: ") % record.realName,
              LogLevel_Normal);
     XHexagon* node =
-        XHexagon::createHexagon(m_pWindow, nullptr, QPointF(record.x, record.y), kRadius);
+        XHexagon::createUnkeyedHexagon(m_pWindow, QPointF(record.x, record.y), kRadius);
     giveKey(node, index);
     // Every attach refuses a root, so a member marked as one would vanish
     // with its file; it loads as the member it is stored as.
@@ -455,6 +464,17 @@ QString cellFolderOf(XHexagonTree* tree)
     return isCellNameInside(name) ? configFolder() + "/" + name : QString();
 }
 
+// A folder as adoption compares it: its runs of "/" collapsed, without a
+// trailing one.
+QString folderKey(const QString& folder)
+{
+    QString key = collapseSlashes(folder);
+    while (key.size() > 1 && key.endsWith(QLatin1Char('/'))) {
+        key.chop(1);
+    }
+    return key;
+}
+
 // Files that reached a cell folder but no node: moved in by a drop whose save
 // never came (the program was killed between the move and the save), or
 // named by a config.json that did not load whole. Each becomes a member of
@@ -464,18 +484,32 @@ QString cellFolderOf(XHexagonTree* tree)
 // Returns whether any file was adopted.
 bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
 {
-    QSet<QString> named;
+    // A file is named when a node's path is that file, or a node's stored
+    // name is its name and the node's cell keeps its files in that folder.
+    // The stored names, nearly always the answer, are kept by folder: no
+    // path is built for them. The nodes' paths are gathered only for a file
+    // that no stored name answers.
+    QHash<QString, QSet<QString>> namesInFolder;
+    QSet<QString> namedPaths;
     QHash<QString, XHexagonTree*> cellOfFolder;
     XHexagonTree* rootless = nullptr;
-    for (XHexagonTree* tree : qAsConst(window->m_xHexagonTreeList)) {
-        QList<XHexagon*> nodes;
-        tree->getAllNodes(nodes);
+    const QList<XHexagonTree*> trees = window->m_xHexagonTreeList;
+    for (XHexagonTree* tree : trees) {
         const QString folder = cellFolderOf(tree);
-        for (XHexagon* node : qAsConst(nodes)) {
-            named.insert(collapseSlashes(node->getFullPath()));
-            const QString realName = getNodeRealName(node->getNodeKey());
-            if (!realName.isEmpty() && !folder.isEmpty()) {
-                named.insert(collapseSlashes(folder + "/" + realName));
+        if (!folder.isEmpty()) {
+            QSet<QString>& names = namesInFolder[folderKey(folder)];
+            QList<XHexagon*> nodes;
+            tree->getAllNodes(nodes);
+            for (XHexagon* node : qAsConst(nodes)) {
+                const QString realName = getNodeRealName(node->getNodeKey());
+                if (realName.isEmpty()) {
+                    continue;
+                }
+                if (realName.contains(QLatin1Char('/'))) {
+                    namedPaths.insert(collapseSlashes(folder + "/" + realName));
+                } else {
+                    names.insert(realName);
+                }
             }
         }
         if (!tree->hasRootNode() && !rootless) {
@@ -486,6 +520,20 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
             cellOfFolder.insert(folder, tree);
         }
     }
+    bool pathsGathered = false;
+    const auto isNamedPath = [&](const QString& path) {
+        if (!pathsGathered) {
+            pathsGathered = true;
+            for (XHexagonTree* tree : trees) {
+                QList<XHexagon*> nodes;
+                tree->getAllNodes(nodes);
+                for (XHexagon* node : qAsConst(nodes)) {
+                    namedPaths.insert(collapseSlashes(node->getFullPath()));
+                }
+            }
+        }
+        return namedPaths.contains(path);
+    };
     const QString recycle = configFolder() + "/recycleDir";
     QStringList folders = cellOfFolder.keys();
     if (!cellOfFolder.contains(recycle) && QFileInfo(recycle).isDir()) {
@@ -502,10 +550,14 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
         if (!prefix.endsWith(QLatin1Char('/'))) {
             prefix += QLatin1Char('/');
         }
+        const QSet<QString> names = namesInFolder.value(folderKey(folder));
         bool deferred = false;
         for (const QString& fileName : platformEntryNames(folder)) {
+            if (names.contains(fileName)) {
+                continue;
+            }
             const QString path = prefix + fileName;
-            if (named.contains(path) || isPartialCopyName(fileName)) {
+            if (isNamedPath(path) || isPartialCopyName(fileName)) {
                 continue;
             }
             // A cell of its own stands where a cell that lost its named root

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QStringBuilder>
 
 #include <cmath>
 
@@ -21,45 +22,108 @@ double coordinate(const QJsonValue& value)
     return std::isfinite(v) ? qBound(-kMaxCoordinate, v, kMaxCoordinate) : 0.0;
 }
 
-QString text(const QJsonObject& object, QLatin1String key)
-{
-    return object.value(key).toString();
-}
-
 } // namespace
 
 XNodeConfig XNodeConfig::fromJson(const QJsonObject& object)
 {
+    // One pass over the members, each name told by its length first: a
+    // lookup by name for each value was a third of reading the file.
     XNodeConfig node;
-    node.nodeKey = text(object, QLatin1String("nodeKey"));
-    node.x = coordinate(object.value(QLatin1String("x")));
-    node.y = coordinate(object.value(QLatin1String("y")));
-    node.isRootNode = object.value(QLatin1String("isRootNode")).toBool(false);
-    node.viewText = text(object, QLatin1String("viewText"));
-    node.fullPath = absolutePath(text(object, QLatin1String("fullpath")));
-    node.configFullPath = absolutePath(text(object, QLatin1String("configfullpath")));
+    QString fullPath;
+    QString configFullPath;
+    QString realName;
+    QJsonObject borders;
+    bool hasOpacity = false;
+    for (auto it = object.constBegin(), end = object.constEnd(); it != end; ++it) {
+        const QString name = it.key();
+        switch (name.size()) {
+        case 1:
+            if (name == QLatin1String("x")) {
+                node.x = coordinate(it.value());
+            } else if (name == QLatin1String("y")) {
+                node.y = coordinate(it.value());
+            }
+            break;
+        case 7:
+            if (name == QLatin1String("nodeKey")) {
+                node.nodeKey = it.value().toString();
+            }
+            break;
+        case 8:
+            if (name == QLatin1String("viewText")) {
+                node.viewText = it.value().toString();
+            } else if (name == QLatin1String("fullpath")) {
+                fullPath = it.value().toString();
+            } else if (name == QLatin1String("realName")) {
+                realName = it.value().toString();
+            }
+            break;
+        case 10:
+            if (name == QLatin1String("isRootNode")) {
+                node.isRootNode = it.value().toBool(false);
+            }
+            break;
+        case 11:
+            if (name == QLatin1String("nodeopacity")) {
+                hasOpacity = true;
+                const double v = it.value().toDouble(0.0);
+                node.opacity = std::isfinite(v) ? qBound(0.0, v, 1.0) : 0.0;
+            }
+            break;
+        case 13:
+            if (name == QLatin1String("nodeBorderPtr")) {
+                borders = it.value().toObject();
+            }
+            break;
+        case 14:
+            if (name == QLatin1String("configfullpath")) {
+                configFullPath = it.value().toString();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!hasOpacity) {
+        node.opacity = 1.0;
+    }
+    node.fullPath = absolutePath(fullPath);
+    node.configFullPath = absolutePath(configFullPath);
     // File operations join it to the cell folder: only a plain name is kept,
     // one that cannot lead out of that folder.
-    const QString realName = text(object, QLatin1String("realName"));
     if (!realName.contains(QLatin1Char('/')) && realName != QLatin1String(".") &&
         realName != QLatin1String("..")) {
         node.realName = realName;
     }
 
-    const QJsonObject borders = object.value(QLatin1String("nodeBorderPtr")).toObject();
-    node.pLeftNode = text(borders, QLatin1String("pLeftNode"));
-    node.pLeftTopNode = text(borders, QLatin1String("pLeftTopNode"));
-    node.pRightTopNode = text(borders, QLatin1String("pRightTopNode"));
-    node.pRightNode = text(borders, QLatin1String("pRightNode"));
-    node.pRightBottomNode = text(borders, QLatin1String("pRightBottomNode"));
-    node.pLeftBottomNode = text(borders, QLatin1String("pLeftBottomNode"));
-
-    const QJsonValue opacity = object.value(QLatin1String("nodeopacity"));
-    if (opacity.isUndefined()) {
-        node.opacity = 1.0;
-    } else {
-        const double v = opacity.toDouble(0.0);
-        node.opacity = std::isfinite(v) ? qBound(0.0, v, 1.0) : 0.0;
+    for (auto it = borders.constBegin(), end = borders.constEnd(); it != end; ++it) {
+        const QString name = it.key();
+        QString* side = nullptr;
+        switch (name.size()) {
+        case 9:
+            side = name == QLatin1String("pLeftNode") ? &node.pLeftNode : nullptr;
+            break;
+        case 10:
+            side = name == QLatin1String("pRightNode") ? &node.pRightNode : nullptr;
+            break;
+        case 12:
+            side = name == QLatin1String("pLeftTopNode") ? &node.pLeftTopNode : nullptr;
+            break;
+        case 13:
+            side = name == QLatin1String("pRightTopNode") ? &node.pRightTopNode : nullptr;
+            break;
+        case 15:
+            side = name == QLatin1String("pLeftBottomNode") ? &node.pLeftBottomNode : nullptr;
+            break;
+        case 16:
+            side = name == QLatin1String("pRightBottomNode") ? &node.pRightBottomNode : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (side) {
+            *side = it.value().toString();
+        }
     }
     return node;
 }
@@ -94,12 +158,14 @@ QString XNodeConfig::absolutePath(const QString& stored)
     if (stored.contains(QLatin1Char(':'))) {
         return stored;
     }
-    const QString joined = g_userFilePath + "/" + stored;
+    const QString joined = g_userFilePath % QLatin1Char('/') % stored;
     // A path outside the data root is stored absolute, and here it begins
     // with "/" just as a relative one does: it stands as it is when it names
     // something and the joined path names nothing. (The doubled "/" of the
-    // joined path means nothing to the file system.)
-    if (stored.startsWith(QLatin1Char('/')) && !platformPathExists(collapseSlashes(joined)) &&
+    // joined path means nothing to the file system; it is asked about
+    // without it, built so, with no run left for the collapse to copy away.)
+    if (stored.startsWith(QLatin1Char('/')) &&
+        !platformPathExists(collapseSlashes(g_userFilePath % stored)) &&
         platformPathExists(stored)) {
         return stored;
     }
