@@ -4,8 +4,10 @@
 // for. The cost per file beyond the designed 10 ms pause after each add
 // stands beside the floor of the same result: a rename(2) of each file into
 // a folder plus one save of the config.json the road wrote (the same bytes,
-// written with plain system calls), per file. Road and floor run in turns in
-// the same process; medians of the rounds.
+// written with plain system calls), per file. The pause is what a thread
+// sleeping the same msleep(10) over and over takes per sleep during the
+// same round, so the machine's load lengthens both alike. Road and floor run
+// in turns in the same process; medians of the rounds.
 
 #include "besttime.h"
 #include "configfloor.h"
@@ -26,22 +28,46 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 using namespace fenrot::test;
 
 namespace {
 
-double pauseSeconds()
+// Sleeps the worker's msleep(10) over and over while it lives; pause() is
+// the mean time one sleep took.
+class PauseGauge
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < 20; ++i) {
-        QThread::msleep(10);
+public:
+    PauseGauge()
+        : m_thread([this] {
+              QElapsedTimer timer;
+              timer.start();
+              while (!m_stop.load()) {
+                  QThread::msleep(10);
+                  ++m_sleeps;
+              }
+              m_elapsed = timer.nsecsElapsed();
+          })
+    {
     }
-    return timer.nsecsElapsed() / 1e9 / 20;
-}
+    // Seconds per sleep; ends the gauge.
+    double pause()
+    {
+        m_stop = true;
+        m_thread.join();
+        return m_sleeps > 0 ? m_elapsed / 1e9 / m_sleeps : 0.010;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    qint64 m_sleeps = 0;
+    qint64 m_elapsed = 0;
+    std::thread m_thread;
+};
 
 QStringList makeDesktopFiles(int count)
 {
@@ -85,11 +111,12 @@ Floor floorRound(int count, const QByteArray& config)
 struct Round
 {
     double perFile = 0; // seconds beyond the pause
+    double pause = 0;   // seconds of one msleep(10) beside the round
     QByteArray config;  // config.json as the road left it
     bool ok = false;
 };
 
-Round dropFiles(DropWidget* window, int count, double pause)
+Round dropFiles(DropWidget* window, int count)
 {
     Round round;
     const QStringList paths = makeDesktopFiles(count);
@@ -105,6 +132,7 @@ Round dropFiles(DropWidget* window, int count, double pause)
     for (const QString& path : qAsConst(paths)) {
         window->m_dropUrls << QUrl::fromLocalFile(path);
     }
+    PauseGauge gauge;
     QElapsedTimer timer;
     timer.start();
     QMetaObject::invokeMethod(window, "xdropEvent");
@@ -120,8 +148,9 @@ Round dropFiles(DropWidget* window, int count, double pause)
         }
     }
     const double total = timer.nsecsElapsed() / 1e9;
+    round.pause = gauge.pause();
     QObject::disconnect(counting);
-    round.perFile = total / count - pause;
+    round.perFile = total / count - round.pause;
 
     QList<XHexagon*> members;
     tree->getAllNodes(members);
@@ -143,29 +172,29 @@ int main(int argc, char** argv)
     DropWidget window;
     window.setGeometry(0, 0, 1920, 1080);
 
-    const double pause = pauseSeconds();
     // The first drop loads the icon theme and the MIME database; not counted.
-    dropFiles(&window, 10, pause);
-    std::printf("bench_drop: per file, beyond the %.2f ms pause (measured msleep(10));\n"
-                "  floor: rename(2) + the road's config.json saved once, per file\n",
-                pause * 1e3);
-    std::printf("  %5s %10s %10s %10s %10s %7s %8s %8s %9s\n", "files", "per file", "floor",
-                "rename(2)", "save", "ratio", "growth", "(floor)", "config");
+    dropFiles(&window, 10);
+    std::printf("bench_drop: per file, beyond the pause (msleep(10) measured beside each round);\n"
+                "  floor: rename(2) + the road's config.json saved once, per file\n");
+    std::printf("  %5s %8s %10s %10s %10s %10s %7s %8s %8s %9s\n", "files", "pause", "per file",
+                "floor", "rename(2)", "save", "ratio", "growth", "(floor)", "config");
     double firstCost = 0;
     double firstFloor = 0;
     bool ok = true;
     for (int count : {50, 200, 800}) {
         QVector<double> roads;
+        QVector<double> pauses;
         QVector<double> floors;
         QVector<double> renames;
         QVector<double> saves;
         int bytes = 0;
         const int rounds = count >= 800 ? 2 : 3;
         for (int i = 0; i < rounds; ++i) {
-            const Round round = dropFiles(&window, count, pause);
+            const Round round = dropFiles(&window, count);
             const Floor floor = floorRound(count, round.config);
             ok = ok && round.ok && floor.ok;
             roads << round.perFile;
+            pauses << round.pause;
             floors << (floor.renames + floor.save) / count;
             renames << floor.renames / count;
             saves << floor.save;
@@ -177,12 +206,13 @@ int main(int argc, char** argv)
             firstCost = road;
             firstFloor = floor;
         }
-        std::printf("  %5d %8.3fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB\n", count,
-                    road * 1e3, floor * 1e3, fenrot::bench::median(renames) * 1e3,
-                    fenrot::bench::median(saves) * 1e3, road / floor, road / firstCost,
-                    floor / firstFloor, bytes / 1024.0);
+        std::printf("  %5d %6.2fms %8.3fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB\n",
+                    count, fenrot::bench::median(pauses) * 1e3, road * 1e3, floor * 1e3,
+                    fenrot::bench::median(renames) * 1e3, fenrot::bench::median(saves) * 1e3,
+                    road / floor, road / firstCost, floor / firstFloor, bytes / 1024.0);
     }
-    std::printf("  rename(2): per file; save: the one save of the whole config.json\n"
+    std::printf("  pause: one msleep(10) beside the road's rounds (median)\n"
+                "  rename(2): per file; save: the one save of the whole config.json\n"
                 "  ratio: per-file cost over the floor (goal: at most 3x)\n"
                 "  growth: per-file cost against 50 files, beside the floor's\n");
     XNodeFileManager::releaseInstance();

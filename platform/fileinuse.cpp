@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -267,14 +268,52 @@ private:
     const uid_t m_uid = ::geteuid();
 };
 
-bool targetOf(const QString& path, Target* target)
+// A lease break is signalled to the lease holder, by default with SIGIO,
+// which ends a process. Sent as SIGURG instead, it is ignored, as long as
+// nobody has put a handler on it; then no lease is taken.
+bool leaseBreakHarmless()
+{
+    struct sigaction action;
+    if (::sigaction(SIGURG, nullptr, &action) != 0) {
+        return false;
+    }
+    return !(action.sa_flags & SA_SIGINFO) &&
+           (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN);
+}
+
+// Whether nobody but the caller's descriptor has the regular file st open:
+// the kernel grants a write lease only then, counting every descriptor and
+// every memory map of every process, this one's too. The lease goes again
+// at once. False when it cannot tell (no lease on this file system, not the
+// file's owner, no access): the processes must be looked at then.
+bool noOtherOpen(const QByteArray& path, const struct stat& st)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened;
+    bool alone = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                 opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+                 ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    if (alone) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    }
+    ::close(fd);
+    return alone;
+}
+
+// false when the path names nothing; *unshared when nobody else has it open.
+bool targetOf(const QString& path, bool tryLease, Target* target, bool* unshared)
 {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || ::stat(name.constData(), &st) != 0) {
         return false;
     }
     target->id = FileId(st.st_dev, st.st_ino);
     target->path = path;
+    *unshared = tryLease && S_ISREG(st.st_mode) && noOtherOpen(name, st);
     return true;
 }
 
@@ -282,11 +321,17 @@ bool targetOf(const QString& path, Target* target)
 
 QString platformFirstFileHeldOpen(const QStringList& paths)
 {
+    // A file that nobody else has open needs no look at the processes: one
+    // that anybody holds, as they look for it, is open, and a lock goes with
+    // an open file. Only the files that others have open, or that the lease
+    // cannot tell about, are looked for in the processes.
+    const bool tryLease = leaseBreakHarmless();
     std::vector<Target> targets;
     std::vector<int> targetOfPath(size_t(paths.size()), -1);
     for (int i = 0; i < paths.size(); ++i) {
         Target target;
-        if (targetOf(paths.at(i), &target)) {
+        bool unshared = false;
+        if (targetOf(paths.at(i), tryLease, &target, &unshared) && !unshared) {
             targetOfPath[size_t(i)] = int(targets.size());
             targets.push_back(target);
         }

@@ -753,6 +753,9 @@ void TestDrop::nodeFilesHeldRefuseOnCancel()
     const QString file = desktop() + "/inuse.txt";
     QVERIFY(writeFile(file));
     QVERIFY(m_window->addNode(tree->getRootNode(), file));
+    // The add asked for a save: written before the check, it can neither
+    // run into the check's boxes nor keep the engine busy for a later test.
+    QVERIFY(engineSettled());
     XHexagon* member = tree->getRootNode()->getBorderNode(1);
     QVERIFY(member);
 

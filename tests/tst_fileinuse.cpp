@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ private slots:
     void heldByAnotherProcess();
     void ownDescriptorsAndLocksDoNotCount();
     void firstHeldOfList();
+    void handlerOnTheLeaseBreakSignal();
 };
 
 void TestFileInUse::heldByAnotherProcess_data()
@@ -34,6 +36,7 @@ void TestFileInUse::heldByAnotherProcess_data()
     QTest::addColumn<bool>("held");
 
     QTest::newRow("descriptor") << "fd" << false << true;
+    QTest::newRow("read-only descriptor") << "fdread" << false << true;
     QTest::newRow("memory map only") << "mmap" << false << true;
     // Another user's descriptors stay unseen, so only the lock can tell.
     QTest::newRow("flock of another user") << "flock" << true << true;
@@ -102,6 +105,31 @@ void TestFileInUse::firstHeldOfList()
     QVERIFY(holdB.release());
     QVERIFY(holdC.release());
     QVERIFY(platformFirstFileHeldOpen(paths).isEmpty());
+}
+
+// A free file is told from the lease, whose break would be signalled with
+// SIGURG: with a handler of the process's own on it, the test takes no
+// lease and looks at the processes alone, with the same answers.
+void TestFileInUse::handlerOnTheLeaseBreakSignal()
+{
+    const QString path = TestEnv::instance().makeScratchDir("handler") + "/doc.txt";
+    QVERIFY(writeFile(path));
+    struct sigaction action = {};
+    struct sigaction previous = {};
+    action.sa_handler = [](int) {};
+    QCOMPARE(::sigaction(SIGURG, &action, &previous), 0);
+    const bool freeBefore = !platformFileHeldOpen(path);
+    FileHolder holder;
+    const bool started = holder.start(path, "fdread");
+    const bool heldMeanwhile = platformFileHeldOpen(path);
+    const bool released = holder.release();
+    const bool freeAfter = !platformFileHeldOpen(path);
+    ::sigaction(SIGURG, &previous, nullptr);
+    QVERIFY(freeBefore);
+    QVERIFY(started);
+    QVERIFY(heldMeanwhile);
+    QVERIFY(released);
+    QVERIFY(freeAfter);
 }
 
 FENROT_TEST_GUILESS_MAIN(TestFileInUse)

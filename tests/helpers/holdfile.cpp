@@ -1,5 +1,6 @@
 // Holds a file the way another program would, until its standard input
-// closes: "holdfile fd|mmap|flock|posix PATH [UID]". mmap closes the
+// closes: "holdfile fd|fdread|mmap|flock|posix PATH [UID]". fdread opens the
+// file for reading only, the others for reading and writing. mmap closes the
 // descriptor after mapping, so only the map holds the file. With UID the
 // process drops to that user once the file is held. Prints "held" when ready.
 #include <cstdio>
@@ -15,11 +16,12 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: holdfile fd|mmap|flock|posix PATH [UID]\n");
+        std::fprintf(stderr, "usage: holdfile fd|fdread|mmap|flock|posix PATH [UID]\n");
         return 2;
     }
     const char* mode = argv[1];
-    const int fd = ::open(argv[2], O_RDWR);
+    const bool readOnly = std::strcmp(mode, "fdread") == 0;
+    const int fd = ::open(argv[2], readOnly ? O_RDONLY : O_RDWR);
     if (fd < 0) {
         std::perror("open");
         return 1;
@@ -44,7 +46,7 @@ int main(int argc, char** argv)
             std::perror("fcntl");
             return 1;
         }
-    } else if (std::strcmp(mode, "fd") != 0) {
+    } else if (std::strcmp(mode, "fd") != 0 && !readOnly) {
         std::fprintf(stderr, "unknown mode %s\n", mode);
         return 2;
     }

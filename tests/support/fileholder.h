@@ -15,7 +15,7 @@ public:
     FileHolder(const FileHolder&) = delete;
     FileHolder& operator=(const FileHolder&) = delete;
 
-    // mode is "fd", "mmap", "flock" or "posix"; with a uid of 0 or more the
+    // mode is "fd", "fdread" (read only), "mmap", "flock" or "posix"; with a uid of 0 or more the
     // holder becomes that user once it holds the file. True once it does.
     bool start(const QString& path, const QString& mode = QStringLiteral("fd"), int uid = -1);
     // Lets go: closes the holder's input and waits for its end; true when it
