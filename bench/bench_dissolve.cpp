@@ -100,6 +100,10 @@ void dropCell(Widget* window, Cell& cell)
 double dissolve(Widget* window, int count, int round, bool* ok, QByteArray* config)
 {
     Cell cell = makeCell(window, count, round);
+    // What the previous round and the making of this cell left queued
+    // (repaints, the input region, deferred deletions) runs before the clock
+    // starts, so the road pays only for its own work.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     int deleted = 0;
     const QMetaObject::Connection counting = QObject::connect(

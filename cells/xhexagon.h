@@ -180,7 +180,9 @@ public:
         if (found(this)) {
             return this;
         }
-        std::vector<WalkStep> stack{{this, 0}};
+        KeptStorage<WalkStep> kept;
+        std::vector<WalkStep>& stack = kept.storage;
+        stack.push_back({this, 0});
         while (!stack.empty()) {
             WalkStep& step = stack.back();
             if (step.side == 6) {
@@ -204,7 +206,9 @@ public:
     template <typename Found> bool clusterHas(Found found)
     {
         const quint64 walk = nextWalkNumber();
-        std::vector<XHexagon*> queue{this};
+        KeptStorage<XHexagon*> kept;
+        std::vector<XHexagon*>& queue = kept.storage;
+        queue.push_back(this);
         m_walkNumber = walk;
         for (size_t at = 0; at < queue.size(); ++at) {
             XHexagon* node = queue[at];
@@ -311,6 +315,28 @@ private:
     {
         XHexagon* node;
         int side;
+    };
+
+    // A walk's storage, kept for the next walk on this thread: a removal
+    // asks the cluster several times, and each walk grew its own from
+    // nothing. A walk started inside another finds none kept and makes its
+    // own.
+    template <typename T> struct KeptStorage
+    {
+        KeptStorage() { storage.swap(spare()); }
+        ~KeptStorage()
+        {
+            storage.clear();
+            spare().swap(storage);
+        }
+        KeptStorage(const KeptStorage&) = delete;
+        KeptStorage& operator=(const KeptStorage&) = delete;
+        static std::vector<T>& spare()
+        {
+            static thread_local std::vector<T> kept;
+            return kept;
+        }
+        std::vector<T> storage;
     };
 
     XHexagon*& borderSlot(int side);

@@ -113,13 +113,21 @@ QString XFilePrompt::text()
 
 void XFilePrompt::showPrompt()
 {
-    if (text().isEmpty()) {
+    const QString shown = text();
+    if (shown.isEmpty()) {
         hide();
         writeLog("showPrompt isEmpty!", LogLevel_Normal);
         return;
     }
     m_showTime = currentLocalTime();
     writeLog("MyLog showPrompt!", LogLevel_Normal);
+    // Every queued job asks again: while the same text shows, the prompt
+    // already looks as asked, and repainting it would only cost the GUI
+    // thread a text layout per job.
+    if (isVisible() && shown == m_shownText) {
+        return;
+    }
+    m_shownText = shown;
     show();
     update();
 }

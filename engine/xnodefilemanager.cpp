@@ -44,7 +44,11 @@ bool replaceQueuedSave(XFileThreadItem* item)
     if (item->oType != OType_SaveConfigJson) {
         return false;
     }
-    for (XFileThreadItem*& queued : g_fileThreadItemList) {
+    // Asked from the back: a save waits behind the jobs that asked for it,
+    // and a dissolve queues hundreds of those first; at most one save of a
+    // window waits, since each newer one takes its place.
+    for (int i = g_fileThreadItemList.size() - 1; i >= 0; --i) {
+        XFileThreadItem*& queued = g_fileThreadItemList[i];
         if (queued->oType == OType_SaveConfigJson && queued->parentWnd == item->parentWnd) {
             delete queued;
             queued = item;

@@ -153,6 +153,7 @@ private slots:
     void releaseWithNothingToMove_data();
     void releaseWithNothingToMove();
     void releaseWithoutDesktopFolderKeepsFile();
+    void releaseFollowsRewrittenDesktopEntry();
 
     void moveBetweenCells_data();
     void moveBetweenCells();
@@ -532,6 +533,15 @@ void TestFileOps::releaseToDesktop()
         QVERIFY(log.contains(logLine(
             "Normal", "moveToDesktop srcFileName need rename! to:" + expected + " | from:a.txt")));
     }
+    // The move's lines, the same whether or not a clash was solved first.
+    const QString moved = cellDir(cellFolder) + "/" + expected;
+    const QByteArray start =
+        logLine("Normal", "MyLog Widget::xMoveFile strTo: " + desktop() + ":strFrom:" + moved);
+    const QByteArray pre = logLine("Normal", "xMoveFile pre to:" + desktop() + " | from:" + moved);
+    const QByteArray done = logLine("Normal", "MyLog Widget::xMoveFile  success");
+    QVERIFY(log.contains(start));
+    QVERIFY(log.indexOf(start) < log.indexOf(pre));
+    QVERIFY(log.indexOf(pre) < log.indexOf(done));
 }
 
 void TestFileOps::releaseWithNothingToMove_data()
@@ -546,6 +556,11 @@ void TestFileOps::releaseWithNothingToMove_data()
     QTest::newRow("never stored") << ""
                                   << "moveToDesktop realFileName is Empty! rootNodeName: "
                                      "Work:FullPath:/elsewhere/x.txt";
+    // A link whose target is gone counts as missing: it stays where it is.
+    QTest::newRow("dangling link") << "link.txt"
+                                   << "movetoDesktop srcFile is not exists! return true for "
+                                      "continue!" +
+                                          cellDir("Work") + "/link.txt";
 }
 
 void TestFileOps::releaseWithNothingToMove()
@@ -554,6 +569,11 @@ void TestFileOps::releaseWithNothingToMove()
     QFETCH(QString, expectedLog);
     if (!realName.isEmpty()) {
         setEntry("key", realName, cellDir("Work") + "/" + realName);
+    }
+    const bool link = realName == "link.txt";
+    if (link) {
+        QVERIFY(QDir().mkpath(cellDir("Work")));
+        QVERIFY(QFile::link(cellDir("Work") + "/gone-target", cellDir("Work") + "/link.txt"));
     }
     const QStringList before = entry("key");
 
@@ -565,6 +585,10 @@ void TestFileOps::releaseWithNothingToMove()
     QCOMPARE(names(desktop()), QStringList{});
     QCOMPARE(entry("key"), before);
     QVERIFY(log.contains(logLine("Warning", expectedLog)));
+    if (link) {
+        QVERIFY(QFileInfo(cellDir("Work") + "/link.txt").isSymLink());
+        QVERIFY(QFile::remove(cellDir("Work") + "/link.txt"));
+    }
 }
 
 void TestFileOps::releaseWithoutDesktopFolderKeepsFile()
@@ -583,6 +607,31 @@ void TestFileOps::releaseWithoutDesktopFolderKeepsFile()
     QVERIFY(log.contains(logLine("Warning", "movetoDesktop xMoveFile error! to:" + desktop() +
                                                 "/a.txt | from:" + stored)));
     QVERIFY(QDir().mkpath(desktop()));
+}
+
+// user-dirs.dirs rewritten within a few milliseconds, with names of one
+// length: the file's stat may not change, and each release must still go to
+// the desktop the file names at that moment.
+void TestFileOps::releaseFollowsRewrittenDesktopEntry()
+{
+    const QString base = TestEnv::instance().makeScratchDir("desktops");
+    const QStringList desktops{base + "/deskA", base + "/deskB", base + "/deskA"};
+    for (const QString& dir : desktops) {
+        QVERIFY(QDir().mkpath(dir));
+    }
+    const QString dirs = TestEnv::instance().configHome() + "/user-dirs.dirs";
+    const QByteArray saved = readFile(dirs);
+    for (int i = 0; i < desktops.size(); ++i) {
+        const QString name = QString("r%1.txt").arg(i);
+        const QString stored = cellDir("Work") + "/" + name;
+        QVERIFY(writeFile(stored, "stored"));
+        setEntry("key", name, stored);
+        QVERIFY(writeFile(dirs, "XDG_DESKTOP_DIR=\"" + desktops.at(i).toUtf8() + "\"\n"));
+        QVERIFY(m_widget->moveToDesktop("key", stored, "Work"));
+        QCOMPARE(readFile(desktops.at(i) + "/" + name), QByteArray("stored"));
+    }
+    QVERIFY(writeFile(dirs, saved));
+    QVERIFY(QDir(base).removeRecursively());
 }
 
 void TestFileOps::moveBetweenCells_data()

@@ -120,6 +120,10 @@ public:
     // file's current name and path after every step.
     bool moveToDir(QString nodeKey, QString fullPath, QString strRootNodeName);
     bool moveToDesktop(QString nodeKey, QString fullPath, QString strRootNodeName);
+    // moveToDesktop for a caller that has just found the stored file
+    // through its links (sourceSeen), so it is not asked about again.
+    bool releaseToDesktop(const QString& nodeKey, const QString& fullPath, QString strRootNodeName,
+                          bool sourceSeen);
     bool moveToMoveAppDir(QString nodeKey, QString fullPath, QString strRootNodeName,
                           QString strNewRootNodeName);
     bool xSwitchFile(QString nodeKey1, QString nodeKey2, QString strFile1, QString strFile2);

@@ -11,6 +11,8 @@
 #include "cells/pathhelpers.h"
 #include "engine/xshfileops.h"
 #include "log/xlogmanager.h"
+#include "platform/fileops.h"
+#include "platform/pathaccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,8 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -66,11 +70,52 @@ bool readSmallFile(const QByteArray& path, QByteArray* content)
     return ok;
 }
 
+// What stat(2) says of a file, enough to tell a rewrite or a replacement.
+struct FileStamp
+{
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp& o) const
+    {
+        return present == o.present && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QByteArray& path)
+{
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0) {
+        stamp.present = true;
+        stamp.device = st.st_dev;
+        stamp.inode = st.st_ino;
+        stamp.size = st.st_size;
+        stamp.modified = st.st_mtim;
+        stamp.changed = st.st_ctim;
+    }
+    return stamp;
+}
+
+bool earlier(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
 // The desktop folders, as QStandardPaths gives them. Asking it parses
 // user-dirs.dirs with a regular expression made anew each time, which costs
 // more than the move of a file itself: the answer is kept for as long as the
-// file's text, the home and the config folder stay the same. The text is
-// compared, not the file's time, which two quick rewrites can share.
+// file, the home and the config folder stay the same. File times come from
+// the kernel's coarse clock, so two rewrites a few milliseconds apart can
+// share one: a stamp is trusted only once the clock had passed the file's
+// times before its text was read (any later write then gets a later time).
+// Until then the text is read and compared, as it is when the stamp differs.
 QStringList desktopLocations()
 {
     struct Memo
@@ -80,6 +125,8 @@ QStringList desktopLocations()
         bool testMode = false;
         bool readable = false;
         QByteArray text;
+        FileStamp stamp;
+        bool stampSettled = false;
         QStringList locations;
         bool valid = false;
     };
@@ -96,6 +143,18 @@ QStringList desktopLocations()
                                       : (home.isEmpty() ? QByteArray("/") : home) + "/.config";
     const QByteArray configFile = configHome + "/user-dirs.dirs";
     const bool testMode = QStandardPaths::isTestModeEnabled();
+    const FileStamp stamp = stampOf(configFile);
+    {
+        QMutexLocker locker(&mutex);
+        if (memo.valid && memo.stampSettled && memo.stamp == stamp &&
+            memo.configFile == configFile && memo.home == home && memo.testMode == testMode) {
+            return memo.locations;
+        }
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const bool settled =
+        stamp.present && earlier(stamp.modified, now) && earlier(stamp.changed, now);
     QByteArray text;
     const bool readable = readSmallFile(configFile, &text);
     QMutexLocker locker(&mutex);
@@ -109,7 +168,68 @@ QStringList desktopLocations()
         memo.text = text;
         memo.valid = true;
     }
+    memo.stamp = stamp;
+    memo.stampSettled = settled && readable;
     return memo.locations;
+}
+
+// The lines xMoveFile writes on its way to a move that succeeds.
+QString moveStartLine(const QString& to, const QString& from)
+{
+    return "MyLog Widget::xMoveFile strTo: " + to + ":strFrom:" + from;
+}
+
+QString movePreLine(const QString& to, const QString& from)
+{
+    return "xMoveFile pre to:" + to + " | from:" + from;
+}
+
+QString moveSuccessLine()
+{
+    return QStringLiteral("MyLog Widget::xMoveFile  success");
+}
+
+// A name that stays one entry of the folder it is joined to.
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/'));
+}
+
+QString withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    return path;
+}
+
+// The release of a stored file to the desktop when nothing is in its way:
+// the source is there (through links, as the checks ask) and the desktop
+// holds no entry of its name. Then the rename that refuses to replace is
+// the whole move, and the checks and the free-name search would only have
+// confirmed it. False with nothing changed when anything is in the way;
+// the caller then runs the full road. sourceSeen: the caller has just found
+// the source through its links.
+bool renamedToDesktop(const QString& source, const QString& desktop, bool sourceSeen)
+{
+    const QString from = withoutTrailingSlashes(collapseSlashes(source));
+    const QString folder = withoutTrailingSlashes(collapseSlashes(desktop));
+    if (folder.isEmpty()) {
+        return false;
+    }
+    const QString name = from.mid(from.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString to =
+        folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+    // A loading memo's answers rule over the file system's: leave those to
+    // the full road.
+    if (PathProbeMemo::known(from) >= 0 || PathProbeMemo::known(to) >= 0) {
+        return false;
+    }
+    if (!sourceSeen && ::access(QFile::encodeName(from).constData(), F_OK) != 0) {
+        return false;
+    }
+    return platformRenameNoReplace(from, to).ok();
 }
 
 // Whether the folder dir (ending with "/") lies in the desktop folder. When
@@ -233,6 +353,12 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
 
 bool Widget::moveToDesktop(QString nodeKey, QString fullPath, QString strRootNodeName)
 {
+    return releaseToDesktop(nodeKey, fullPath, strRootNodeName, false);
+}
+
+bool Widget::releaseToDesktop(const QString& nodeKey, const QString& fullPath,
+                              QString strRootNodeName, bool sourceSeen)
+{
     writeLog("Widget::moveToDesktop strRootNodeName: " + strRootNodeName + ":FullPath:" + fullPath,
              LogLevel_Warning);
     const QString realName = getNodeRealName(nodeKey);
@@ -245,6 +371,21 @@ bool Widget::moveToDesktop(QString nodeKey, QString fullPath, QString strRootNod
 
     strRootNodeName = cellFolderName(strRootNodeName);
     const QString source = configFolder() + "/" + strRootNodeName + "/" + realName;
+    if (isPlainFileName(realName)) {
+        const QStringList desktops = desktopLocations();
+        if (!desktops.isEmpty() && renamedToDesktop(source, desktops.first(), sourceSeen)) {
+            // The lines of the full road's move, which would have found the
+            // same free name and moved the file the same way.
+            const QString& desktop = desktops.first();
+            writeLog(moveStartLine(desktop, source), LogLevel_Normal);
+            writeLog(movePreLine(collapseSlashes(desktop), collapseSlashes(source)),
+                     LogLevel_Normal);
+            writeLog(moveSuccessLine(), LogLevel_Normal);
+            removeNodeRealName(nodeKey);
+            removeNodeFullPath(nodeKey);
+            return true;
+        }
+    }
     if (!pathExists(source)) {
         writeLog("movetoDesktop srcFile is not exists! return true for continue!" + source,
                  LogLevel_Warning);
@@ -458,7 +599,7 @@ bool Widget::xSwitchFile(QString nodeKey1, QString nodeKey2, QString strFile1, Q
 
 bool Widget::xMoveFile(QString strTo, QString strFrom)
 {
-    writeLog("MyLog Widget::xMoveFile strTo: " + strTo + ":strFrom:" + strFrom, LogLevel_Normal);
+    writeLog(moveStartLine(strTo, strFrom), LogLevel_Normal);
     if (!pathExists(strFrom)) {
         writeLog("xMoveFile failed, srcFile is not exists!", LogLevel_Normal);
         return false;
@@ -470,12 +611,12 @@ bool Widget::xMoveFile(QString strTo, QString strFrom)
     // A backslash is an ordinary name character here: the paths keep "/".
     strTo = collapseSlashes(strTo);
     strFrom = collapseSlashes(strFrom);
-    writeLog("xMoveFile pre to:" + strTo + " | from:" + strFrom, LogLevel_Normal);
+    writeLog(movePreLine(strTo, strFrom), LogLevel_Normal);
     if (!XSHMoveFileW(strTo, strFrom)) {
         writeLog("xMoveFile error! to: " + strTo + " | from:" + strFrom, LogLevel_Normal);
         return false;
     }
-    writeLog("MyLog Widget::xMoveFile  success", LogLevel_Normal);
+    writeLog(moveSuccessLine(), LogLevel_Normal);
     return true;
 }
 

@@ -145,7 +145,12 @@ bool Widget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-        queueInputRegion();
+        // A child that is a window of its own (a message box) takes no part
+        // in the region: its showing and hiding left the cells as they were,
+        // yet had them all united again.
+        if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) {
+            queueInputRegion();
+        }
         break;
     default:
         break;

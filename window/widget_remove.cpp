@@ -45,11 +45,16 @@ bool isPlainName(const QString& name)
 // still lie in the folder of the cell it came from. That folder is taken
 // from the recorded full path, and only when it is a cell folder, directly
 // in the config folder, and holds the file under its stored name.
+// *seen: the file was found there, through its links.
 QString folderOfStoredFile(const QString& folderName, const QString& realName,
-                           const QString& recordedPath)
+                           const QString& recordedPath, bool* seen)
 {
-    if (!isPlainName(realName) ||
-        QFileInfo::exists(configFolder() + "/" + folderName + "/" + realName)) {
+    *seen = false;
+    if (!isPlainName(realName)) {
+        return folderName;
+    }
+    if (QFileInfo::exists(configFolder() + "/" + folderName + "/" + realName)) {
+        *seen = true;
         return folderName;
     }
     const QFileInfo file(recordedPath);
@@ -230,6 +235,7 @@ void Widget::safeDeleteNode(XHexagon* node)
     }
 
     const QString realName = getNodeRealName(nodeKey);
+    bool seen = false;
     if (!realName.isEmpty() && !isPlainName(realName)) {
         // Joined to the cell folder, the stored name would reach a file
         // elsewhere; the node goes, and no file is moved.
@@ -238,10 +244,12 @@ void Widget::safeDeleteNode(XHexagon* node)
         removeNodeRealName(nodeKey);
         removeNodeFullPath(nodeKey);
     } else if (!isRoot) {
-        folderName = folderOfStoredFile(folderName, realName, getNodeFullPath(nodeKey));
+        folderName = folderOfStoredFile(folderName, realName, getNodeFullPath(nodeKey), &seen);
     }
 
-    if (!moveToDesktop(nodeKey, fullPath, folderName)) {
+    // Found just now where the move looks for it (an empty name leads the
+    // move to another folder), so the move need not ask again.
+    if (!releaseToDesktop(nodeKey, fullPath, folderName, seen && !folderName.isEmpty())) {
         writeLog("safeDeleteNode file op error! node detach not run!", LogLevel_Normal);
         return;
     }
