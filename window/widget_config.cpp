@@ -555,9 +555,15 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
         if (!prefix.endsWith(QLatin1Char('/'))) {
             prefix += QLatin1Char('/');
         }
-        const QSet<QString> names = namesInFolder.value(folderKey(folder));
+        const QString key = folderKey(folder);
+        const QSet<QString> names = namesInFolder.value(key);
+        // The load's path probes have mostly read the folder already.
+        QStringList entries;
+        if (!PathProbeMemo::entryNames(key, &entries)) {
+            entries = platformEntryNames(folder);
+        }
         bool deferred = false;
-        for (const QString& fileName : platformEntryNames(folder)) {
+        for (const QString& fileName : qAsConst(entries)) {
             if (names.contains(fileName)) {
                 continue;
             }
