@@ -21,6 +21,9 @@ thread_local QHash<QString, bool>* t_pListedFolders = nullptr;
 thread_local QSet<QString>* t_pOtherEntries = nullptr;
 // The names each folder read whole held, in the order the system gave them.
 thread_local QHash<QString, QStringList>* t_pFolderNames = nullptr;
+// Folder -> its paths that it answered missing and that are remembered so:
+// forgetting the folder forgets them too.
+thread_local QHash<QString, QStringList>* t_pAnsweredThrough = nullptr;
 
 // A name a folder's reading lists or leaves out: not empty, "." or "..".
 bool isPlainName(const QStringRef& name)
@@ -77,6 +80,7 @@ PathProbeMemo::PathProbeMemo()
         t_pListedFolders = new QHash<QString, bool>;
         t_pOtherEntries = new QSet<QString>;
         t_pFolderNames = new QHash<QString, QStringList>;
+        t_pAnsweredThrough = new QHash<QString, QStringList>;
     }
 }
 
@@ -91,6 +95,8 @@ PathProbeMemo::~PathProbeMemo()
         t_pOtherEntries = nullptr;
         delete t_pFolderNames;
         t_pFolderNames = nullptr;
+        delete t_pAnsweredThrough;
+        t_pAnsweredThrough = nullptr;
     }
 }
 
@@ -134,10 +140,25 @@ int PathProbeMemo::known(const QString& path)
     return slash > 0 ? knownThroughFolder(path, slash, path.left(slash)) : -1;
 }
 
+namespace {
+
+// Forgets the answers that folder gave for its paths, and theirs in turn.
+void forgetAnsweredThrough(const QString& folder)
+{
+    const QStringList paths = t_pAnsweredThrough->take(folder);
+    for (const QString& path : paths) {
+        t_pProbeAnswers->remove(path);
+        forgetAnsweredThrough(path);
+    }
+}
+
+} // namespace
+
 void PathProbeMemo::forget(const QString& path)
 {
     if (t_pProbeAnswers) {
         t_pProbeAnswers->remove(path);
+        forgetAnsweredThrough(path);
         // A folder is read again; the path itself is asked on its own, not
         // answered from an earlier reading of its folder.
         t_pListedFolders->remove(path);
@@ -178,6 +199,9 @@ bool platformPathExists(const QString& path)
     const QString folder = slash > 0 ? path.left(slash) : QString();
     if (slash > 0) {
         if (knownThroughFolder(path, slash, folder) == 0) {
+            // Remembered: a load asks about a missing file several times.
+            t_pProbeAnswers->insert(path, false);
+            (*t_pAnsweredThrough)[folder].append(path);
             return false;
         }
         if (listFolder(folder)) {
@@ -186,6 +210,8 @@ bool platformPathExists(const QString& path)
             }
             // A plain name that the folder, read whole, does not hold is missing.
             if (isPlainName(path.midRef(slash + 1)) && !isOtherEntry(path)) {
+                t_pProbeAnswers->insert(path, false);
+                (*t_pAnsweredThrough)[folder].append(path);
                 return false;
             }
         }
