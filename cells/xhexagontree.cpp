@@ -114,7 +114,11 @@ qint64 squareCoordinate(double v)
 
 quint64 squareKey(qint64 x, qint64 y)
 {
-    return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y));
+    // Scrambled by an odd factor, one to one: the toolkit's hash of a 64-bit
+    // key folds its halves together, and neighbouring squares then shared a
+    // bucket chain (a load of one big cell spent a fifth of its linking
+    // comparing keys).
+    return ((quint64(quint32(qint32(x))) << 32) | quint32(qint32(y))) * 0x9E3779B97F4A7C15ULL;
 }
 
 quint64 squareOf(QPointF p)

@@ -157,8 +157,8 @@ public:
             return QString();
         }
         const QString lower = name.toLower();
-        if (m_wholeNames.contains(lower) || claimedBy(m_endings, m_endingLengths, lower, true) ||
-            claimedBy(m_beginnings, m_beginningLengths, lower, false)) {
+        if (m_wholeNames.contains(lower) || claimedBy(m_endings, lower, true) ||
+            claimedBy(m_beginnings, lower, false)) {
             return QString();
         }
         if (!m_otherGlobs.pattern().isEmpty() && m_otherGlobs.match(lower).hasMatch()) {
@@ -245,12 +245,31 @@ private:
         return false;
     }
 
-    static bool claimedBy(const QSet<QString>& parts, const QSet<int>& lengths, const QString& name,
-                          bool atEnd)
+    // Fixed parts of globs, with their lengths and their hashes: a name's
+    // start or end of each length is tested by its hash first, so that the
+    // names no glob claims, nearly all, cost no string of their own.
+    struct Parts
     {
-        for (const int length : lengths) {
-            if (length <= name.size() &&
-                parts.contains(atEnd ? name.right(length) : name.left(length))) {
+        QSet<QString> parts;
+        QSet<int> lengths;
+        QSet<uint> hashes;
+
+        void insert(const QString& part)
+        {
+            parts.insert(part);
+            lengths.insert(part.size());
+            hashes.insert(qHash(part));
+        }
+    };
+
+    static bool claimedBy(const Parts& parts, const QString& name, bool atEnd)
+    {
+        for (const int length : parts.lengths) {
+            if (length > name.size()) {
+                continue;
+            }
+            const QStringRef part = atEnd ? name.rightRef(length) : name.leftRef(length);
+            if (parts.hashes.contains(qHash(part)) && parts.parts.contains(part.toString())) {
                 return true;
             }
         }
@@ -273,14 +292,12 @@ private:
                 m_suffixTypes[inner.mid(1).toString()].insert(type);
             } else {
                 m_endings.insert(inner.toString());
-                m_endingLengths.insert(inner.size());
             }
             return;
         }
         const QStringRef head = glob.leftRef(glob.size() - 1);
         if (glob.endsWith(QLatin1Char('*')) && !hasWildcard(head)) {
             m_beginnings.insert(head.toString());
-            m_beginningLengths.insert(head.size());
             return;
         }
         m_otherGlobPatterns << QStringLiteral("(?:%1)").arg(QRegularExpression::anchoredPattern(
@@ -289,10 +306,8 @@ private:
 
     QHash<QString, QSet<QString>> m_suffixTypes;
     QSet<QString> m_wholeNames;
-    QSet<QString> m_endings;
-    QSet<int> m_endingLengths;
-    QSet<QString> m_beginnings;
-    QSet<int> m_beginningLengths;
+    Parts m_endings;
+    Parts m_beginnings;
     QStringList m_otherGlobPatterns; // while the rule is built
     QRegularExpression m_otherGlobs; // any of them; no pattern when there are none
 };
@@ -396,13 +411,15 @@ QIcon platformCachedFileTypeIcon(const QFileInfo& info)
         return cache.iconOfName(QStringLiteral("inode/directory"));
     }
     if (info.isFile()) {
-        if (info.suffix() == QLatin1String("desktop")) {
+        const QString name = info.fileName();
+        // The suffix is "desktop" (what follows the last dot), without
+        // making the suffix.
+        if (name.endsWith(QLatin1String(".desktop"))) {
             const QIcon icon = namedIcon(launcherIcon(info.filePath()));
             if (!icon.isNull()) {
                 return icon;
             }
         }
-        const QString name = info.fileName();
         const QString suffix = cache.rule.decidingSuffix(name);
         if (!suffix.isEmpty()) {
             const QString type = cache.typeBySuffix(name, suffix);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -18,6 +19,11 @@ thread_local QHash<QString, bool>* t_pListedFolders = nullptr;
 // Entries of the folders read that are neither a file nor a folder (a link,
 // whose target may be missing, a FIFO, a socket): asked about one by one.
 thread_local QSet<QString>* t_pOtherEntries = nullptr;
+// The names each folder read whole held, in the order the system gave them.
+thread_local QHash<QString, QStringList>* t_pFolderNames = nullptr;
+// Folder -> its paths that it answered missing and that are remembered so:
+// forgetting the folder forgets them too.
+thread_local QHash<QString, QStringList>* t_pAnsweredThrough = nullptr;
 
 // A name a folder's reading lists or leaves out: not empty, "." or "..".
 bool isPlainName(const QStringRef& name)
@@ -45,11 +51,13 @@ bool listFolder(const QString& folder)
         return false;
     }
     const QString prefix = folder + QLatin1Char('/');
+    QStringList names;
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
             continue;
         }
-        const QString path = prefix + QFile::decodeName(entry->d_name);
+        names.append(QFile::decodeName(entry->d_name));
+        const QString path = prefix + names.constLast();
         if (entry->d_type == DT_REG || entry->d_type == DT_DIR) {
             t_pProbeAnswers->insert(path, true);
         } else {
@@ -58,6 +66,7 @@ bool listFolder(const QString& folder)
     }
     ::closedir(dir);
     t_pListedFolders->insert(folder, true);
+    t_pFolderNames->insert(folder, names);
     return true;
 }
 
@@ -70,6 +79,8 @@ PathProbeMemo::PathProbeMemo()
         t_pProbeAnswers = m_pAnswers;
         t_pListedFolders = new QHash<QString, bool>;
         t_pOtherEntries = new QSet<QString>;
+        t_pFolderNames = new QHash<QString, QStringList>;
+        t_pAnsweredThrough = new QHash<QString, QStringList>;
     }
 }
 
@@ -82,6 +93,10 @@ PathProbeMemo::~PathProbeMemo()
         t_pListedFolders = nullptr;
         delete t_pOtherEntries;
         t_pOtherEntries = nullptr;
+        delete t_pFolderNames;
+        t_pFolderNames = nullptr;
+        delete t_pAnsweredThrough;
+        t_pAnsweredThrough = nullptr;
     }
 }
 
@@ -125,15 +140,45 @@ int PathProbeMemo::known(const QString& path)
     return slash > 0 ? knownThroughFolder(path, slash, path.left(slash)) : -1;
 }
 
+namespace {
+
+// Forgets the answers that folder gave for its paths, and theirs in turn.
+void forgetAnsweredThrough(const QString& folder)
+{
+    const QStringList paths = t_pAnsweredThrough->take(folder);
+    for (const QString& path : paths) {
+        t_pProbeAnswers->remove(path);
+        forgetAnsweredThrough(path);
+    }
+}
+
+} // namespace
+
 void PathProbeMemo::forget(const QString& path)
 {
     if (t_pProbeAnswers) {
         t_pProbeAnswers->remove(path);
+        forgetAnsweredThrough(path);
         // A folder is read again; the path itself is asked on its own, not
         // answered from an earlier reading of its folder.
         t_pListedFolders->remove(path);
+        t_pFolderNames->remove(path);
         t_pOtherEntries->insert(path);
     }
+}
+
+bool PathProbeMemo::entryNames(const QString& folder, QStringList* names)
+{
+    if (!t_pFolderNames) {
+        return false;
+    }
+    const auto found = t_pFolderNames->constFind(folder);
+    if (found == t_pFolderNames->constEnd()) {
+        return false;
+    }
+    *names = found.value();
+    std::sort(names->begin(), names->end());
+    return true;
 }
 
 bool platformPathExists(const QString& path)
@@ -154,6 +199,9 @@ bool platformPathExists(const QString& path)
     const QString folder = slash > 0 ? path.left(slash) : QString();
     if (slash > 0) {
         if (knownThroughFolder(path, slash, folder) == 0) {
+            // Remembered: a load asks about a missing file several times.
+            t_pProbeAnswers->insert(path, false);
+            (*t_pAnsweredThrough)[folder].append(path);
             return false;
         }
         if (listFolder(folder)) {
@@ -162,6 +210,8 @@ bool platformPathExists(const QString& path)
             }
             // A plain name that the folder, read whole, does not hold is missing.
             if (isPlainName(path.midRef(slash + 1)) && !isOtherEntry(path)) {
+                t_pProbeAnswers->insert(path, false);
+                (*t_pAnsweredThrough)[folder].append(path);
                 return false;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // True when something (file, folder, link target) exists at the path. The
 // path is handed to the system whole, with "/" as the only separator.
@@ -31,6 +32,10 @@ public:
     // The path is asked about again next time, and so are paths in it that
     // were answered through it.
     static void forget(const QString& path);
+    // The names of every entry of folder (not "." and ".."), in ascending
+    // order, when the calling thread's memo read that folder whole; false
+    // when it did not, or there is no memo.
+    static bool entryNames(const QString& folder, QStringList* names);
 
 private:
     // Path -> whether something exists there; null when an outer memo rules.

@@ -2,6 +2,7 @@
 
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
+#include "platform/entrynames.h"
 #include "platform/pathaccess.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@ class TestPathHelpers : public QObject
 private slots:
     void existence();
     void probeMemo();
+    void probeMemoEntryNames();
     void collapse_data();
     void collapse();
     void nameAndDir_data();
@@ -94,6 +96,32 @@ void TestPathHelpers::probeMemo()
     }
     QCOMPARE(PathProbeMemo::known(dir + "/later"), -1);
     QVERIFY(!isPathExists(dir + "/gone"));
+}
+
+// A folder the memo read whole gives its names as a listing of its own would:
+// every entry, hidden ones and links too, sorted; none without a memo, none
+// for a folder not read, and none once forgotten.
+void TestPathHelpers::probeMemoEntryNames()
+{
+    const QString dir = TestEnv::instance().makeScratchDir("probememonames");
+    QVERIFY(writeFile(dir + "/b.txt"));
+    QVERIFY(writeFile(dir + "/.hidden"));
+    QVERIFY(writeFile(dir + "/sub/inner"));
+    QVERIFY(QFile::link(dir + "/nowhere", dir + "/a link"));
+    QStringList names;
+    QVERIFY(!PathProbeMemo::entryNames(dir, &names));
+    {
+        const PathProbeMemo memo;
+        QVERIFY(!PathProbeMemo::entryNames(dir, &names));
+        QVERIFY(isPathExists(dir + "/b.txt"));
+        QVERIFY(PathProbeMemo::entryNames(dir, &names));
+        QCOMPARE(names, platformEntryNames(dir));
+        QCOMPARE(names, (QStringList{".hidden", "a link", "b.txt", "sub"}));
+        QVERIFY(!PathProbeMemo::entryNames(dir + "/sub", &names));
+        PathProbeMemo::forget(dir);
+        QVERIFY(!PathProbeMemo::entryNames(dir, &names));
+    }
+    QVERIFY(!PathProbeMemo::entryNames(dir, &names));
 }
 
 void TestPathHelpers::collapse_data()

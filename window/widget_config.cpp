@@ -250,18 +250,23 @@ XHexagonTree* CellLoader::load()
 void CellLoader::giveKey(XHexagon* node, int index)
 {
     const QString stored = m_records.at(index)->nodeKey;
-    if (!stored.isEmpty() && m_nodeMap.value(stored) == index && !m_pUsedKeys->contains(stored)) {
-        node->setNodeKey(stored);
-    } else {
-        node->makeNodeKey();
-        int salt = 0;
-        while (m_pUsedKeys->contains(node->getNodeKey())) {
-            node->setNodeKey(XHexagon::makeObjectKey(node) + QString::number(++salt));
+    if (!stored.isEmpty() && m_nodeMap.value(stored) == index) {
+        // Taken in one lookup: the set grows only when no cell had it yet.
+        const int before = m_pUsedKeys->size();
+        m_pUsedKeys->insert(stored);
+        if (m_pUsedKeys->size() > before) {
+            node->setNodeKey(stored);
+            return;
         }
-        writeLog("initConfig node key \"" + stored +
-                     "\" is empty or taken, new key: " + node->getNodeKey(),
-                 LogLevel_Warning);
     }
+    node->makeNodeKey();
+    int salt = 0;
+    while (m_pUsedKeys->contains(node->getNodeKey())) {
+        node->setNodeKey(XHexagon::makeObjectKey(node) + QString::number(++salt));
+    }
+    writeLog("initConfig node key \"" + stored +
+                 "\" is empty or taken, new key: " + node->getNodeKey(),
+             LogLevel_Warning);
     m_pUsedKeys->insert(node->getNodeKey());
 }
 
@@ -550,9 +555,15 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
         if (!prefix.endsWith(QLatin1Char('/'))) {
             prefix += QLatin1Char('/');
         }
-        const QSet<QString> names = namesInFolder.value(folderKey(folder));
+        const QString key = folderKey(folder);
+        const QSet<QString> names = namesInFolder.value(key);
+        // The load's path probes have mostly read the folder already.
+        QStringList entries;
+        if (!PathProbeMemo::entryNames(key, &entries)) {
+            entries = platformEntryNames(folder);
+        }
         bool deferred = false;
-        for (const QString& fileName : platformEntryNames(folder)) {
+        for (const QString& fileName : qAsConst(entries)) {
             if (names.contains(fileName)) {
                 continue;
             }

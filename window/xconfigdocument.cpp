@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <utility>
+
 namespace {
 
 const QLatin1String kBorderNames[7] = {QLatin1String(""),
@@ -103,10 +105,10 @@ XConfigDocument XConfigDocument::fromJson(const QByteArray& text)
             XNodeConfig member = XNodeConfig::fromJson(memberObject);
             // Members show the cell's opacity; their own values are not read.
             member.opacity = cell.root.opacity;
-            cell.members.append(member);
+            cell.members.append(std::move(member));
             cell.memberIndex.append(j);
         }
-        doc.m_cells.append(cell);
+        doc.m_cells.append(std::move(cell));
     }
     return doc;
 }
