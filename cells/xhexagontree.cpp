@@ -114,7 +114,10 @@ qint64 squareCoordinate(double v)
 
 quint64 squareKey(qint64 x, qint64 y)
 {
-    return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y));
+    // Mixed by an odd factor, which keeps keys apart: the toolkit's hash of
+    // a 64-bit key folds its halves together, so plain pairs whose 2x ^ y
+    // agreed shared a bucket, and a cell's squares crowded into a few.
+    return ((quint64(quint32(qint32(x))) << 32) | quint32(qint32(y))) * 0x9E3779B97F4A7C15ULL;
 }
 
 quint64 squareOf(QPointF p)
