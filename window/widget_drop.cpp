@@ -145,20 +145,41 @@ void Widget::xdropEvent()
     }
     // A copy: the in-use box runs an event loop of its own.
     const QList<QUrl> urls = m_dropUrls;
-    // The processes are scanned once for the whole drop: while none holds a
-    // file of it, no path needs a test of its own.
-    QVector<QStringList> fileLists;
-    QStringList tested;
-    for (const QUrl& url : urls) {
-        m_fileList.clear();
-        if (!url.toLocalFile().isEmpty()) {
-            getFileList(url.toLocalFile());
+    // While every file of a path is known free without a look at the
+    // processes, its job is queued at once, and the worker starts on the
+    // first file while the later ones are tested.
+    int first = 0;
+    for (; first < urls.size(); ++first) {
+        const QString path = urls.at(first).toLocalFile();
+        if (path.isEmpty()) {
+            continue;
         }
-        fileLists.append(m_fileList);
+        m_fileList.clear();
+        getFileList(path);
+        if (!platformNoFileOpenElsewhere(existingLeadingPaths(m_fileList))) {
+            break;
+        }
+        auto* item = new XFileThreadItem(this, OType_DropAddNode);
+        item->srcFullPath = path;
+        item->hitNode = node;
+        XNodeFileManager::appendItem(item);
+    }
+    // The processes are scanned once for the rest of the drop: while none
+    // holds a file of it, no path needs a test of its own.
+    QVector<QStringList> fileLists(urls.size());
+    QStringList tested;
+    for (int i = first; i < urls.size(); ++i) {
+        if (i > first) {
+            m_fileList.clear();
+            if (!urls.at(i).toLocalFile().isEmpty()) {
+                getFileList(urls.at(i).toLocalFile());
+            }
+        }
+        fileLists[i] = m_fileList;
         tested += existingLeadingPaths(m_fileList);
     }
     const bool anyHeld = !tested.isEmpty() && !platformFirstFileHeldOpen(tested).isEmpty();
-    for (int i = 0; i < urls.size(); ++i) {
+    for (int i = first; i < urls.size(); ++i) {
         const QString path = urls.at(i).toLocalFile();
         if (path.isEmpty()) {
             continue;
