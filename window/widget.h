@@ -220,8 +220,8 @@ public:
     QPointF m_pressOffset;
     QList<QPair<XHexagon*, int>> m_freeBorderList;
     XHexagonTree* m_pDropTargetTree = nullptr;
-    // The cell whose layout a burst of dropped files defers (worker, under
-    // the write lock); null between bursts.
+    // The cell whose layout a burst of dropped files defers; null between
+    // bursts. Read and written under the write lock only.
     XHexagonTree* m_pDropBurstTree = nullptr;
     int m_nDropBorder = 0;
     QMap<XHexagon*, XHexagon*> m_hoverNodeMap; // at most one entry, painted last

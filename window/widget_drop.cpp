@@ -356,7 +356,7 @@ bool Widget::addNode(XHexagon* desNode, QString path)
     // Whatever this add came to, the burst ends when the worker's next job
     // is anything but one more drop onto the same node: a save, above all,
     // must find the cell laid out.
-    if (m_pDropBurstTree && !XNodeFileManager::nextIsDropOnto(desNode)) {
+    if (!XNodeFileManager::nextIsDropOnto(desNode)) {
         endDropBurst();
     }
     return added;
