@@ -120,8 +120,13 @@ void XFilePrompt::showPrompt()
     }
     m_showTime = currentLocalTime();
     writeLog("MyLog showPrompt!", LogLevel_Normal);
+    // Every queued file job asks to be shown: a prompt already showing its
+    // text is not painted again for each of them.
+    const bool showing = isVisible() && text() == m_paintedText;
     show();
-    update();
+    if (!showing) {
+        update();
+    }
 }
 
 void XFilePrompt::hidePrompt()
@@ -150,7 +155,8 @@ void XFilePrompt::paintEvent(QPaintEvent* event)
     font.setPixelSize(16);
     painter.setFont(font);
 
-    const QString t = shortened(text());
+    m_paintedText = text();
+    const QString t = shortened(m_paintedText);
     const QFontMetrics metrics = painter.fontMetrics();
     const int w = metrics.horizontalAdvance(t);
     const int a = metrics.ascent();

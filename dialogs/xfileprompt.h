@@ -44,7 +44,8 @@ private:
     QString m_text;     // written by any thread, under m_mutex
     QRect m_screenRect; // taken once, at construction
     QMutex m_mutex;
-    QTime m_showTime; // the last show, for the hide log line
+    QTime m_showTime;      // the last show, for the hide log line
+    QString m_paintedText; // what the last painting showed (GUI thread)
 };
 
 // Made by the first request, on the GUI thread; lives until the process ends.
