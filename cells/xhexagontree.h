@@ -67,6 +67,7 @@ public:
     // deferral lays the cell out once, as the run's last attach would have.
     // Only the attach operations may change the cell meanwhile.
     void deferLayout(bool defer);
+    bool isLayoutDeferred() const { return m_bLayoutDeferred; }
 
     void draw(QPainter* painter);
     void expandNode();

@@ -193,6 +193,17 @@ void XNodeFileManager::deleteThreadItem(XFileThreadItem* item)
     delete item;
 }
 
+bool XNodeFileManager::nextIsDropOnto(const XHexagon* node)
+{
+    QMutexLocker locker(&g_fileThreadMutex);
+    if (!g_nodeFileManager || !g_nodeFileManager->m_pThreadEngine ||
+        g_nodeFileManager->m_pThreadEngine->isStopRequested() || g_fileThreadItemList.isEmpty()) {
+        return false;
+    }
+    const XFileThreadItem* next = g_fileThreadItemList.first();
+    return next->oType == OType_DropAddNode && next->hitNode == node && next->parentWnd;
+}
+
 bool XNodeFileManager::hasNodeJob(const XHexagon* node, int oType)
 {
     QMutexLocker locker(&g_fileThreadMutex);

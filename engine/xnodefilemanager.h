@@ -30,6 +30,9 @@ public:
     // A job of that type for that node is queued or in hand; the job leaves
     // the count once the worker has run it. GUI thread or worker.
     static bool hasNodeJob(const XHexagon* node, int oType);
+    // The next job the worker takes is a drop onto node, and the worker is
+    // not being stopped. Worker.
+    static bool nextIsDropOnto(const XHexagon* node);
     // A window is going: its saves that are still to take their text from it
     // (queued, or in hand and waiting for it) take it from build, called at
     // most once and without the queue's mutex. GUI thread.

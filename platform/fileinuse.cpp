@@ -350,6 +350,21 @@ QString platformFirstFileHeldOpen(const QStringList& paths)
     return QString();
 }
 
+bool platformNoFileOpenElsewhere(const QStringList& paths)
+{
+    if (!leaseBreakHarmless()) {
+        return false;
+    }
+    for (const QString& path : paths) {
+        Target target;
+        bool unshared = false;
+        if (targetOf(path, true, &target, &unshared) && !unshared) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool platformFileHeldOpen(const QString& path)
 {
     return !platformFirstFileHeldOpen(QStringList{path}).isEmpty();

@@ -13,3 +13,8 @@ bool platformFileHeldOpen(const QString& path);
 // The first path of the list that is held open, from a single look at the
 // processes; empty when none is.
 QString platformFirstFileHeldOpen(const QStringList& paths);
+
+// True when it is known without a look at the processes that no path of the
+// list is held open: each names nothing or is a file that nobody else has
+// open. False says nothing: platformFirstFileHeldOpen must tell.
+bool platformNoFileOpenElsewhere(const QStringList& paths);

@@ -688,6 +688,16 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
         }
         auto tree = std::make_unique<XHexagonTree>(name, m_window.get(), QPointF(700, 500));
         m_window->m_xHexagonTreeList.prepend(tree.get());
+        // Where each new node stands when the GUI thread is told of it, and
+        // may paint it: already its place, though the burst lays the cell
+        // out only at its end.
+        QHash<XHexagon*, QPointF> shownAt;
+        connect(
+            m_window.get(), &Widget::sigAddNodeSuccess, this,
+            [&shownAt](XHexagonTree*, XHexagon* node) {
+                shownAt.insert(node, node->getHeartpos());
+            },
+            Qt::DirectConnection);
         *log = logDuring([&] {
             for (const QString& path : qAsConst(paths)) {
                 XNodeFileManager::appendItem(dropJob(m_window.get(), tree->getRootNode(), path));
@@ -697,9 +707,17 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
             }
             QVERIFY(engineSettled());
         });
+        disconnect(m_window.get(), &Widget::sigAddNodeSuccess, this, nullptr);
         m_window->m_xHexagonTreeList.removeAll(tree.get());
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
+        [&] { QCOMPARE(shownAt.size(), count); }();
+        for (XHexagon* node : qAsConst(nodes)) {
+            if (shownAt.contains(node)) {
+                const QPointF offset = shownAt.value(node) - node->getHeartpos();
+                [&] { QVERIFY2(offset.manhattanLength() < 1e-6, qPrintable(node->getText())); }();
+            }
+        }
         for (XHexagon* node : qAsConst(nodes)) {
             removeNodeRealName(node->getNodeKey());
             removeNodeFullPath(node->getNodeKey());

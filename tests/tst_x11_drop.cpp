@@ -15,10 +15,10 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFileInfo>
-#include <QReadLocker>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QReadLocker>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -275,8 +275,12 @@ void TestX11Drop::desktopFilesMoveOthersStayLinksIgnored()
 
 void TestX11Drop::heldFileCancelSkipsOnlyThatFile()
 {
+    // A free file before the held one and one after it: both are added, in
+    // the order dropped.
+    const QString before = desktop() + "/free-before-cancel.txt";
     const QString held = desktop() + "/held-cancel.txt";
     const QString free = desktop() + "/free-cancel.txt";
+    QVERIFY(writeFile(before));
     QVERIFY(writeFile(held));
     QVERIFY(writeFile(free));
     FileHolder holder;
@@ -287,14 +291,15 @@ void TestX11Drop::heldFileCancelSkipsOnlyThatFile()
     BoxClick answer(QStringLiteral("取消"));
 
     DragSource source;
-    QVERIFY(source.start(kSourceBox, "urls", {held, free}));
+    QVERIFY(source.start(kSourceBox, "urls", {before, held, free}));
     dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
-    QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 2, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
 
     QCOMPARE(answer.count, 1);
     QVERIFY(answer.texts.contains(kInUse));
-    QCOMPARE(m_added.at(0)->getText(), QString("free-cancel.txt"));
+    QCOMPARE(m_added.at(0)->getText(), QString("free-before-cancel.txt"));
+    QCOMPARE(m_added.at(1)->getText(), QString("free-cancel.txt"));
     QVERIFY(QFileInfo::exists(cellDir("drops") + "/free-cancel.txt"));
     QVERIFY(QFileInfo::exists(held));
     for (XHexagon* node : members()) {

@@ -101,6 +101,9 @@ public:
     // The same, walking at most maxRings rings around desNode.
     bool attachNode(XHexagon* desNode, XHexagon* srcNode, int maxRings);
     bool addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcNode, int side);
+    // Ends the deferred layout of a burst of drops: the cell is laid out once,
+    // as its last attach would have done. True when one was pending.
+    bool endDropBurst();
 
     // The first run's starting cells (widget_initnode.cpp): records added in
     // order, then one cell each, made or found by name, and one file job per path.
@@ -221,6 +224,9 @@ public:
     QPointF m_pressOffset;
     QList<QPair<XHexagon*, int>> m_freeBorderList;
     XHexagonTree* m_pDropTargetTree = nullptr;
+    // The cell whose layout a burst of dropped files defers; null between
+    // bursts. Read and written under the write lock only.
+    XHexagonTree* m_pDropBurstTree = nullptr;
     int m_nDropBorder = 0;
     QMap<XHexagon*, XHexagon*> m_hoverNodeMap; // at most one entry, painted last
     Ui::Widget* ui = nullptr;

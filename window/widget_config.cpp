@@ -782,6 +782,11 @@ void Widget::stopFileEngine()
 {
     // The job in hand runs to its end; the newest queued save is written.
     XNodeFileManager::releaseInstance();
+    // Stopped amid a burst of drops, the cell still owes its layout: the
+    // save above had it unfinished.
+    if (endDropBurst()) {
+        m_bSaveDue = true;
+    }
     if (!m_bSaveDue.exchange(false)) {
         return;
     }

@@ -145,20 +145,41 @@ void Widget::xdropEvent()
     }
     // A copy: the in-use box runs an event loop of its own.
     const QList<QUrl> urls = m_dropUrls;
-    // The processes are scanned once for the whole drop: while none holds a
-    // file of it, no path needs a test of its own.
-    QVector<QStringList> fileLists;
-    QStringList tested;
-    for (const QUrl& url : urls) {
-        m_fileList.clear();
-        if (!url.toLocalFile().isEmpty()) {
-            getFileList(url.toLocalFile());
+    // While every file of a path is known free without a look at the
+    // processes, its job is queued at once, and the worker starts on the
+    // first file while the later ones are tested.
+    int first = 0;
+    for (; first < urls.size(); ++first) {
+        const QString path = urls.at(first).toLocalFile();
+        if (path.isEmpty()) {
+            continue;
         }
-        fileLists.append(m_fileList);
+        m_fileList.clear();
+        getFileList(path);
+        if (!platformNoFileOpenElsewhere(existingLeadingPaths(m_fileList))) {
+            break;
+        }
+        auto* item = new XFileThreadItem(this, OType_DropAddNode);
+        item->srcFullPath = path;
+        item->hitNode = node;
+        XNodeFileManager::appendItem(item);
+    }
+    // The processes are scanned once for the rest of the drop: while none
+    // holds a file of it, no path needs a test of its own.
+    QVector<QStringList> fileLists(urls.size());
+    QStringList tested;
+    for (int i = first; i < urls.size(); ++i) {
+        if (i > first) {
+            m_fileList.clear();
+            if (!urls.at(i).toLocalFile().isEmpty()) {
+                getFileList(urls.at(i).toLocalFile());
+            }
+        }
+        fileLists[i] = m_fileList;
         tested += existingLeadingPaths(m_fileList);
     }
     const bool anyHeld = !tested.isEmpty() && !platformFirstFileHeldOpen(tested).isEmpty();
-    for (int i = 0; i < urls.size(); ++i) {
+    for (int i = first; i < urls.size(); ++i) {
         const QString path = urls.at(i).toLocalFile();
         if (path.isEmpty()) {
             continue;
@@ -324,15 +345,34 @@ bool Widget::addNode(XHexagon* desNode, QString path)
     // The toolkit's icon is asked for only when there is no big one: it is
     // the one of the two that costs, and the node shows the big one.
     XNodeFileInfo info;
-    if (!getFileInfo(path, &info, true)) {
-        return false;
+    bool added = false;
+    if (getFileInfo(path, &info, true)) {
+        const QIcon icon = info.bigIcon.isNull() ? info.smallIcon : info.bigIcon;
+        added = addNode(desNode, icon, info.fileName, info.filePath);
     }
-    const QIcon icon = info.bigIcon.isNull() ? info.smallIcon : info.bigIcon;
-    const bool added = addNode(desNode, icon, info.fileName, info.filePath);
     if (added) {
         emit sigSaveConfig();
     }
+    // Whatever this add came to, the burst ends when the worker's next job
+    // is anything but one more drop onto the same node: a save, above all,
+    // must find the cell laid out.
+    if (!XNodeFileManager::nextIsDropOnto(desNode)) {
+        endDropBurst();
+    }
     return added;
+}
+
+bool Widget::endDropBurst()
+{
+    QWriteLocker locker(&m_rwLock);
+    XHexagonTree* const tree = m_pDropBurstTree;
+    m_pDropBurstTree = nullptr;
+    // A cell that left the window meanwhile is on its way out.
+    if (!tree || !m_xHexagonTreeList.contains(tree)) {
+        return false;
+    }
+    tree->deferLayout(false);
+    return true;
 }
 
 bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath)
@@ -374,6 +414,17 @@ bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPa
     // Held from the attach to the signal: from the attach on, the node is in
     // a cell.
     QWriteLocker locker(&m_rwLock);
+    // More files dropped onto the same node wait behind this one: the cell
+    // keeps its place index and is laid out once, after the burst's last
+    // attach, instead of a walk and a layout of the whole cell per file. Each
+    // attach still puts its node on its grid place, where it is painted.
+    XHexagonTree* const tree = desNode->getNodeTree();
+    if (tree && tree != m_pDropBurstTree && !tree->isLayoutDeferred() &&
+        m_xHexagonTreeList.contains(tree) && XNodeFileManager::nextIsDropOnto(desNode)) {
+        endDropBurst();
+        tree->deferLayout(true);
+        m_pDropBurstTree = tree;
+    }
     if (!attachNode(desNode, node)) {
         locker.unlock();
         const QString moved = getNodeFullPath(key);
