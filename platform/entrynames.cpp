@@ -9,12 +9,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-bool platformListNames(int dirFd, std::vector<std::string>* names)
+namespace {
+
+// Reads the names of the folder open at fd, which the reading takes over and
+// closes; false with errno on failure.
+bool listNamesOf(int fd, std::vector<std::string>* names)
 {
-    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         const int saved = errno;
@@ -38,6 +38,17 @@ bool platformListNames(int dirFd, std::vector<std::string>* names)
     return saved == 0;
 }
 
+} // namespace
+
+bool platformListNames(int dirFd, std::vector<std::string>* names)
+{
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    return listNamesOf(fd, names);
+}
+
 QStringList platformEntryNames(const QString& folder)
 {
     QStringList names;
@@ -50,9 +61,10 @@ QStringList platformEntryNames(const QString& folder)
         return names;
     }
     // What a failing read listed still counts, as a plain readdir loop's would.
+    // The folder is read through the descriptor opened here, not a second
+    // one: adoption lists every cell folder at each start.
     std::vector<std::string> raw;
-    platformListNames(fd, &raw);
-    ::close(fd);
+    listNamesOf(fd, &raw);
     names.reserve(int(raw.size()));
     for (const std::string& name : raw) {
         names.append(QFile::decodeName(name.c_str()));
