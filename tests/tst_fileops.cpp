@@ -148,6 +148,8 @@ private slots:
     void dropIntoUnmakeableCellFolderFails();
     void dropWithoutFreeNameReplacesNothing();
 
+    void dropIntoPresentCellFolder_data();
+    void dropIntoPresentCellFolder();
     void releaseToDesktop_data();
     void releaseToDesktop();
     void releaseWithNothingToMove_data();
@@ -483,6 +485,71 @@ void TestFileOps::dropWithoutFreeNameReplacesNothing()
     QVERIFY(log.contains(logLine(
         "Warning",
         "moveToDir destination name is taken, nothing moved! to:" + cellDir("Work") + "/a.txt")));
+}
+
+void TestFileOps::dropIntoPresentCellFolder_data()
+{
+    QTest::addColumn<QString>("inCell"); // what a.txt is in the cell folder beforehand
+    QTest::addColumn<bool>("moves");
+
+    QTest::newRow("name free") << "" << true;
+    QTest::newRow("name held by a dangling link") << "link" << false;
+    QTest::newRow("name held by a folder") << "folder" << true;
+}
+
+void TestFileOps::dropIntoPresentCellFolder()
+{
+    QFETCH(QString, inCell);
+    QFETCH(bool, moves);
+    const QString source = desktop() + "/a.txt";
+    const QString cell = cellDir("Work");
+    QVERIFY(writeFile(source, "desk"));
+    QVERIFY(QDir().mkpath(cell));
+    if (inCell == "link") {
+        QVERIFY(QFile::link(cell + "/nowhere", cell + "/a.txt"));
+    } else if (inCell == "folder") {
+        QVERIFY(QDir().mkpath(cell + "/a.txt"));
+    }
+
+    bool ok = false;
+    const QByteArray log = logDuring([&] { ok = m_widget->moveToDir("key", source, "Work"); });
+
+    QCOMPARE(ok, moves);
+    if (!moves) {
+        // Nothing is replaced, not even a link to nowhere.
+        QCOMPARE(readFile(source), QByteArray("desk"));
+        QVERIFY(QFileInfo(cell + "/a.txt").isSymLink());
+        QCOMPARE(entry("key"), (QStringList{kNone, kNone}));
+        QVERIFY(log.contains(
+            logLine("Normal", "moveToDir xMoveFile error! to:" + cell + "/ | from:" + source)));
+        return;
+    }
+    const QString name = inCell.isEmpty() ? "a.txt" : "a(1).txt";
+    QCOMPARE(readFile(cell + "/" + name), QByteArray("desk"));
+    QVERIFY(!QFileInfo::exists(source));
+    QCOMPARE(entry("key"), (QStringList{name, cell + "/" + name}));
+    if (inCell.isEmpty()) {
+        // The whole of the road's log for a plain move, line by line.
+        QByteArray lines;
+        for (const QByteArray& line : log.split('\n')) {
+            const int text = line.indexOf("] (");
+            // The end marker's line has no text before its own line break.
+            if (text >= 0 && !line.trimmed().endsWith('|')) {
+                lines += line.mid(text + 2) + '\n';
+            }
+        }
+        const QByteArray expected =
+            logLine("Normal",
+                    "MyLog Widget::moveToDir fullPath: " + source + ":strRootNodeName:Work") +
+            logLine("Normal", "moveToDir strDesktop [0] : " + desktop()) +
+            logLine("Normal", "MyLog Widget::xMoveFile strTo: " + cell + "/:strFrom:" + source) +
+            logLine("Normal", "xMoveFile pre to:" + cell + "/ | from:" + source) +
+            logLine("Normal", "MyLog Widget::xMoveFile  success");
+        QCOMPARE(QString::fromUtf8(lines).split("\r\n"), QString::fromUtf8(expected).split("\r\n"));
+    } else {
+        QVERIFY(log.contains(
+            logLine("Normal", "moveToDir srcFileName need rename! to:" + name + " | from:a.txt")));
+    }
 }
 
 void TestFileOps::releaseToDesktop_data()

@@ -204,17 +204,17 @@ QString withoutTrailingSlashes(QString path)
     return path;
 }
 
-// The release of a stored file to the desktop when nothing is in its way:
-// the source is there (through links, as the checks ask) and the desktop
-// holds no entry of its name. Then the rename that refuses to replace is
-// the whole move, and the checks and the free-name search would only have
-// confirmed it. False with nothing changed when anything is in the way;
+// A move into a folder when nothing is in its way: the source is there
+// (through links, as the checks ask) and the folder holds no entry of its
+// name. Then the rename that refuses to replace is the whole move, and the
+// checks and the free-name search would only have confirmed it. False with
+// nothing changed when anything is in the way (the folder missing included);
 // the caller then runs the full road. sourceSeen: the caller has just found
 // the source through its links.
-bool renamedToDesktop(const QString& source, const QString& desktop, bool sourceSeen)
+bool renamedInto(const QString& source, const QString& destination, bool sourceSeen)
 {
     const QString from = withoutTrailingSlashes(collapseSlashes(source));
-    const QString folder = withoutTrailingSlashes(collapseSlashes(desktop));
+    const QString folder = withoutTrailingSlashes(collapseSlashes(destination));
     if (folder.isEmpty()) {
         return false;
     }
@@ -314,6 +314,26 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
 
     strRootNodeName = cellFolderName(strRootNodeName);
     const QString cellDir = configFolder() + "/" + strRootNodeName + "/";
+    // Nothing in the way: the file keeps its name, and the full road would
+    // have found the cell folder, renamed nothing and written only its
+    // move's lines. A missing folder refuses the rename and is made below.
+    const QString presentName = QFileInfo(fullPath).fileName();
+    if (isPlainFileName(presentName) &&
+        QFileInfo(collapseSlashes(fullPath)).fileName() == presentName) {
+        const QString movedPath = collapseSlashes(cellDir + "/" + presentName);
+        const QString stagedPath = getDirOfPath(fullPath) + presentName;
+        const QString destDir = getDirOfPath(movedPath);
+        if (renamedInto(stagedPath, destDir, true)) {
+            writeLog(moveStartLine(destDir, stagedPath), LogLevel_Normal);
+            writeLog(movePreLine(collapseSlashes(destDir), collapseSlashes(stagedPath)),
+                     LogLevel_Normal);
+            writeLog(moveSuccessLine(), LogLevel_Normal);
+            setNodeRealName(nodeKey, presentName);
+            setNodeFullPath(nodeKey, movedPath);
+            return true;
+        }
+    }
+
     if (!pathExists(cellDir)) {
         if (QDir().mkdir(cellDir)) {
             writeLog("moveToDir file is not exists, mkdir success! :" + cellDir, LogLevel_Normal);
@@ -326,7 +346,6 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
     const QString validPath = collapseSlashes(makeValidFullPath(fullPath, cellDir));
     const QString newName = getFileNameOfPath(validPath);
     const QString stagedPath = getDirOfPath(fullPath) + newName;
-    const QString presentName = QFileInfo(fullPath).fileName();
     if (presentName != newName) {
         writeLog("moveToDir srcFileName need rename! to:" + newName + " | from:" + presentName,
                  LogLevel_Normal);
@@ -373,7 +392,7 @@ bool Widget::releaseToDesktop(const QString& nodeKey, const QString& fullPath,
     const QString source = configFolder() + "/" + strRootNodeName + "/" + realName;
     if (isPlainFileName(realName)) {
         const QStringList desktops = desktopLocations();
-        if (!desktops.isEmpty() && renamedToDesktop(source, desktops.first(), sourceSeen)) {
+        if (!desktops.isEmpty() && renamedInto(source, desktops.first(), sourceSeen)) {
             // The lines of the full road's move, which would have found the
             // same free name and moved the file the same way.
             const QString& desktop = desktops.first();
