@@ -5,6 +5,7 @@
 #include "cells/pathhelpers.h"
 #include "cells/xhexagontree.h"
 #include "log/xlogmanager.h"
+#include "platform/pathaccess.h"
 #include "window/widget.h"
 
 #include <QCryptographicHash>
@@ -637,7 +638,8 @@ QString XHexagon::getRootDirName() const
 QString XHexagon::getConfigFullPath()
 {
     const QString path = collapseSlashes(getNodeFullPath(m_strNodeKey));
-    if (isPathExists(path)) {
+    // Collapsed already: asked about as it is.
+    if (platformPathExists(path)) {
         return path;
     }
     writeLog(QLatin1String("getConfigFullPath file is not exits!") % path, LogLevel_Warning);
@@ -647,12 +649,14 @@ QString XHexagon::getConfigFullPath()
     if (realName.isEmpty()) {
         return path;
     }
-    QString rebuilt = g_userFilePath % QLatin1Char('/') % g_configDirName % QLatin1Char('/') %
-                      getRootDirName() % QLatin1Char('/') % realName;
-    if (!isPathExists(rebuilt)) {
+    const QString rebuilt =
+        collapseSlashes(g_userFilePath % QLatin1Char('/') % g_configDirName % QLatin1Char('/') %
+                        getRootDirName() % QLatin1Char('/') % realName);
+    // Nearly always the stored path itself, which was just found missing: a
+    // load of missing files asks about each one once here, not twice.
+    if (rebuilt == path || !platformPathExists(rebuilt)) {
         return path;
     }
-    rebuilt = collapseSlashes(rebuilt);
     setNodeFullPath(m_strNodeKey, rebuilt);
     writeLog("getConfigFullPath error!file is not exits, rebuild Path! newpath: " + rebuilt,
              LogLevel_Warning);
