@@ -158,6 +158,9 @@ struct XHexagonTree::PlaceIndex
 {
     QHash<quint64, QVector<XHexagon*>> squares;
     QHash<XHexagon*, quint64> squareOf;
+    // XHexagon::linkChanges() when squareOf was last known to hold exactly
+    // the root's cluster; 0 when it never was.
+    quint64 clusterStamp = 0;
 };
 
 // ---- construction --------------------------------------------------------
@@ -254,6 +257,13 @@ bool XHexagonTree::hasNode(XHexagon* node) const
 {
     if (!node || !m_pRootNode) {
         return false;
+    }
+    // While no link anywhere has changed since the index last held the
+    // whole cluster, it still does: every link written, cut or dropped with
+    // a node counts as a change.
+    if (m_pPlaceIndex && m_pPlaceIndex->clusterStamp != 0 &&
+        m_pPlaceIndex->clusterStamp == XHexagon::linkChanges()) {
+        return m_pPlaceIndex->squareOf.contains(node);
     }
     return m_pRootNode->clusterHas([node](const XHexagon* member) { return member == node; });
 }
@@ -428,6 +438,9 @@ bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
     if (d == 0 || !src->isBorderFree(XHexagon::oppositeSide(d))) {
         return false;
     }
+    // Whether the index holds the whole cluster right before this attach.
+    const bool wholeCluster = m_pPlaceIndex && m_pPlaceIndex->clusterStamp != 0 &&
+                              m_pPlaceIndex->clusterStamp == XHexagon::linkChanges();
     if (m_pPlaceIndex) {
         // The index follows one cluster, joined by single nodes only.
         const bool indexed = m_pPlaceIndex->squareOf.contains(src);
@@ -453,6 +466,10 @@ bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
     src->moveToPos(dest->neighbourCenterOfAnchor(d), true, true);
     indexPlace(src);
     closeLinks(dest, src);
+    if (m_pPlaceIndex) {
+        // src joined the indexed cluster and linked only to its members.
+        m_pPlaceIndex->clusterStamp = wholeCluster ? XHexagon::linkChanges() : 0;
+    }
     dest->update();
     src->update();
     src->setNodeTree(dest->getNodeTree());
@@ -672,6 +689,7 @@ void XHexagonTree::deferLayout(bool defer)
         for (XHexagon* member : qAsConst(members)) {
             indexPlace(member);
         }
+        m_pPlaceIndex->clusterStamp = XHexagon::linkChanges();
         return;
     }
     m_pPlaceIndex.reset();

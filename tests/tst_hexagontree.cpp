@@ -118,6 +118,8 @@ private slots:
     void addNodeToNodeLaysCellOut();
     void deferredLayoutMatchesLayoutPerAttach_data();
     void deferredLayoutMatchesLayoutPerAttach();
+    void membershipWhileLayoutDeferred_data();
+    void membershipWhileLayoutDeferred();
 
     void detachRefusesNonMembers();
     void detachRoot();
@@ -463,6 +465,63 @@ void TestHexagonTree::deferredLayoutMatchesLayoutPerAttach()
     const QStringList perAttach = attachRoad(seed, clusters, false);
     QVERIFY(perAttach.size() > 100);
     QCOMPARE(attachRoad(seed, clusters, true), perAttach);
+}
+
+void TestHexagonTree::membershipWhileLayoutDeferred_data()
+{
+    // What happens to the third attached node once all five are in.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("member");
+
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("links cut behind the cell's back") << "cut" << false;
+    QTest::newRow("detached") << "detach" << false;
+    QTest::newRow("links elsewhere change") << "elsewhere" << true;
+}
+
+void TestHexagonTree::membershipWhileLayoutDeferred()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, member);
+    XHexagonTree tree(QString(), nullptr, QPointF(700, 400), 37, false);
+    tree.deferLayout(true);
+    QList<XHexagon*> nodes;
+    for (int i = 0; i < 5; ++i) {
+        nodes << XHexagon::createHexagon(nullptr, nullptr, QPointF(), 37);
+        QVERIFY(tree.addNodeToNode(i == 0 ? tree.getRootNode() : nodes.at(i - 1), nodes.last(), 0));
+        QVERIFY(tree.hasNode(nodes.last()));
+    }
+    std::unique_ptr<XHexagon> outsider(XHexagon::createHexagon(nullptr, nullptr, QPointF(), 37));
+    std::unique_ptr<XHexagon> partner(XHexagon::createHexagon(nullptr, nullptr, QPointF(), 37));
+    QVERIFY(!tree.hasNode(outsider.get()));
+
+    XHexagon* const third = nodes.at(2);
+    std::unique_ptr<XHexagon> taken;
+    if (change == "cut") {
+        for (int side = 1; side <= 6; ++side) {
+            if (XHexagon* neighbour = third->getBorderNode(side)) {
+                neighbour->setBorderNode(XHexagon::oppositeSide(side), nullptr);
+                third->setBorderNode(side, nullptr);
+            }
+        }
+        taken.reset(third);
+    } else if (change == "detach") {
+        QVERIFY(tree.detachNode(third));
+        taken.reset(third);
+    } else if (change == "elsewhere") {
+        outsider->setBorderNode(1, partner.get());
+        partner->setBorderNode(4, outsider.get());
+    }
+
+    QCOMPARE(tree.hasNode(third), member);
+    QVERIFY(!tree.hasNode(outsider.get()));
+    QVERIFY(tree.hasNode(nodes.last()) || change != "nothing");
+    tree.deferLayout(false);
+    QCOMPARE(tree.hasNode(third), member);
+    if (change == "elsewhere") {
+        outsider->setBorderNode(1, nullptr);
+        partner->setBorderNode(4, nullptr);
+    }
 }
 
 void TestHexagonTree::detachRefusesNonMembers()
