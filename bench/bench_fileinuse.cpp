@@ -1,6 +1,9 @@
-// The in-use test over many files: one look at the processes for a list of
-// 2,000 files, and the same files asked one by one, beside the floor of
-// stat(2) on each file plus one listing of /proc (what any answer must do).
+// The in-use test over many files: one test of a list of 2,000 files, and
+// the same files asked one by one, beside the floor of stat(2) on each file
+// plus one listing of /proc. A file that takes a write lease needs no look at
+// the processes: it costs an open, the lease and a close instead, which over
+// a list this long adds up to more than the one listing; a drop of a few
+// files gains by it.
 #include "support/testenv.h"
 
 #include "platform/fileinuse.h"
