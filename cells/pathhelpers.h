@@ -27,3 +27,8 @@ bool isPathWithin(QString path, QString folder, Qt::CaseSensitivity cs);
 
 // Collapses every run of "/" into one.
 QString collapseSlashes(QString path);
+
+// A name that stays one entry of the folder it is joined to: not empty, not
+// "." or "..", no slash. Cell names and stored file names come from
+// config.json.
+bool isPlainFileName(const QString& name);

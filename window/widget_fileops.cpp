@@ -189,13 +189,6 @@ QString moveSuccessLine()
     return QStringLiteral("MyLog Widget::xMoveFile  success");
 }
 
-// A name that stays one entry of the folder it is joined to.
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/'));
-}
-
 QString withoutTrailingSlashes(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {

@@ -32,14 +32,6 @@ QString configFolder()
     return g_userFilePath + "/" + g_configDirName;
 }
 
-// A name that stays one entry of the folder it is joined to. Cell names and
-// stored file names come from config.json.
-bool isPlainName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/'));
-}
-
 // The cell folder that holds a member's file when its cell's name no longer
 // leads there: a piece cut off from its cell has no named root, yet its files
 // still lie in the folder of the cell it came from. That folder is taken
@@ -50,7 +42,7 @@ QString folderOfStoredFile(const QString& folderName, const QString& realName,
                            const QString& recordedPath, bool* seen)
 {
     *seen = false;
-    if (!isPlainName(realName)) {
+    if (!isPlainFileName(realName)) {
         return folderName;
     }
     if (QFileInfo::exists(configFolder() + "/" + folderName + "/" + realName)) {
@@ -63,7 +55,7 @@ QString folderOfStoredFile(const QString& folderName, const QString& realName,
     }
     const QFileInfo cellDir(file.canonicalPath());
     if (cellDir.path() != QFileInfo(configFolder()).canonicalFilePath() ||
-        !isPlainName(cellDir.fileName())) {
+        !isPlainFileName(cellDir.fileName())) {
         return folderName;
     }
     writeLog("safeDeleteNode file is not in its cell's folder, found by its path in:" +
@@ -198,7 +190,7 @@ void Widget::safeDeleteNode(XHexagon* node)
                      LogLevel_Warning);
             return;
         }
-        if (!isPlainName(folderName)) {
+        if (!isPlainFileName(folderName)) {
             // The name would lead out of the config folder: no folder is the
             // cell's, and none is touched.
             writeLog("safeDeleteNode rootNode name is no folder name, no folder removed! path:" +
@@ -236,7 +228,7 @@ void Widget::safeDeleteNode(XHexagon* node)
 
     const QString realName = getNodeRealName(nodeKey);
     bool seen = false;
-    if (!realName.isEmpty() && !isPlainName(realName)) {
+    if (!realName.isEmpty() && !isPlainFileName(realName)) {
         // Joined to the cell folder, the stored name would reach a file
         // elsewhere; the node goes, and no file is moved.
         writeLog("safeDeleteNode stored file name is no file name, nothing moved! name:" + realName,
