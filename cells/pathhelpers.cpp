@@ -173,6 +173,14 @@ bool isPathWithin(QString path, QString folder, Qt::CaseSensitivity cs)
     return path.startsWith(prefix, cs);
 }
 
+QString withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    return path;
+}
+
 bool isPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&

@@ -28,6 +28,9 @@ bool isPathWithin(QString path, QString folder, Qt::CaseSensitivity cs);
 // Collapses every run of "/" into one.
 QString collapseSlashes(QString path);
 
+// The path without its trailing "/"s; "/" itself stays.
+QString withoutTrailingSlashes(QString path);
+
 // A name that stays one entry of the folder it is joined to: not empty, not
 // "." or "..", no slash. Cell names and stored file names come from
 // config.json.

@@ -473,11 +473,7 @@ QString cellFolderOf(XHexagonTree* tree)
 // trailing one.
 QString folderKey(const QString& folder)
 {
-    QString key = collapseSlashes(folder);
-    while (key.size() > 1 && key.endsWith(QLatin1Char('/'))) {
-        key.chop(1);
-    }
-    return key;
+    return withoutTrailingSlashes(collapseSlashes(folder));
 }
 
 // Files that reached a cell folder but no node: moved in by a drop whose save

@@ -189,12 +189,13 @@ QString moveSuccessLine()
     return QStringLiteral("MyLog Widget::xMoveFile  success");
 }
 
-QString withoutTrailingSlashes(QString path)
+// The lines xMoveFile writes for a move of from into the folder to that
+// nothing was in the way of, for a move done without it.
+void logPlainMove(const QString& to, const QString& from)
 {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
-    }
-    return path;
+    writeLog(moveStartLine(to, from), LogLevel_Normal);
+    writeLog(movePreLine(collapseSlashes(to), collapseSlashes(from)), LogLevel_Normal);
+    writeLog(moveSuccessLine(), LogLevel_Normal);
 }
 
 // A move into a folder when nothing is in its way: the source is there
@@ -317,10 +318,7 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
         const QString stagedPath = getDirOfPath(fullPath) + presentName;
         const QString destDir = getDirOfPath(movedPath);
         if (renamedInto(stagedPath, destDir, true)) {
-            writeLog(moveStartLine(destDir, stagedPath), LogLevel_Normal);
-            writeLog(movePreLine(collapseSlashes(destDir), collapseSlashes(stagedPath)),
-                     LogLevel_Normal);
-            writeLog(moveSuccessLine(), LogLevel_Normal);
+            logPlainMove(destDir, stagedPath);
             setNodeRealName(nodeKey, presentName);
             setNodeFullPath(nodeKey, movedPath);
             return true;
@@ -388,11 +386,7 @@ bool Widget::releaseToDesktop(const QString& nodeKey, const QString& fullPath,
         if (!desktops.isEmpty() && renamedInto(source, desktops.first(), sourceSeen)) {
             // The lines of the full road's move, which would have found the
             // same free name and moved the file the same way.
-            const QString& desktop = desktops.first();
-            writeLog(moveStartLine(desktop, source), LogLevel_Normal);
-            writeLog(movePreLine(collapseSlashes(desktop), collapseSlashes(source)),
-                     LogLevel_Normal);
-            writeLog(moveSuccessLine(), LogLevel_Normal);
+            logPlainMove(desktops.first(), source);
             removeNodeRealName(nodeKey);
             removeNodeFullPath(nodeKey);
             return true;
