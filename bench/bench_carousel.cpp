@@ -352,6 +352,8 @@ int main(int argc, char** argv)
     XThirdStatusView* view = layer->view();
     BlitWidget blit;
     blit.setWindowFlags(Qt::FramelessWindowHint);
+    // Only the blits: the toolkit would fill the widget's background first.
+    blit.setAttribute(Qt::WA_OpaquePaintEvent);
     blit.resize(view->viewport()->size());
     for (XThirdStatusItem* card : view->cards()) {
         if (card->isVisible()) {
