@@ -4,10 +4,13 @@
 // for. The cost per file beyond the designed 10 ms pause after each add
 // stands beside the floor of the same result: a rename(2) of each file into
 // a folder plus one save of the config.json the road wrote (the same bytes,
-// written with plain system calls), per file. The pause is what a thread
-// sleeping the same msleep(10) over and over takes per sleep during the
-// same round, so the machine's load lengthens both alike. Road and floor run
-// in turns in the same process; medians of the rounds.
+// written with plain system calls), per file. The renames are timed twice:
+// back to back, and each after the same msleep(10) the worker takes after
+// every add (only the rename on the clock): a rename right after a sleep
+// costs more than one in a run of renames, its caches gone cold. The pause is
+// what a thread sleeping the same msleep(10) over and over takes per sleep
+// during the same round, so the machine's load lengthens both alike. Road and
+// floors run in turns in the same process; medians of the rounds.
 
 #include "besttime.h"
 #include "configfloor.h"
@@ -82,29 +85,58 @@ QStringList makeDesktopFiles(int count)
 
 struct Floor
 {
-    double renames = 0; // seconds for all the files
-    double save = 0;    // seconds for the one save
+    double renames = 0;       // seconds for all the files, back to back
+    double pausedRenames = 0; // the same, each rename after a msleep(10)
+    double save = 0;          // seconds for the one save
     bool ok = false;
 };
 
-// The floor: the road's files renamed into a folder, and the road's
-// config.json written once.
+// The road's files renamed into a fresh folder; with paused, each rename
+// follows a msleep(10) that stays off the clock. Seconds for all of them,
+// -1 when one failed.
+double renameRound(int count, const char* folderName, bool paused)
+{
+    const QStringList paths = makeDesktopFiles(count);
+    const QString folder = TestEnv::instance().makeScratchDir(folderName);
+    QVector<QPair<QByteArray, QByteArray>> names;
+    for (const QString& path : paths) {
+        names.append({QFile::encodeName(path),
+                      QFile::encodeName(folder + "/" + QFileInfo(path).fileName())});
+    }
+    bool ok = true;
+    qint64 nanoseconds = 0;
+    QElapsedTimer timer;
+    if (!paused) {
+        timer.start();
+    }
+    for (const auto& name : qAsConst(names)) {
+        if (paused) {
+            QThread::msleep(10);
+            timer.start();
+        }
+        ok = ::rename(name.first.constData(), name.second.constData()) == 0 && ok;
+        if (paused) {
+            nanoseconds += timer.nsecsElapsed();
+        }
+    }
+    if (!paused) {
+        nanoseconds = timer.nsecsElapsed();
+    }
+    QDir(folder).removeRecursively();
+    return ok ? nanoseconds / 1e9 : -1;
+}
+
+// The floor: the road's files renamed into a folder, back to back and after
+// pauses, and the road's config.json written once.
 Floor floorRound(int count, const QByteArray& config)
 {
     Floor floor;
-    const QStringList paths = makeDesktopFiles(count);
-    const QString folder = TestEnv::instance().makeScratchDir("bench-floor");
-    QElapsedTimer timer;
-    timer.start();
-    floor.ok = true;
-    for (const QString& path : paths) {
-        const QByteArray to = QFile::encodeName(folder + "/" + QFileInfo(path).fileName());
-        floor.ok = floor.ok && ::rename(QFile::encodeName(path).constData(), to.constData()) == 0;
-    }
-    floor.renames = timer.nsecsElapsed() / 1e9;
+    floor.renames = renameRound(count, "bench-floor", false);
+    floor.pausedRenames = renameRound(count, "bench-floor-paused", true);
+    const QString folder = TestEnv::instance().makeScratchDir("bench-floor-save");
     floor.save = fenrot::bench::configSaveFloorSeconds(folder + "/config.json", config);
-    floor.ok = floor.ok && floor.save >= 0;
     QDir(folder).removeRecursively();
+    floor.ok = floor.renames >= 0 && floor.pausedRenames >= 0 && floor.save >= 0;
     return floor;
 }
 
@@ -176,8 +208,9 @@ int main(int argc, char** argv)
     dropFiles(&window, 10);
     std::printf("bench_drop: per file, beyond the pause (msleep(10) measured beside each round);\n"
                 "  floor: rename(2) + the road's config.json saved once, per file\n");
-    std::printf("  %5s %8s %10s %10s %10s %10s %7s %8s %8s %9s\n", "files", "pause", "per file",
-                "floor", "rename(2)", "save", "ratio", "growth", "(floor)", "config");
+    std::printf("  %5s %8s %10s %10s %10s %10s %7s %8s %8s %9s %10s %7s\n", "files", "pause",
+                "per file", "floor", "rename(2)", "save", "ratio", "growth", "(floor)", "config",
+                "paused", "ratio");
     double firstCost = 0;
     double firstFloor = 0;
     bool ok = true;
@@ -185,6 +218,7 @@ int main(int argc, char** argv)
         QVector<double> roads;
         QVector<double> pauses;
         QVector<double> floors;
+        QVector<double> pausedFloors;
         QVector<double> renames;
         QVector<double> saves;
         int bytes = 0;
@@ -196,25 +230,31 @@ int main(int argc, char** argv)
             roads << round.perFile;
             pauses << round.pause;
             floors << (floor.renames + floor.save) / count;
+            pausedFloors << (floor.pausedRenames + floor.save) / count;
             renames << floor.renames / count;
             saves << floor.save;
             bytes = round.config.size();
         }
         const double road = fenrot::bench::median(roads);
         const double floor = fenrot::bench::median(floors);
+        const double pausedFloor = fenrot::bench::median(pausedFloors);
         if (count == 50) {
             firstCost = road;
             firstFloor = floor;
         }
-        std::printf("  %5d %6.2fms %8.3fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB\n",
+        std::printf("  %5d %6.2fms %8.3fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB"
+                    " %8.3fms %6.1fx\n",
                     count, fenrot::bench::median(pauses) * 1e3, road * 1e3, floor * 1e3,
                     fenrot::bench::median(renames) * 1e3, fenrot::bench::median(saves) * 1e3,
-                    road / floor, road / firstCost, floor / firstFloor, bytes / 1024.0);
+                    road / floor, road / firstCost, floor / firstFloor, bytes / 1024.0,
+                    pausedFloor * 1e3, road / pausedFloor);
     }
     std::printf("  pause: one msleep(10) beside the road's rounds (median)\n"
                 "  rename(2): per file; save: the one save of the whole config.json\n"
                 "  ratio: per-file cost over the floor (goal: at most 3x)\n"
-                "  growth: per-file cost against 50 files, beside the floor's\n");
+                "  growth: per-file cost against 50 files, beside the floor's\n"
+                "  paused: the floor with each rename(2) after a msleep(10), as the worker\n"
+                "  renames after its pause; ratio: per-file cost over it\n");
     XNodeFileManager::releaseInstance();
     if (!ok) {
         std::printf("  not every file was added and saved\n");
