@@ -37,6 +37,14 @@ QRect windowGeometry(WId window)
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+WId inputFocus()
+{
+    xcb_connection_t* c = QX11Info::connection();
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &free);
+    return focus ? WId(focus->focus) : 0;
+}
+
 bool xdotool(const QStringList& args)
 {
     QProcess tool;
@@ -241,7 +249,13 @@ void TestFirstRun::escapeEndsTheProcess()
     ProgramCopy fenrot(m_scratch + "/App");
     QVERIFY(!startGuide(fenrot).isEmpty());
     const WId guide = fenrot.visibleWindows().value(0);
-    QVERIFY(xdotool({"key", "--window", QString::number(guide), "Escape"}));
+    QVERIFY(guide);
+    // Typed into the focused guide, press and release both through the
+    // server: aimed at the guide's id, the release may find the window gone
+    // with the process (BadWindow), and Escape stays held for the next start.
+    QVERIFY2(QTest::qWaitFor([&] { return inputFocus() == guide; }, 20000),
+             qPrintable(fenrot.log()));
+    QVERIFY(xdotool({"key", "Escape"}));
     QVERIFY(fenrot.waitForEnd());
     QCOMPARE(fenrot.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(fenrot.process().exitCode(), 0);
