@@ -154,6 +154,11 @@ void TestStartup::secondStartRefused()
     key.start("xdotool", {"key", "--window", QString::number(box), "Escape"});
     QVERIFY(key.waitForFinished(10000));
     QVERIFY(second.waitForEnd());
+    // With the box focused the press goes through the server, and a release
+    // that comes after the box has gone is aimed at its dead id: release
+    // Escape through the server too, so that it is not held for later cases.
+    key.start("xdotool", {"keyup", "Escape"});
+    QVERIFY(key.waitForFinished(10000));
     QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process().exitCode(), 0);
     QVERIFY2(second.log().contains("(Warning) | tavnQX process already exists!\r\n"),
