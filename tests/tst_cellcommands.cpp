@@ -84,8 +84,14 @@ class CellWindow
 public:
     CellWindow() : widget(false, 0)
     {
+        // The offscreen platform activates every window it shows: a busy
+        // prompt an earlier case's save left queued would show after this
+        // window and keep the activation. Shown first, it hands it on.
+        QCoreApplication::sendPostedEvents();
         widget.show();
         (void)QTest::qWaitForWindowExposed(&widget);
+        // The rename field takes the keyboard only in the active window.
+        QVERIFY(QTest::qWaitForWindowActive(&widget));
     }
     ~CellWindow()
     {
