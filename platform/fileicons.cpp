@@ -86,21 +86,21 @@ QString launcherIcon(const QString& path)
 // The icon a launcher's Icon= value names: an absolute path is read as an
 // image file with bounds, a plain name is looked up in the theme. A name
 // with a "/" that is not absolute would be looked up inside the theme
-// folders and could climb out of them: it is refused. A refused icon is
+// folders and could climb out of them: it is refused. An icon not used is
 // logged; the launcher then shows as one without an icon.
 QIcon namedIcon(const QString& launcher, QString name)
 {
     if (name.isEmpty()) {
         return QIcon();
     }
-    QString refused;
+    QString reason;
     if (name.startsWith(QLatin1Char('/'))) {
-        const QIcon icon = platformReadIconFile(name, &refused);
+        const QIcon icon = platformReadIconFile(name, &reason);
         if (!icon.isNull()) {
             return icon;
         }
     } else if (name.contains(QLatin1Char('/'))) {
-        refused = QStringLiteral("neither a plain name nor an absolute path");
+        reason = QStringLiteral("neither a plain name nor an absolute path");
     } else {
         for (const char* suffix : {".png", ".svg", ".svgz", ".xpm"}) {
             if (name.endsWith(QLatin1String(suffix))) {
@@ -109,7 +109,7 @@ QIcon namedIcon(const QString& launcher, QString name)
         }
         return QIcon::fromTheme(name);
     }
-    writeLog("MyLog getBigIcon icon refused: " + name + " in " + launcher + " (" + refused + ")",
+    writeLog("MyLog getBigIcon icon not used: " + name + " in " + launcher + " (" + reason + ")",
              LogLevel_Warning);
     return QIcon();
 }

@@ -355,7 +355,7 @@ void TestFileIcons::launcherIconWithinBounds()
     const QImage fallback = getBigIcon(dir + "/plain.desktop").toImage();
     QVERIFY(full == fallback);
     QVERIFY(cached == fallback);
-    const QByteArray line = logLine("Warning", "MyLog getBigIcon icon refused: " + icon + " in " +
+    const QByteArray line = logLine("Warning", "MyLog getBigIcon icon not used: " + icon + " in " +
                                                    app + " (" + reason + ")");
     QCOMPARE(log.count(line), 2);
 }
