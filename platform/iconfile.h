@@ -8,7 +8,7 @@
 
 // Only a regular file this long is read, and a gzip-packed file (.svgz) is
 // unpacked to at most as many bytes.
-constexpr qint64 kMaxIconFileBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaxIconFileBytes = 1024 * 1024;
 // The images of one file together hold at most this many pixels, as their
 // headers give them; a scalable image counts at the size it is drawn.
 constexpr qint64 kMaxIconPixels = 2048 * 2048;
