@@ -82,11 +82,12 @@ struct Layer
         return QTest::qWaitFor(
             [&] { return layer->showGroup()->state() == QAbstractAnimation::Stopped; }, 3000);
     }
-    void wheel(int delta)
+    void wheel(int delta) { wheel(QPoint(0, delta)); }
+    void wheel(QPoint angle)
     {
         const QPointF at(960, 500);
-        QWheelEvent event(at, viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, viewport()->mapToGlobal(at.toPoint()), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport(), &event);
     }
     // A drag with the left button by dx pixels in moves of at most `step`.
@@ -210,6 +211,8 @@ private slots:
     void fillPlacesCards();
     void refillShowsTheNewCards();
     void wheelScrolls();
+    void wheelFollowsItsDominantAxis_data();
+    void wheelFollowsItsDominantAxis();
     void dragScrolls_data();
     void dragScrolls();
     void fewCardsNeverScroll();
@@ -744,6 +747,30 @@ void TestCarousel::wheelScrolls()
     QCOMPARE(view->centerIndex(), 5);
     QTRY_COMPARE(view->moveAnimation()->state(), QTimeLine::NotRunning);
     QCOMPARE(layer.visibleCards(), range(0, 10));
+}
+
+void TestCarousel::wheelFollowsItsDominantAxis_data()
+{
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<int>("moved");
+    QTest::newRow("away") << QPoint(0, 120) << -1;
+    QTest::newRow("towards") << QPoint(0, -120) << 1;
+    QTest::newRow("tilt left") << QPoint(120, 0) << -1;
+    QTest::newRow("tilt right") << QPoint(-120, 0) << 1;
+    QTest::newRow("mostly down") << QPoint(120, -240) << 1;
+    QTest::newRow("mostly left") << QPoint(240, -120) << -1;
+    QTest::newRow("even: vertical") << QPoint(-120, 120) << -1;
+    QTest::newRow("none") << QPoint(0, 0) << 1;
+}
+
+void TestCarousel::wheelFollowsItsDominantAxis()
+{
+    QFETCH(QPoint, angle);
+    QFETCH(int, moved);
+    Layer layer;
+    QVERIFY(layer.show(makeItems(20)));
+    layer.wheel(angle);
+    QCOMPARE(layer.view()->centerIndex(), 10 + moved);
 }
 
 void TestCarousel::dragScrolls_data()
