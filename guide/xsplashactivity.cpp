@@ -24,6 +24,8 @@ const int kDragStrip = 40;
 const int kStep1Top = 303;
 const int kStep2Top = 271;
 const int kStep3Top = 118;
+// How long Escape waits for its log line to be written.
+const int kEscapeFlushMs = 1000;
 
 const char* const kOkStyle =
     "QPushButton{border-radius:20px;background:qlineargradient(x1:0, y1:0, x2:1, y2:0,stop:0 "
@@ -360,9 +362,11 @@ void XSplashActivity::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         writeLog(QStringLiteral("MyLog XSplashActivity Escape, process exit!"), LogLevel_Normal);
-        // The log writer is a thread of its own: let it write what it holds.
-        XLogManager::releaseInstance();
-        std::exit(0);
+        // The writer is a thread of its own: the line is handed to the system
+        // first, for a bounded time. Then the process ends at once, without
+        // the exit handlers of the libraries it loaded.
+        XLogManager::flush(kEscapeFlushMs);
+        std::_Exit(0);
     }
     // Every other key, Enter included, does nothing here.
     event->ignore();

@@ -259,6 +259,9 @@ void TestFirstRun::escapeEndsTheProcess()
     QVERIFY(fenrot.waitForEnd());
     QCOMPARE(fenrot.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(fenrot.process().exitCode(), 0);
+    // Written before the end, not lost with the writer thread.
+    QVERIFY2(fenrot.log().contains("MyLog XSplashActivity Escape, process exit!"),
+             qPrintable(fenrot.log()));
     QVERIFY(!firstStartStored());
     QVERIFY(configCells().isEmpty());
     QVERIFY(QFile::exists(TestEnv::instance().desktopDir() + "/editor.desktop"));
