@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
@@ -17,6 +18,8 @@ QWaitCondition& g_logWaitCondition = *new QWaitCondition;
 XLogManager* g_logManager = nullptr;
 XLogThreadEngine* g_logThread = nullptr;
 bool g_logClosed = false;
+bool g_logWriting = false;
+QWaitCondition& g_logWrittenCondition = *new QWaitCondition;
 
 void writeLog(QString text, int level)
 {
@@ -138,4 +141,16 @@ void XLogManager::releaseInstance()
         g_logManager = nullptr;
     }
     delete manager;
+}
+
+bool XLogManager::flush(int msecs)
+{
+    QDeadlineTimer deadline(msecs);
+    QMutexLocker locker(&g_logMutex);
+    while (!g_logClosed && (!g_logItemList.isEmpty() || g_logWriting)) {
+        if (!g_logWrittenCondition.wait(&g_logMutex, deadline)) {
+            break;
+        }
+    }
+    return !g_logClosed && g_logItemList.isEmpty() && !g_logWriting;
 }

@@ -65,6 +65,7 @@ private slots:
     void twoThreadsKeepAppendOrder();
     void secondStartInSameMinuteStartsEmpty();
     void writerStopsWithTheApplication();
+    void flushWaitsForQueuedLines();
     void teardownDropsQueuedAndLaterLines(); // must stay last: the log closes for good
 };
 
@@ -242,6 +243,32 @@ void TestLog::writerStopsWithTheApplication()
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
              QString("writer stopped"));
+}
+
+void TestLog::flushWaitsForQueuedLines()
+{
+    QVERIFY(XLogManager::flush(10000)); // nothing queued
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        writeLog(QString("flushed-%1").arg(i), 0);
+    }
+    QVERIFY(XLogManager::flush(10000));
+    // In the file as flush returns, without waiting for the writer.
+    QVERIFY(logContent().contains(QString("flushed-%1\r\n").arg(count - 1).toUtf8()));
+
+    // Bounded: lines the writer cannot write in the time given are left to it.
+    writeLog("bounded-0", 0);
+    g_logMutex.lock();
+    for (int i = 1; i < 200000; ++i) {
+        g_logItemList.append(XLogItem(QString("bounded-%1").arg(i), 0));
+    }
+    g_logMutex.unlock();
+    QVERIFY(!XLogManager::flush(0));
+    // The writer goes on.
+    writeLog("after flush", 0);
+    QVERIFY(XLogManager::flush(60000));
+    QVERIFY(logContent().contains("bounded-199999\r\n[")); // before the later line
+    QVERIFY(logContent().endsWith("after flush\r\n"));
 }
 
 void TestLog::teardownDropsQueuedAndLaterLines()
