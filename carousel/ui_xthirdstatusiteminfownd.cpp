@@ -50,6 +50,11 @@ void Ui::thirdstatusIteminfownd::setupUi(QWidget* widget)
     groupBoxMain->setObjectName(QStringLiteral("groupBoxMain"));
     groupBoxMain->setMinimumHeight(19);
     groupBoxMain->setMaximumHeight(19);
+    // A group box takes its contents margins from its style when its sheet
+    // arrives. Unpolished under the application's sheet it would keep the
+    // native frame's margins instead, squeezing the labels into 10 of the
+    // row's 19 pixels, so it is polished first.
+    groupBoxMain->ensurePolished();
     groupBoxMain->setStyleSheet(QStringLiteral(".QGroupBox{border:0px;background:transparent;}"));
 
     horizontalLayout = new QHBoxLayout(groupBoxMain);

@@ -262,15 +262,23 @@ void XThirdStatusItem::drawPicture(const PictureKey& key)
                                  .arg(int(key.hover))
                                  .arg(int(key.antialias))
                                  .arg(key.scale);
+    // Pictures are painted with the scale set on the painter and get their
+    // pixel ratio only afterwards: a painter ignores a ratio below 1, and
+    // would draw a card on a screen smaller than the scene at full size,
+    // cut off at the right and bottom.
+    const auto beginPicture = [&](QPainter& painter, QPixmap* device) {
+        painter.begin(device);
+        painter.setRenderHint(QPainter::Antialiasing, key.antialias);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(key.scale, key.scale);
+        painter.translate(-bounds.topLeft());
+    };
     QPixmap frame;
     if (!QPixmapCache::find(frameKey, &frame)) {
         frame = QPixmap((QSizeF(bounds.size()) * key.scale).toSize());
-        frame.setDevicePixelRatio(key.scale);
         frame.fill(Qt::transparent);
-        QPainter painter(&frame);
-        painter.setRenderHint(QPainter::Antialiasing, key.antialias);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(-bounds.topLeft());
+        QPainter painter;
+        beginPicture(painter, &frame);
         QLinearGradient gradient(r.topRight(), r.bottomLeft());
         int penWidth = 1;
         if (key.hover) {
@@ -294,12 +302,9 @@ void XThirdStatusItem::drawPicture(const PictureKey& key)
         QPixmapCache::insert(frameKey, frame);
     }
     m_picture = frame.copy();
-    m_picture.setDevicePixelRatio(key.scale);
 
-    QPainter painter(&m_picture);
-    painter.setRenderHint(QPainter::Antialiasing, key.antialias);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(-bounds.topLeft());
+    QPainter painter;
+    beginPicture(painter, &m_picture);
     const int penWidth = key.hover ? 3 : 1;
     const int s = key.iconSize;
     const int left = int((w - s) * 0.5 + r.x());
@@ -345,6 +350,8 @@ void XThirdStatusItem::drawPicture(const PictureKey& key)
         textPainter.end();
         painter.drawImage(QRect(textLeft, textTop, textWidth, 40), text);
     }
+    painter.end();
+    m_picture.setDevicePixelRatio(key.scale);
 }
 
 QVariant XThirdStatusItem::itemChange(GraphicsItemChange change, const QVariant& value)

@@ -456,7 +456,11 @@ void XThirdStatusView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void XThirdStatusView::wheelEvent(QWheelEvent* event)
 {
-    if (event->angleDelta().y() > 0) {
+    // The direction of the wheel's dominant axis, as the toolkit's old
+    // single delta gave it: a tilt to the left counts as a turn away.
+    const QPoint angle = event->angleDelta();
+    const int delta = qAbs(angle.x()) > qAbs(angle.y()) ? angle.x() : angle.y();
+    if (delta > 0) {
         scrollPrev();
     } else {
         scrollNext();

@@ -409,7 +409,14 @@ void XHexagon::drawBody(QPainter* painter, const QRectF& box)
     auto name = [this, width, &nameRect](QPainter* p) {
         p->setFont(nameFont());
         bool wrapped = false;
-        const QString text = wrapName(m_strShortName, p->fontMetrics(), width, &wrapped);
+        QString text = wrapName(m_strShortName, p->fontMetrics(), width, &wrapped);
+        if (wrapped) {
+            // The second line carries the rest of the name; one too long for
+            // the node ends in "…" inside it, not cut through a character.
+            const int lineBreak = text.indexOf(QLatin1Char('\n')) + 1;
+            text = text.left(lineBreak) +
+                   p->fontMetrics().elidedText(text.mid(lineBreak), Qt::ElideRight, width);
+        }
         QTextOption option(wrapped ? (Qt::AlignLeft | Qt::AlignBottom)
                                    : (Qt::AlignHCenter | Qt::AlignBottom));
         option.setWrapMode(QTextOption::NoWrap);
@@ -419,7 +426,7 @@ void XHexagon::drawBody(QPainter* painter, const QRectF& box)
     painter->save();
     painter->setOpacity(m_backgroundOpacity);
     if (layers) {
-        // The text is clipped to nameRect, which the layer covers.
+        // The text lies within nameRect, which the layer covers.
         drawLayer(painter, LayerKey('n').add(width).add(m_strShortName), nameRect, true, name);
     } else {
         name(painter);

@@ -1,5 +1,7 @@
 #include "platform/fileicons.h"
 
+#include "log/xlogmanager.h"
+#include "platform/iconfile.h"
 #include "platform/regularfile.h"
 
 #include <QDir>
@@ -81,25 +83,35 @@ QString launcherIcon(const QString& path)
     return QString();
 }
 
-QIcon namedIcon(QString name)
+// The icon a launcher's Icon= value names: an absolute path is read as an
+// image file with bounds, a plain name is looked up in the theme. A name
+// with a "/" that is not absolute would be looked up inside the theme
+// folders and could climb out of them: it is refused. An icon not used is
+// logged; the launcher then shows as one without an icon.
+QIcon namedIcon(const QString& launcher, QString name)
 {
     if (name.isEmpty()) {
         return QIcon();
     }
+    QString reason;
     if (name.startsWith(QLatin1Char('/'))) {
-        // Read only from a regular file: a FIFO would never answer.
-        if (!platformIsRegularFile(name)) {
-            return QIcon();
+        const QIcon icon = platformReadIconFile(name, &reason);
+        if (!icon.isNull()) {
+            return icon;
         }
-        const QIcon icon(name);
-        return icon.isNull() ? QIcon() : icon;
-    }
-    for (const char* suffix : {".png", ".svg", ".svgz", ".xpm"}) {
-        if (name.endsWith(QLatin1String(suffix))) {
-            name.chop(int(qstrlen(suffix)));
+    } else if (name.contains(QLatin1Char('/'))) {
+        reason = QStringLiteral("neither a plain name nor an absolute path");
+    } else {
+        for (const char* suffix : {".png", ".svg", ".svgz", ".xpm"}) {
+            if (name.endsWith(QLatin1String(suffix))) {
+                name.chop(int(qstrlen(suffix)));
+            }
         }
+        return QIcon::fromTheme(name);
     }
-    return QIcon::fromTheme(name);
+    writeLog("MyLog getBigIcon icon not used: " + name + " in " + launcher + " (" + reason + ")",
+             LogLevel_Warning);
+    return QIcon();
 }
 
 const QMimeDatabase& mimeDatabase()
@@ -389,7 +401,7 @@ QIcon platformFileTypeIcon(const QString& path)
         type = mimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
     } else {
         if (info.isFile() && info.suffix() == QLatin1String("desktop")) {
-            const QIcon icon = namedIcon(launcherIcon(path));
+            const QIcon icon = namedIcon(path, launcherIcon(path));
             if (!icon.isNull()) {
                 return icon;
             }
@@ -415,7 +427,7 @@ QIcon platformCachedFileTypeIcon(const QFileInfo& info)
         // The suffix is "desktop" (what follows the last dot), without
         // making the suffix.
         if (name.endsWith(QLatin1String(".desktop"))) {
-            const QIcon icon = namedIcon(launcherIcon(info.filePath()));
+            const QIcon icon = namedIcon(info.filePath(), launcherIcon(info.filePath()));
             if (!icon.isNull()) {
                 return icon;
             }

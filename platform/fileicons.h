@@ -11,9 +11,11 @@ class QFileInfo;
 // with real 256x256 images.
 
 // The icon of the path's type: a launcher's (.desktop) Icon= entry, an
-// absolute file or a theme name, else the theme's icon of the MIME type or of
-// its generic type; a path that does not exist gets the icon of an unknown
-// file. Hand it only to the two functions below, which guard the theme.
+// absolute file (read within the bounds of platformReadIconFile) or a plain
+// theme name (any other name is refused and logged), else the theme's icon of
+// the MIME type or of its generic type; a path that does not exist gets the
+// icon of an unknown file. Hand it only to the two functions below, which
+// guard the theme.
 QIcon platformFileTypeIcon(const QString& path);
 
 // The same icon as platformFileTypeIcon(info.filePath()), from a cache that

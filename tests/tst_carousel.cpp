@@ -3,6 +3,7 @@
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
+#include "app/stylesheet.h"
 #include "carousel/formatfilesize.h"
 #include "carousel/xitemmoveanimation.h"
 #include "carousel/xthirdstatusitem.h"
@@ -19,10 +20,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSequentialAnimationGroup>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QtMath>
+
+#include <cmath>
+#include <functional>
 
 using namespace fenrot::test;
 
@@ -78,11 +84,12 @@ struct Layer
         return QTest::qWaitFor(
             [&] { return layer->showGroup()->state() == QAbstractAnimation::Stopped; }, 3000);
     }
-    void wheel(int delta)
+    void wheel(int delta) { wheel(QPoint(0, delta)); }
+    void wheel(QPoint angle)
     {
         const QPointF at(960, 500);
-        QWheelEvent event(at, viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, viewport()->mapToGlobal(at.toPoint()), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport(), &event);
     }
     // A drag with the left button by dx pixels in moves of at most `step`.
@@ -128,18 +135,45 @@ QList<int> range(int from, int to)
     return list;
 }
 
-// A card alone in a scene, painted onto a transparent image around it.
-QImage paintCard(XThirdStatusItem& card)
+// A card alone in a scene, painted onto a transparent image around it; at a
+// scale below 1 as the view shows it on a screen smaller than the scene.
+QImage paintCard(XThirdStatusItem& card, qreal scale = 1)
 {
     QGraphicsScene scene(-200, -300, 400, 400);
     scene.addItem(&card);
-    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    const int side = qCeil(400 * scale);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    scene.render(&painter, QRectF(0, 0, 400, 400), scene.sceneRect());
+    scene.render(&painter, QRectF(0, 0, 400 * scale, 400 * scale), scene.sceneRect());
     painter.end();
     scene.removeItem(&card);
     return image;
+}
+
+// The pixels of paintCard's image that pass the test, as a rectangle in card
+// coordinates.
+QRectF cardInk(const QImage& image, qreal scale, const std::function<bool(QRgb)>& ink)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (ink(image.pixel(x, y))) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return QRectF(found.x() / scale - 200, found.y() / scale - 300, found.width() / scale,
+                  found.height() / scale);
+}
+
+QString rectText(const QRectF& r)
+{
+    return QString("(%1, %2) to (%3, %4)")
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.right())
+        .arg(r.bottom());
 }
 
 bool near(const QColor& a, const QColor& b)
@@ -169,6 +203,9 @@ private slots:
     void scaleAnimationEndsAndRestarts();
     void cardPainting();
     void cardRepaintsAfterChanges();
+    void cardOnASmallerScreen_data();
+    void cardOnASmallerScreen();
+    void infoStripShowsWholeGlyphs();
     void cardReportsItsFile_data();
     void cardReportsItsFile();
     void indicatorText();
@@ -176,6 +213,8 @@ private slots:
     void fillPlacesCards();
     void refillShowsTheNewCards();
     void wheelScrolls();
+    void wheelFollowsItsDominantAxis_data();
+    void wheelFollowsItsDominantAxis();
     void dragScrolls_data();
     void dragScrolls();
     void fewCardsNeverScroll();
@@ -425,6 +464,127 @@ void TestCarousel::cardRepaintsAfterChanges()
     QCOMPARE(paintCard(card), fresh(Qt::blue, "second name", 5));
 }
 
+void TestCarousel::cardOnASmallerScreen_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("descenders, centre") << 6 << "jpeg guide gypsy" << false;
+    QTest::newRow("descenders, outer card") << 1 << "jpeg guide" << false;
+    QTest::newRow("cut with an ellipsis") << 6 << "a very long file name that runs on" << false;
+    QTest::newRow("hover glow") << 5 << "jpeg guide" << true;
+}
+
+// On a screen smaller than the 1920-pixel scene (here 1366 pixels wide) a
+// card is its picture on the full-size screen made smaller: the name keeps
+// its descenders and its ellipsis, the glow fades out all round.
+void TestCarousel::cardOnASmallerScreen()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, name);
+    QFETCH(bool, hovered);
+    QWidget parent;
+    XThirdStatusView view(&parent); // fills the shadow cache
+    const XThirdStatusSlot geometry = view.slotTemplate().at(slot);
+    XThirdStatusItem card;
+    card.setIcon(QPixmap::fromImage(solidImage(Qt::black)));
+    card.setName(name);
+    card.applySlot(geometry);
+    card.setPos(0, 0);
+    card.setRotation(0);
+    if (hovered) {
+        card.enterHover();
+        card.setTransform(QTransform()); // the zoom aside
+    }
+    const auto white = [](QRgb c) { return qAlpha(c) > 128 && qRed(c) > 128; };
+    const auto painted = [](QRgb c) { return qAlpha(c) > 0; };
+    const auto ink = hovered ? std::function<bool(QRgb)>(painted) : white;
+
+    const qreal scale = 1366.0 / 1920.0;
+    const QRectF full = cardInk(paintCard(card), 1, ink);
+    const QRectF small = cardInk(paintCard(card, scale), scale, ink);
+    if (hovered) {
+        // The glow reaches past the card on every side.
+        const QRectF cardRect(-geometry.width / 2.0, -geometry.width, geometry.width,
+                              geometry.width);
+        QVERIFY2(full.adjusted(20, 20, -20, -20).contains(cardRect), qPrintable(rectText(full)));
+    } else {
+        // The name's strip: its glyphs reach below the baseline and end
+        // inside the card's 10-pixel margin.
+        const int w = geometry.width;
+        const int textTop = int(geometry.iconSize + 12.0 + int(1 + -w + 22.8));
+        QFont font("Microsoft YaHei");
+        font.setPixelSize(geometry.fontSize);
+        const QFontMetrics metrics(font);
+        QVERIFY2(full.bottom() > textTop + metrics.ascent() + 1, qPrintable(rectText(full)));
+        QVERIFY2(full.left() >= -w / 2.0 + 10 && full.right() <= w / 2.0 - 10,
+                 qPrintable(rectText(full)));
+    }
+    // Within a pixel or two of the screen, whichever way the edges round.
+    const qreal slack = 2.5 / scale;
+    const bool same = std::abs(small.left() - full.left()) < slack &&
+                      std::abs(small.top() - full.top()) < slack &&
+                      std::abs(small.right() - full.right()) < slack &&
+                      std::abs(small.bottom() - full.bottom()) < slack;
+    QVERIFY2(same, qPrintable(rectText(small) + " against " + rectText(full)));
+    if (hovered) {
+        // No hard edge: the outermost ring of the glow is faint.
+        const QImage image = paintCard(card, scale);
+        const QRect ring = QRectF((small.left() + 200) * scale, (small.top() + 300) * scale,
+                                  small.width() * scale, small.height() * scale)
+                               .toRect();
+        int strongest = 0;
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            strongest = qMax(strongest, qAlpha(image.pixel(x, ring.top())));
+            strongest = qMax(strongest, qAlpha(image.pixel(x, ring.bottom())));
+        }
+        for (int y = ring.top(); y <= ring.bottom(); ++y) {
+            strongest = qMax(strongest, qAlpha(image.pixel(ring.left(), y)));
+            strongest = qMax(strongest, qAlpha(image.pixel(ring.right(), y)));
+        }
+        QVERIFY2(strongest < 24, qPrintable(QString::number(strongest)));
+        card.leaveHover();
+    }
+}
+
+// The strip's labels under the program's own style sheet, as the layer is
+// made at start-up: each text shows whole in the 19-pixel row.
+void TestCarousel::infoStripShowsWholeGlyphs()
+{
+    QVERIFY(applyStyleSheet(":/qss/app.qss"));
+    const auto unstyled = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QWidget parent;
+    parent.resize(867, 100);
+    XThirdstatusItemInfoWnd strip(&parent);
+    strip.setGeometry(0, 0, 867, 100);
+    strip.onItemInfo("gypsy song", "JPG", "14Byte");
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QImage image(strip.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    strip.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    for (const char* name : {"labelNameVal", "labelFormatVal", "labelSizeVal", "labelSize"}) {
+        const QLabel* label = strip.findChild<QLabel*>(name);
+        QVERIFY(label);
+        const QRect area(label->mapTo(&strip, QPoint(0, 0)).x(), 0, label->width(), 100);
+        QRect ink;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (qGray(image.pixel(x, y)) > 16) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        const QRect glyphs = QFontMetrics(label->font()).tightBoundingRect(label->text());
+        QVERIFY2(ink.top() >= 81 && ink.bottom() < 100, name);
+        QVERIFY2(
+            ink.height() >= glyphs.height() - 1,
+            qPrintable(
+                QString("%1: %2 of %3 rows").arg(name).arg(ink.height()).arg(glyphs.height())));
+    }
+}
+
 void TestCarousel::cardReportsItsFile_data()
 {
     QTest::addColumn<QString>("name");
@@ -589,6 +749,30 @@ void TestCarousel::wheelScrolls()
     QCOMPARE(view->centerIndex(), 5);
     QTRY_COMPARE(view->moveAnimation()->state(), QTimeLine::NotRunning);
     QCOMPARE(layer.visibleCards(), range(0, 10));
+}
+
+void TestCarousel::wheelFollowsItsDominantAxis_data()
+{
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<int>("moved");
+    QTest::newRow("away") << QPoint(0, 120) << -1;
+    QTest::newRow("towards") << QPoint(0, -120) << 1;
+    QTest::newRow("tilt left") << QPoint(120, 0) << -1;
+    QTest::newRow("tilt right") << QPoint(-120, 0) << 1;
+    QTest::newRow("mostly down") << QPoint(120, -240) << 1;
+    QTest::newRow("mostly left") << QPoint(240, -120) << -1;
+    QTest::newRow("even: vertical") << QPoint(-120, 120) << -1;
+    QTest::newRow("none") << QPoint(0, 0) << 1;
+}
+
+void TestCarousel::wheelFollowsItsDominantAxis()
+{
+    QFETCH(QPoint, angle);
+    QFETCH(int, moved);
+    Layer layer;
+    QVERIFY(layer.show(makeItems(20)));
+    layer.wheel(angle);
+    QCOMPARE(layer.view()->centerIndex(), 10 + moved);
 }
 
 void TestCarousel::dragScrolls_data()

@@ -1,3 +1,4 @@
+#include "support/hostileicons.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
 #include "support/tmpfsmount.h"
@@ -7,6 +8,7 @@
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "engine/bigicon.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
@@ -219,6 +221,7 @@ class TestConfig : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanupTestCase();
 
@@ -263,6 +266,7 @@ private slots:
 
     void configThatIsNoRegularFile_data();
     void configThatIsNoRegularFile();
+    void launcherIconsWithinBounds();
 
     void filesNoNodeNamesAreAdopted();
     void fileNamedByPathOrOwnCellOnly();
@@ -270,6 +274,11 @@ private slots:
     void unreachedMembersHaveNoRingLimit();
     void closeSavesWhatTheLastJobLeft();
 };
+
+void TestConfig::initTestCase()
+{
+    makeUserIconFolder();
+}
 
 void TestConfig::init()
 {
@@ -1104,6 +1113,42 @@ void TestConfig::configThatIsNoRegularFile()
     QVERIFY(!QFileInfo::exists(scratch + "/not here"));
     QFile::remove(device);
     QFile::remove(configPath());
+}
+
+void TestConfig::launcherIconsWithinBounds()
+{
+    // Stored launchers, one naming a FIFO by a name that climbs out of the
+    // icon theme, one naming an SVG that unpacks to 16 MiB.
+    const QString scratch = TestEnv::instance().makeScratchDir("hostile-icons");
+    QCOMPARE(::mkfifo(QFile::encodeName(scratch + "/evil.png").constData(), 0600), 0);
+    QVERIFY(writeFile(scratch + "/bomb.svgz", packedSvg(16 << 20)));
+    QVERIFY(writeFile(scratch + "/plain.desktop", launcherText("no-such-icon-anywhere")));
+    QVERIFY(writeFile(cellDir("c") + "/climbing.desktop",
+                      launcherText(climbingIconName(scratch + "/evil"))));
+    QVERIFY(writeFile(cellDir("c") + "/bomb.desktop", launcherText(scratch + "/bomb.svgz")));
+    auto member = [](const QString& key) {
+        const QString path = "/config/c/" + key + ".desktop";
+        return jnode(
+            key, {},
+            {{"fullpath", path}, {"configfullpath", path}, {"realName", key + ".desktop"}});
+    };
+    const QJsonArray cells{jcell(jnode("r", {}, {{"isRootNode", true}, {"viewText", "c"}}),
+                                 {member("climbing"), member("bomb")})};
+
+    FifoRelease release(scratch + "/evil.png");
+    Window w = loadWindow(jtext(cells));
+    QVERIFY2(!release.stop(), "the load read an icon from a FIFO");
+    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
+    QList<XHexagon*> nodes;
+    w->m_xHexagonTreeList.at(0)->getAllNodes(nodes);
+    QCOMPARE(nodes.size(), 3);
+    const QImage plain = getBigIcon(scratch + "/plain.desktop").toImage();
+    for (XHexagon* node : qAsConst(nodes)) {
+        if (!node->isRootNode()) {
+            QVERIFY2(node->getIcon().pixmap(plain.size()).toImage() == plain,
+                     qPrintable(node->getNodeKey()));
+        }
+    }
 }
 
 void TestConfig::filesNoNodeNamesAreAdopted()

@@ -2,11 +2,13 @@
 #include "support/animationclock.h"
 #include "support/fileholder.h"
 #include "support/hexagongrid.h"
+#include "support/hostileicons.h"
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
 
 #include "cells/nodekeymaps.h"
 #include "dialogs/xmsgbox.h"
+#include "engine/bigicon.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 
@@ -26,6 +28,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(XHexagonTree*)
 
@@ -191,6 +195,7 @@ private slots:
     void addNodeMovesOnlyDesktopFiles_data();
     void addNodeMovesOnlyDesktopFiles();
     void dropJobsAddNodesOnTheWorker();
+    void launcherIconsWithinBoundsOnTheWorker();
     void burstOfDropsSavesAsSingleDrops();
     void nodeFilesHeldRefuseOnCancel_data();
     void nodeFilesHeldRefuseOnCancel();
@@ -207,6 +212,7 @@ private:
 void TestDrop::initTestCase()
 {
     fenrot::test::quietOffscreenWindowWarnings();
+    makeUserIconFolder();
     m_clock = std::make_unique<AnimationClock>();
     m_window = std::make_unique<DropWidget>();
 }
@@ -663,6 +669,45 @@ void TestDrop::dropJobsAddNodesOnTheWorker()
     QVERIFY(log.contains(logLine("Warning", "dropEvent addNode failed!:" + gone)));
     QVERIFY(log.contains(logLine("Warning", "dropAddNode srcFullPath is empty!")));
     QVERIFY(log.contains(logLine("Critical", "dropAddNode parentWnd or hitNode is null!")));
+}
+
+void TestDrop::launcherIconsWithinBoundsOnTheWorker()
+{
+    // One launcher names a FIFO by a name that climbs out of the icon theme,
+    // one an SVG that unpacks to 16 MiB.
+    const QString dir = TestEnv::instance().makeScratchDir("hostile-icons");
+    QCOMPARE(::mkfifo(QFile::encodeName(dir + "/evil.png").constData(), 0600), 0);
+    QVERIFY(writeFile(dir + "/bomb.svgz", packedSvg(16 << 20)));
+    const QStringList launchers{dir + "/climbing.desktop", dir + "/bomb.desktop"};
+    QVERIFY(writeFile(launchers.at(0), launcherText(climbingIconName(dir + "/evil"))));
+    QVERIFY(writeFile(launchers.at(1), launcherText(dir + "/bomb.svgz")));
+    QVERIFY(writeFile(dir + "/plain.desktop", launcherText("no-such-icon-anywhere")));
+
+    const QString name = "cell-icons";
+    QDir(cellDir(name)).removeRecursively();
+    auto* tree = new XHexagonTree(name, m_window.get(), QPointF(300, 300));
+    std::unique_ptr<XHexagonTree> owner(tree);
+    m_window->m_xHexagonTreeList.prepend(tree);
+    QList<XHexagon*> nodes;
+    connect(
+        m_window.get(), &Widget::sigAddNodeSuccess, this,
+        [&](XHexagonTree*, XHexagon* node) { nodes << node; }, Qt::QueuedConnection);
+    FifoRelease release(dir + "/evil.png");
+    for (const QString& path : launchers) {
+        XNodeFileManager::appendItem(dropJob(m_window.get(), tree->getRootNode(), path));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(nodes.size(), 2, 60000);
+    QVERIFY(engineSettled());
+    disconnect(m_window.get(), &Widget::sigAddNodeSuccess, this, nullptr);
+    m_window->m_xHexagonTreeList.removeAll(tree);
+    QVERIFY2(!release.stop(), "the worker read an icon from a FIFO");
+
+    // Both show as a launcher without an icon of its own.
+    const QImage plain = getBigIcon(dir + "/plain.desktop").toImage();
+    for (XHexagon* node : qAsConst(nodes)) {
+        QVERIFY2(node->getIcon().pixmap(plain.size()).toImage() == plain,
+                 qPrintable(node->getText()));
+    }
 }
 
 void TestDrop::burstOfDropsSavesAsSingleDrops()

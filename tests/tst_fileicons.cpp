@@ -1,8 +1,10 @@
+#include "support/hostileicons.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
 
 #include "engine/bigicon.h"
 #include "platform/fileicons.h"
+#include "platform/iconfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +55,8 @@ void writeImages()
     QImage small(32, 32, QImage::Format_ARGB32);
     small.fill(QColor(30, 30, 200));
     QVERIFY(small.save(fixtureDir() + "/small.png"));
+    QVERIFY(writeFile(fixtureDir() + "/red.svg", packedSvg(0, 0)));
+    QVERIFY(writeFile(fixtureDir() + "/red.svgz", packedSvg(0)));
 }
 
 bool hasVisiblePixel(const QImage& image)
@@ -65,11 +69,6 @@ bool hasVisiblePixel(const QImage& image)
         }
     }
     return false;
-}
-
-QByteArray launcher(const QString& icon)
-{
-    return "[Desktop Entry]\nType=Application\nName=Demo\nExec=true\nIcon=" + icon.toUtf8() + "\n";
 }
 
 } // namespace
@@ -89,6 +88,8 @@ private slots:
     void iconsOfOneTypeSharePixels();
     void launcherIconOnlyFromRegularFile_data();
     void launcherIconOnlyFromRegularFile();
+    void launcherIconWithinBounds_data();
+    void launcherIconWithinBounds();
     void cachedRoadGivesTheFullRoadsIcon_data();
     void cachedRoadGivesTheFullRoadsIcon();
     void concurrentCalls();
@@ -98,6 +99,7 @@ private slots:
 
 void TestFileIcons::initTestCase()
 {
+    makeUserIconFolder();
     writeImages();
 }
 
@@ -142,16 +144,21 @@ void TestFileIcons::bigIcon_data()
     QTest::newRow("awk script") << "tool.awk" << QByteArray("{ print }") << 48;
     // A launcher shows its own icon, not the one of launchers in general.
     QTest::newRow("launcher, theme icon of 48")
-        << "a.desktop" << launcher("application-pgp-signature") << 48;
+        << "a.desktop" << launcherText("application-pgp-signature") << 48;
     QTest::newRow("launcher, theme icon of 256")
-        << "b.desktop" << launcher("accessories-calculator") << 256;
+        << "b.desktop" << launcherText("accessories-calculator") << 256;
     QTest::newRow("launcher, full 256 image")
-        << "c.desktop" << launcher(images + "/full.png") << 256;
+        << "c.desktop" << launcherText(images + "/full.png") << 256;
     QTest::newRow("launcher, 256 image empty below")
-        << "d.desktop" << launcher(images + "/upper.png") << 48;
-    QTest::newRow("launcher, small image") << "e.desktop" << launcher(images + "/small.png") << 48;
+        << "d.desktop" << launcherText(images + "/upper.png") << 48;
+    QTest::newRow("launcher, small image")
+        << "e.desktop" << launcherText(images + "/small.png") << 48;
+    // Drawn at the size asked for, as the theme's own scalable icons are.
+    QTest::newRow("launcher, SVG image") << "g.desktop" << launcherText(images + "/red.svg") << 256;
+    QTest::newRow("launcher, packed SVG image")
+        << "h.desktop" << launcherText(images + "/red.svgz") << 256;
     QTest::newRow("launcher, unknown icon name")
-        << "f.desktop" << launcher("no-such-icon-anywhere") << 256;
+        << "f.desktop" << launcherText("no-such-icon-anywhere") << 256;
 }
 
 void TestFileIcons::bigIcon()
@@ -177,8 +184,10 @@ void TestFileIcons::bigIcon()
     } else {
         QVERIFY(hasVisiblePixel(image));
     }
-    if (name == QLatin1String("c.desktop")) {
-        QCOMPARE(image.pixelColor(128, 200), QColor(200, 30, 30));
+    const QHash<QString, QColor> centres{
+        {"c.desktop", QColor(200, 30, 30)}, {"g.desktop", Qt::red}, {"h.desktop", Qt::red}};
+    if (centres.contains(name)) {
+        QCOMPARE(image.pixelColor(128, 200), centres.value(name));
     }
 }
 
@@ -215,8 +224,8 @@ void TestFileIcons::launcherIconOfNoRegularFile()
         named = dir + "/folder.png";
         QVERIFY(QDir().mkpath(named));
     }
-    QVERIFY(writeFile(dir + "/app.desktop", launcher(named)));
-    QVERIFY(writeFile(dir + "/plain.desktop", launcher("no-such-icon-anywhere")));
+    QVERIFY(writeFile(dir + "/app.desktop", launcherText(named)));
+    QVERIFY(writeFile(dir + "/plain.desktop", launcherText("no-such-icon-anywhere")));
 
     // A read of the FIFO would wait for a writer forever: the icon comes from
     // another thread, and a writer frees it should it wait.
@@ -264,8 +273,8 @@ void TestFileIcons::launcherIconOnlyFromRegularFile()
     const QString dir = TestEnv::instance().makeScratchDir("pipe");
     const QString pipe = dir + "/pipe.png";
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QVERIFY(writeFile(dir + "/a.desktop", launcher(icon.replace("%D", dir))));
-    QVERIFY(writeFile(dir + "/b.desktop", launcher("no-such-icon-anywhere")));
+    QVERIFY(writeFile(dir + "/a.desktop", launcherText(icon.replace("%D", dir))));
+    QVERIFY(writeFile(dir + "/b.desktop", launcherText("no-such-icon-anywhere")));
     QImage image;
     std::unique_ptr<QThread> thread(
         QThread::create([&] { image = getBigIcon(dir + "/a.desktop").toImage(); }));
@@ -281,6 +290,74 @@ void TestFileIcons::launcherIconOnlyFromRegularFile()
     }
     // The launcher shows the icon of launchers in general.
     QCOMPARE(image, getBigIcon(dir + "/b.desktop").toImage());
+}
+
+void TestFileIcons::launcherIconWithinBounds_data()
+{
+    QTest::addColumn<QString>("icon"); // %D is the case's folder
+    QTest::addColumn<QString>("reason");
+
+    const QString notPlain = "neither a plain name nor an absolute path";
+    const QString tooLong = "longer than " + QString::number(kMaxIconFileBytes) + " bytes";
+    const QString unpacksLong =
+        "unpacks to more than " + QString::number(kMaxIconFileBytes) + " bytes";
+    QTest::newRow("name climbing to a FIFO") << climbingIconName("%D/evil") << notPlain;
+    QTest::newRow("name climbing to a picture") << climbingIconName("%D/picture") << notPlain;
+    QTest::newRow("huge sparse file") << "%D/huge.svg" << tooLong;
+    QTest::newRow("packed SVG that unpacks to 16 MiB") << "%D/bomb.svgz" << unpacksLong;
+    // The contents choose the reader, whatever the name says.
+    QTest::newRow("packed SVG named as a PNG") << "%D/bomb.png" << unpacksLong;
+    QTest::newRow("SVG packed twice") << "%D/twice.svgz"
+                                      << "packed twice";
+    QTest::newRow("packed SVG cut short") << "%D/cut.svgz"
+                                          << "damaged gzip data";
+    QTest::newRow("picture of 3000 x 3000")
+        << "%D/large.png"
+        << "more than " + QString::number(kMaxIconPixels) + " pixels";
+}
+
+void TestFileIcons::launcherIconWithinBounds()
+{
+    QFETCH(QString, icon);
+    QFETCH(QString, reason);
+    const QString dir = TestEnv::instance().makeScratchDir("bounds");
+    QCOMPARE(::mkfifo(QFile::encodeName(dir + "/evil.png").constData(), 0600), 0);
+    QVERIFY(QFile::copy(fixtureDir() + "/full.png", dir + "/picture.png"));
+    QFile huge(dir + "/huge.svg");
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    huge.write(packedSvg(0, 0));
+    QVERIFY(huge.resize(qint64(256) << 20));
+    huge.close();
+    QVERIFY(writeFile(dir + "/bomb.svgz", packedSvg(16 << 20)));
+    QVERIFY(QFile::copy(dir + "/bomb.svgz", dir + "/bomb.png"));
+    QVERIFY(writeFile(dir + "/twice.svgz", packedSvg(16 << 20, 2)));
+    QVERIFY(writeFile(dir + "/cut.svgz", packedSvg(0).left(40)));
+    QImage large(3000, 3000, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    QVERIFY(large.save(dir + "/large.png"));
+    icon.replace("%D", dir);
+    const QString app = dir + "/app.desktop";
+    QVERIFY(writeFile(app, launcherText(icon)));
+    QVERIFY(writeFile(dir + "/plain.desktop", launcherText("no-such-icon-anywhere")));
+
+    // Both roads, off the test's thread: a read that waits is freed and fails.
+    QImage full;
+    QImage cached;
+    FifoRelease release(dir + "/evil.png");
+    const QByteArray log = logDuring([&] {
+        runOnNewThread([&] {
+            full = getBigIcon(app).toImage();
+            cached = getCachedBigIcon(QFileInfo(app)).toImage();
+        });
+    });
+    QVERIFY2(!release.stop(), "the icon was read from a FIFO");
+    // A refused icon shows as a launcher without one does, and says why.
+    const QImage fallback = getBigIcon(dir + "/plain.desktop").toImage();
+    QVERIFY(full == fallback);
+    QVERIFY(cached == fallback);
+    const QByteArray line = logLine("Warning", "MyLog getBigIcon icon not used: " + icon + " in " +
+                                                   app + " (" + reason + ")");
+    QCOMPARE(log.count(line), 2);
 }
 
 void TestFileIcons::cachedRoadGivesTheFullRoadsIcon_data()
@@ -325,9 +402,9 @@ void TestFileIcons::cachedRoadGivesTheFullRoadsIcon_data()
     QTest::newRow("folder with a suffix") << "folder.txt"
                                           << "folder" << QByteArray();
     QTest::newRow("launcher, own icon") << "app.desktop"
-                                        << "file" << launcher("accessories-calculator");
+                                        << "file" << launcherText("accessories-calculator");
     QTest::newRow("launcher, own image") << "image.desktop"
-                                         << "file" << launcher(fixtureDir() + "/full.png");
+                                         << "file" << launcherText(fixtureDir() + "/full.png");
     QTest::newRow("launcher, no icon") << "bare.desktop"
                                        << "file" << QByteArray("[Desktop Entry]\n");
     QTest::newRow("missing") << "missing.txt"

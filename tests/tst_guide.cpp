@@ -1,6 +1,7 @@
 // The first-run guide on the offscreen platform: its steps driven by real
 // mouse events at the cursor's position, the desktop scan on prepared
 // desktops, ticking, select-all and scrolling of the last step's lists.
+#include "support/hostileicons.h"
 #include "support/testenv.h"
 
 #include "guide/xsplashactivity.h"
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
+
+#include <sys/stat.h>
 
 using namespace fenrot::test;
 
@@ -54,11 +57,6 @@ QList<bool> ticks(const QList<XDesktopItem>& items)
     return out;
 }
 
-QByteArray launcher(const QString& icon)
-{
-    return "[Desktop Entry]\nType=Application\nName=Demo\nExec=true\nIcon=" + icon.toUtf8() + "\n";
-}
-
 } // namespace
 
 class TestGuide : public QObject
@@ -66,6 +64,7 @@ class TestGuide : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanupTestCase();
     void startsOnStepOne();
@@ -78,6 +77,7 @@ private slots:
     void scanSorts();
     void scanListsAFolderOnce();
     void publicDesktopAppended();
+    void scanReadsIconsWithinBounds();
     void missingDesktop();
     void tickAndSelectAll();
     void wheelScrolling();
@@ -101,6 +101,11 @@ private:
 
     QPushButton* okButton(XSplashActivity& guide) { return guide.m_pOkStepBtn; }
 };
+
+void TestGuide::initTestCase()
+{
+    makeUserIconFolder();
+}
 
 void TestGuide::init()
 {
@@ -341,7 +346,7 @@ void TestGuide::boxesSlideIn()
 void TestGuide::scanSorts()
 {
     const QString d = desktopDir();
-    QVERIFY(writeFile(d + "/a.desktop", launcher("accessories-calculator")));
+    QVERIFY(writeFile(d + "/a.desktop", launcherText("accessories-calculator")));
     QVERIFY(writeFile(d + "/b.DOCX"));
     QVERIFY(writeFile(d + "/c.pdf"));
     QVERIFY(QDir().mkpath(d + "/d"));
@@ -351,7 +356,7 @@ void TestGuide::scanSorts()
     QVERIFY(writeFile(d + "/old.ppt"));
     QVERIFY(writeFile(d + "/run.sh"));
     QVERIFY(writeFile(d + "/.hidden.txt"));
-    QVERIFY(writeFile(d + "/.hidden.desktop", launcher("x")));
+    QVERIFY(writeFile(d + "/.hidden.desktop", launcherText("x")));
     QVERIFY(QDir().mkpath(d + "/.hiddendir"));
     QVERIFY(QDir().mkpath(d + "/Zeta"));
     QVERIFY(writeFile(d + "/lnk.lnk"));
@@ -383,7 +388,7 @@ void TestGuide::scanListsAFolderOnce()
     // The desktop's path has no Users folder: the public desktop made from it
     // is the same folder, listed once. So is a public desktop that is a link
     // to the user's own.
-    QVERIFY(writeFile(desktopDir() + "/a.desktop", launcher("x")));
+    QVERIFY(writeFile(desktopDir() + "/a.desktop", launcherText("x")));
     QVERIFY(QDir().mkpath(desktopDir() + "/d"));
     {
         XSplashActivity guide;
@@ -408,12 +413,33 @@ void TestGuide::publicDesktopAppended()
     const QString shared = scratch + "/Users/public/Desktop";
     QVERIFY(writeFile(own + "/mine.txt"));
     QVERIFY(writeFile(shared + "/a.txt"));
-    QVERIFY(writeFile(shared + "/tool.desktop", launcher("x")));
+    QVERIFY(writeFile(shared + "/tool.desktop", launcherText("x")));
     pointDesktopAt(own);
     XSplashActivity guide;
     QCOMPARE(names(guide.fileItems()), QStringList({"mine.txt", "a.txt"}));
     QCOMPARE(guide.fileItems().last().strFullPath, shared + "/a.txt");
     QCOMPARE(names(guide.lnkItems()), QStringList({"tool.desktop"}));
+}
+
+void TestGuide::scanReadsIconsWithinBounds()
+{
+    // A launcher naming a FIFO by a name that climbs out of the icon theme,
+    // and one naming an SVG that unpacks to 16 MiB.
+    const QString scratch = TestEnv::instance().makeScratchDir("hostile");
+    QCOMPARE(::mkfifo(QFile::encodeName(scratch + "/evil.png").constData(), 0600), 0);
+    QVERIFY(writeFile(scratch + "/bomb.svgz", packedSvg(16 << 20)));
+    const QString d = desktopDir();
+    QVERIFY(writeFile(d + "/a.desktop", launcherText(climbingIconName(scratch + "/evil"))));
+    QVERIFY(writeFile(d + "/b.desktop", launcherText(scratch + "/bomb.svgz")));
+    QVERIFY(writeFile(d + "/c.desktop", launcherText("no-such-icon-anywhere")));
+
+    FifoRelease release(scratch + "/evil.png");
+    XSplashActivity guide;
+    QVERIFY2(!release.stop(), "the scan read an icon from a FIFO");
+    QCOMPARE(names(guide.lnkItems()), QStringList({"a.desktop", "b.desktop", "c.desktop"}));
+    const QImage plain = guide.lnkItems().at(2).pixIcon.toImage();
+    QVERIFY(guide.lnkItems().at(0).pixIcon.toImage() == plain);
+    QVERIFY(guide.lnkItems().at(1).pixIcon.toImage() == plain);
 }
 
 void TestGuide::missingDesktop()
@@ -437,7 +463,7 @@ void TestGuide::tickAndSelectAll()
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
         QVERIFY(writeFile(d + "/" + name));
     }
-    QVERIFY(writeFile(d + "/x.desktop", launcher("x")));
+    QVERIFY(writeFile(d + "/x.desktop", launcherText("x")));
     XSplashActivity guide;
     openStep3(guide);
     QVERIFY(!guide.m_fileSelectAllRect.isNull());
@@ -519,7 +545,7 @@ void TestGuide::scrollBarDragging()
     for (int i = 0; i < 12; ++i) {
         const QString stem = desktopDir() + QString("/item%1").arg(i, 2, 10, QChar('0'));
         if (box == 0) {
-            QVERIFY(writeFile(stem + ".desktop", launcher("x")));
+            QVERIFY(writeFile(stem + ".desktop", launcherText("x")));
         } else if (box == 1) {
             QVERIFY(writeFile(stem + ".txt"));
         } else {

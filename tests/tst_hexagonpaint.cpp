@@ -114,6 +114,8 @@ private slots:
     void iconPlacement_data();
     void iconPlacement();
     void namePlacement();
+    void secondLineShowsWhole_data();
+    void secondLineShowsWhole();
     void wrapName_data();
     void wrapName();
     void shortenTitle_data();
@@ -259,6 +261,74 @@ void TestHexagonPaint::namePlacement()
     const QFontMetrics metrics(fontOfPixelSize(11));
     QVERIFY2(twoLines.height() > metrics.height(), qPrintable(rectText(twoLines)));
     QVERIFY2(twoLines.left() <= 80, qPrintable(rectText(twoLines)));
+}
+
+void TestHexagonPaint::secondLineShowsWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hovered");
+    const QString latin = "a very long file name that runs on";
+    const QString chinese = QString::fromUtf8("权力的游戏第三季全集高清版");
+    QTest::newRow("latin") << latin << false;
+    QTest::newRow("latin, hovered") << latin << true;
+    QTest::newRow("chinese") << chinese << false;
+    QTest::newRow("chinese, hovered") << chinese << true;
+}
+
+// A name too long for two lines: its second line ends in "…" within the
+// name's rectangle, inside the node, and no glyph is cut.
+void TestHexagonPaint::secondLineShowsWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hovered);
+    std::unique_ptr<XHexagon> node(plainNode());
+    node->setText(name + ".txt");
+    node->setFullPath("/x/" + name + ".txt");
+    node->setTxtRect(QRectF(37, 30, 47.1, 32));
+    if (hovered) {
+        node->enterHover();
+    }
+    const int width = hovered ? 56 : 46;
+    const QRect nameRect(hovered ? 73 : 78, hovered ? 89 : 92, width, 32);
+    const QImage image = render(node.get());
+    const QRect ink = boundsOf(image, isWhite);
+    QVERIFY2(nameRect.contains(ink), qPrintable(rectText(ink)));
+    const QPolygonF body = node->getPolygon();
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            if (isWhite(image.pixel(x, y))) {
+                QVERIFY2(body.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill),
+                         qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // The second line is the rest of the name, too wide for the rectangle:
+    // it ends in "…", whose row of dots is all the ink at the line's end,
+    // where a line cut at the edge would end in half a glyph.
+    const QFontMetrics metrics(fontOfPixelSize(11));
+    bool wrapped = false;
+    const QString lines = XHexagon::wrapName(name, metrics, width, &wrapped);
+    QVERIFY(wrapped);
+    QVERIFY(metrics.horizontalAdvance(lines.mid(lines.indexOf('\n') + 1)) > width);
+    const int baseline = nameRect.bottom() + 1 - metrics.descent();
+    const int dots = metrics.tightBoundingRect(QString(QChar(0x2026))).width();
+    // Below the first line's descenders; white text over a dark body.
+    const QRect secondLine(nameRect.left(), baseline - 9, width, nameRect.bottom() - baseline + 10);
+    const auto lit = [&](int x, int y) { return qRed(image.pixel(x, y)) > 60; };
+    int right = secondLine.left();
+    for (int y = secondLine.top(); y <= secondLine.bottom(); ++y) {
+        for (int x = secondLine.left(); x <= secondLine.right(); ++x) {
+            right = lit(x, y) ? qMax(right, x) : right;
+        }
+    }
+    QRect end;
+    for (int y = secondLine.top(); y <= secondLine.bottom(); ++y) {
+        for (int x = right - dots + 1; x <= right; ++x) {
+            end |= lit(x, y) ? QRect(x, y, 1, 1) : QRect();
+        }
+    }
+    QVERIFY2(!end.isNull() && end.height() <= 3, qPrintable(rectText(end)));
 }
 
 void TestHexagonPaint::wrapName_data()

@@ -57,6 +57,7 @@ class TestX11Carousel : public QObject
 
 private slots:
     void layerOverARealCell();
+    void wheelButtonsScroll();
 };
 
 void TestX11Carousel::layerOverARealCell()
@@ -127,6 +128,35 @@ void TestX11Carousel::layerOverARealCell()
         w.m_xHexagonTreeList.clear();
     }
     delete tree;
+}
+
+// The X server's wheel buttons, turned (4 away, 5 towards the user) and
+// tilted (6 left, 7 right): a left tilt goes towards the start like a turn
+// away.
+void TestX11Carousel::wheelButtonsScroll()
+{
+    QVERIFY(QX11Info::isPlatformX11());
+    Widget w(false, 0);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::red);
+    QList<XThirdStatusItemData> items;
+    for (int i = 0; i < 20; ++i) {
+        items.append({icon, QString("f%1").arg(i), QString("/nowhere/f%1").arg(i)});
+    }
+    XThirdStatusWidget* layer = w.m_pThirdStatusWidget;
+    layer->setItems(items);
+    w.xShowRootNode(false);
+    QTRY_COMPARE(layer->showGroup()->state(), QAbstractAnimation::Stopped);
+    XThirdStatusView* view = layer->view();
+    QCOMPARE(view->centerIndex(), 10);
+    const QPoint at = view->viewport()->mapToGlobal(QPoint(view->width() / 2, 100));
+    for (const auto& [button, centre] : {std::pair{"6", 9}, {"7", 10}, {"4", 9}, {"5", 10}}) {
+        QVERIFY(xdotool(at, {"click", button}));
+        QTRY_COMPARE(view->centerIndex(), centre);
+    }
+    layer->hideLayer();
 }
 
 FENROT_TEST_MAIN(TestX11Carousel)

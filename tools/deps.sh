@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the project
 # needs when any of them is missing. Works as root or through sudo.
 FENROT_PACKAGES=(
-    build-essential cmake pkg-config libpng-dev
+    build-essential cmake pkg-config libpng-dev zlib1g-dev
     qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev libqt5svg5
     qt5-image-formats-plugins libkf5windowsystem-dev
     libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-xcb-dev libsm-dev
