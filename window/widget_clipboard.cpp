@@ -118,7 +118,19 @@ void Widget::xFileChanged(QString path)
     XHexagon* cutNode = nullptr;
     {
         QReadLocker locker(&m_rwLock);
-        cutNode = memberOfFile(path);
+        for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
+            QList<XHexagon*> nodes;
+            tree->getAllNodes(nodes);
+            for (XHexagon* node : qAsConst(nodes)) {
+                if (!node->isRootNode() && collapseSlashes(node->getFullPath()) == path) {
+                    cutNode = node;
+                    break;
+                }
+            }
+            if (cutNode) {
+                break;
+            }
+        }
         // Released from the menu meanwhile: that job moved the file away and
         // takes the node out; a second job would find it deleted.
         if (cutNode && XNodeFileManager::hasNodeJob(cutNode, OType_SafeDeleteNode)) {
