@@ -2,6 +2,7 @@
 
 #include "log/xlogmanager.h"
 #include "platform/fileops.h"
+#include "platform/shellopen.h"
 #include "platform/trash.h"
 
 namespace {
@@ -32,4 +33,17 @@ bool XSHRenameFileW(const QString& to, const QString& from)
 bool XSHDeleteFileW(const QString& path)
 {
     return reported(platformMoveToTrash(path), "XSHDeleteFileW ret:");
+}
+
+void openDoubleClickedFile(const QString& path)
+{
+    shellOpen(path, [path](bool opened, int exitStatus) {
+        if (opened) {
+            writeLog("MyLog double click success:" + path, LogLevel_Normal);
+        } else {
+            writeLog("MyLog double click failed:" + path +
+                         ":lastError:" + QString::number(exitStatus),
+                     LogLevel_Fatal);
+        }
+    });
 }

@@ -57,3 +57,26 @@ QStringList platformClipboardFileFormats()
     return {kUriList,         kGnomeCopiedFiles,    kMateCopiedFiles,
             kKdeCutSelection, kPreferredDropEffect, kOwnDropEffect};
 }
+
+bool platformClipboardFile(QString* path, bool* copy)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !clipboard->ownsClipboard()) {
+        return false;
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    if (!data) {
+        return false;
+    }
+    QStringList formats = data->formats();
+    QStringList own = platformClipboardFileFormats();
+    formats.sort();
+    own.sort();
+    const QList<QUrl> urls = data->urls();
+    if (formats != own || urls.size() != 1 || !urls.first().isLocalFile()) {
+        return false;
+    }
+    *path = urls.first().toLocalFile();
+    *copy = data->data(kKdeCutSelection) != "1";
+    return true;
+}

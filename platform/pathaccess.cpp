@@ -239,3 +239,12 @@ bool platformSameFile(const QString& a, const QString& b)
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+PlatformFileId platformFileId(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        return {};
+    }
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}

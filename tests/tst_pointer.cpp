@@ -15,10 +15,12 @@
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -467,24 +469,33 @@ void TestPointer::doubleClickStoredFileRunsOpener()
     QFETCH(int, status);
     StandInOpener opener(TestEnv::instance().makeScratchDir(QString("opener%1").arg(status)));
     opener.setExitStatus(status);
+    // The opener runs on, as one does that runs the program itself, until
+    // the window has handled an event that came after the double click.
+    opener.hold();
     XHexagonTree* tree = makeCell("open", kCellA, {"open me.txt"});
     XHexagon* member = memberNamed(tree, "open me.txt");
     QVERIFY(member);
     const QString stored = cellDir("open") + "/open me.txt";
+    const QString handled = "test: the window handled a timer while the opener ran";
+    const QByteArray outcome =
+        status == 0 ? logLine("Normal", "MyLog double click success:" + stored)
+                    : logLine("Fatal", "MyLog double click failed:" + stored + ":lastError:4");
     const QByteArray log = logDuring([&] {
+        QTimer::singleShot(0, window(), [&] {
+            writeLog(handled, LogLevel_Normal);
+            opener.release();
+        });
         QTest::mouseDClick(window(), Qt::LeftButton, {}, member->getHeartpos().toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(!opener.opened().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.ended(), 1, 15000);
+        QVERIFY(waitForLog(QString::fromUtf8(outcome.trimmed())));
         QTest::qWait(450);
         waitIdle();
     });
     QCOMPARE(opener.opened(), QStringList{stored});
     QVERIFY(log.contains(logLine("Normal", "doubleClick filepath: " + stored)));
-    if (status == 0) {
-        QVERIFY(log.contains(logLine("Normal", "MyLog double click success:" + stored)));
-    } else {
-        QVERIFY(
-            log.contains(logLine("Fatal", "MyLog double click failed:" + stored + ":lastError:4")));
-    }
+    // The outcome came from the opener's end, after the window went on.
+    QVERIFY(log.indexOf(logLine("Normal", handled)) >= 0);
+    QVERIFY(log.indexOf(outcome) > log.indexOf(logLine("Normal", handled)));
     // The double click moved nothing.
     QVERIFY(tree->hasNode(member));
     QCOMPARE(member->getShowType(), int(XHexagon::ShowType_VISIBLE));

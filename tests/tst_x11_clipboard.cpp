@@ -7,6 +7,7 @@
 #include "support/runtoend.h"
 #include "support/testenv.h"
 
+#include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xqmenu.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -149,6 +151,10 @@ private slots:
     void cutGoneLeavesItsCell();
     void cutFileStillThereStays_data();
     void cutFileStillThereStays();
+    void cutRenamedInItsFolderKeepsItsNode_data();
+    void cutRenamedInItsFolderKeepsItsNode();
+    void clipboardAndCutFollowARenamedCell_data();
+    void clipboardAndCutFollowARenamedCell();
     void releaseUnderWayIsNotQueuedAgain_data();
     void releaseUnderWayIsNotQueuedAgain();
 
@@ -447,7 +453,6 @@ void TestX11Clipboard::cutGoneLeavesItsCell_data()
     QTest::newRow("file moved away") << false << "move";
     QTest::newRow("file deleted") << false << "delete";
     QTest::newRow("folder moved away") << true << "move";
-    QTest::newRow("folder renamed") << true << "rename";
 }
 
 void TestX11Clipboard::cutGoneLeavesItsCell()
@@ -469,8 +474,6 @@ void TestX11Clipboard::cutGoneLeavesItsCell()
     QStringList command;
     if (how == "move") {
         command = QStringList{"mv", path, away + "/" + name};
-    } else if (how == "rename") {
-        command = QStringList{"mv", path, path + " renamed"};
     } else {
         command = QStringList{"rm", "-r", path};
     }
@@ -516,6 +519,104 @@ void TestX11Clipboard::cutFileStillThereStays()
     QCOMPARE(cutPath(), path);
     QCOMPARE(watched(), path);
     QVERIFY(m_window->m_pFileWatcher->files().contains(path));
+}
+
+void TestX11Clipboard::cutRenamedInItsFolderKeepsItsNode_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
+void TestX11Clipboard::cutRenamedInItsFolderKeepsItsNode()
+{
+    QFETCH(bool, folder);
+    const QString name = QString("before %1 报告").arg(m_stored);
+    const QString renamed = QString("after %1 名字").arg(m_stored);
+    XHexagon* node = store(name, folder);
+    QVERIFY(node);
+    const QString path = cellDir() + "/" + name;
+    const QString newPath = cellDir() + "/" + renamed;
+    m_window->copyOrCutToClipboard(node, false);
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+
+    // Another program gives it another name where it lies.
+    QVERIFY(runToEnd("mv", {path, newPath}));
+    QTRY_COMPARE(node->getFullPath(), newPath);
+    QVERIFY(inCell(node));
+    QCOMPARE(node->getText(), renamed);
+    QCOMPARE(getNodeRealName(node->getNodeKey()), renamed);
+    // The cut goes on, watched and offered under the new name.
+    QCOMPARE(cutPath(), newPath);
+    QCOMPARE(watched(), newPath);
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"),
+             "cut\n" + QUrl::fromLocalFile(newPath).toEncoded());
+    // Saved so: the next start finds the file as this node's.
+    const QString config = TestEnv::instance().configDir() + "/config.json";
+    QTRY_VERIFY(QString::fromUtf8(readFile(config)).contains("\"" + renamed + "\""));
+    QVERIFY(!QString::fromUtf8(readFile(config)).contains(name));
+
+    // Pasted elsewhere from there, it leaves the cell.
+    const QString away = TestEnv::instance().makeScratchDir("renamed" + QString::number(m_stored));
+    QVERIFY(runToEnd("mv", {newPath, away + "/" + renamed}));
+    QTRY_VERIFY(!inCell(node));
+    QVERIFY(cutPath().isEmpty());
+    QVERIFY(watched().isEmpty());
+}
+
+void TestX11Clipboard::clipboardAndCutFollowARenamedCell_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("cut file") << false << false;
+    QTest::newRow("cut folder") << true << false;
+    QTest::newRow("copied file") << false << true;
+}
+
+void TestX11Clipboard::clipboardAndCutFollowARenamedCell()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, copy);
+    const QString oldName = QString("Work %1").arg(m_stored);
+    const QString newName = QString("Projects %1").arg(m_stored);
+    ++m_stored;
+    const QString config = TestEnv::instance().configDir();
+    auto* tree = new XHexagonTree(oldName, m_window.get(), QPointF(700, 300));
+    m_window->m_xHexagonTreeList.prepend(tree);
+    const auto dropCell = qScopeGuard([&] {
+        m_window->m_xHexagonTreeList.removeAll(tree);
+        delete tree;
+    });
+    const QString name = "stored 文件";
+    const QString source = TestEnv::instance().desktopDir() + "/" + name;
+    QVERIFY(folder ? writeFile(source + "/inner.txt") : writeFile(source));
+    QVERIFY(m_window->addNode(tree->getRootNode(), source));
+    XHexagon* node = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(node);
+    m_window->copyOrCutToClipboard(node, copy);
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+
+    // Renamed as the rename field's end renames it.
+    XHexagon* root = tree->getRootNode();
+    QVERIFY(m_window->renameDir(root->getNodeKey(), root->getFullPath(), oldName, newName));
+    root->setText(newName);
+    const QString moved = config + "/" + newName + "/" + name;
+    QCOMPARE(node->getFullPath(), moved);
+    const QByteArray uri = QUrl::fromLocalFile(moved).toEncoded();
+    QCOMPARE(clipboardAs("text/uri-list"), uri + "\r\n");
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"), (copy ? "copy\n" : "cut\n") + uri);
+    QCOMPARE(cutPath(), copy ? QString() : moved);
+    QCOMPARE(watched(), copy ? QString() : moved);
+    if (copy) {
+        return;
+    }
+    // A Paste elsewhere finds it there, and its node leaves the cell.
+    const QString away = TestEnv::instance().makeScratchDir("cell" + QString::number(m_stored));
+    QVERIFY(runToEnd("mv", {moved, away + "/" + name}));
+    QTRY_VERIFY(!tree->hasNode(node));
+    QVERIFY(cutPath().isEmpty());
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+    QCoreApplication::processEvents();
 }
 
 void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain_data()

@@ -7,6 +7,7 @@
 #include "support/fileholder.h"
 #include "support/testenv.h"
 
+#include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xmsgbox.h"
@@ -102,6 +103,7 @@ private slots:
     void dropOnEmptySpaceAddsNothing();
     void textOnlyDragIsRefused();
     void collapsedCellExpands();
+    void folderUrlEndingInSlash();
 
 private:
     // How far the drag must be seen to get before the button is let go: to
@@ -386,6 +388,33 @@ void TestX11Drop::collapsedCellExpands()
         QTRY_COMPARE_WITH_TIMEOUT(node->getHeartpos(), node->getAnchorPos(), 10000);
     }
     QVERIFY(QFileInfo::exists(cellDir("drops") + "/into-collapsed.txt"));
+}
+
+void TestX11Drop::folderUrlEndingInSlash()
+{
+    // Some drag sources send a folder as file:///.../proj/.
+    const QString folder = desktop() + "/proj";
+    QVERIFY(writeFile(folder + "/inside.txt", "kept"));
+    DragSource source;
+    QVERIFY(source.start(kSourceBox, "urls", {folder + "/"}));
+    const QByteArray log = logDuring([&] {
+        dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+    });
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // Stored as the folder's path without the slash.
+    XHexagon* node = m_added.at(0);
+    const QString stored = cellDir("drops") + "/proj";
+    QCOMPARE(node->getText(), QString("proj"));
+    QCOMPARE(node->getFullPath(), stored);
+    QCOMPARE(getNodeRealName(node->getNodeKey()), QString("proj"));
+    QCOMPARE(readFile(stored + "/inside.txt"), QByteArray("kept"));
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(log.contains(logLine("Normal", "dropAddNode srcFullPath!" + folder)));
+    QVERIFY2(!log.contains("need rename"), log.constData());
 }
 
 FENROT_TEST_MAIN(TestX11Drop)

@@ -132,6 +132,7 @@ void Widget::initChildWidgets()
     connect(m_pClipboard, &QClipboard::changed, this, &Widget::xClipboardChanged);
     m_pFileWatcher = new XFileSystemWatcher(this);
     connect(m_pFileWatcher, &XFileSystemWatcher::sigFileChanged, this, &Widget::xFileChanged);
+    connect(m_pFileWatcher, &XFileSystemWatcher::sigFileRenamed, this, &Widget::xFileRenamed);
 }
 
 XQMenu* Widget::makeMenu()

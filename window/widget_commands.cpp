@@ -333,6 +333,7 @@ bool Widget::renameDir(QString nodeKey, QString fullPath, QString oldName, QStri
     // one would open, copy or release nothing.
     const QString from = collapseSlashes(oldPath);
     const QString to = collapseSlashes(newPath);
+    followMovedFile(from, to);
     QReadLocker locker(&m_rwLock);
     for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
         XHexagon* root = tree->getRootNode();

@@ -52,6 +52,14 @@ struct RingMemo
 
 thread_local RingMemo t_ringMemo;
 
+// The local path of a dropped URL, empty for any other. Some drag sources end
+// a folder's URL with "/"; the folder is taken as the same path without it,
+// or its name would be empty.
+QString droppedPath(const QUrl& url)
+{
+    return withoutTrailingSlashes(url.toLocalFile());
+}
+
 // A dropped file that moveToDir has already taken into the cell folder, but
 // that no node can show: it goes back to its folder under the name it had.
 void putBackUnplacedFile(Widget* window, const QString& key, const QString& original,
@@ -150,7 +158,7 @@ void Widget::xdropEvent()
     // first file while the later ones are tested.
     int first = 0;
     for (; first < urls.size(); ++first) {
-        const QString path = urls.at(first).toLocalFile();
+        const QString path = droppedPath(urls.at(first));
         if (path.isEmpty()) {
             continue;
         }
@@ -171,8 +179,9 @@ void Widget::xdropEvent()
     for (int i = first; i < urls.size(); ++i) {
         if (i > first) {
             m_fileList.clear();
-            if (!urls.at(i).toLocalFile().isEmpty()) {
-                getFileList(urls.at(i).toLocalFile());
+            const QString path = droppedPath(urls.at(i));
+            if (!path.isEmpty()) {
+                getFileList(path);
             }
         }
         fileLists[i] = m_fileList;
@@ -180,7 +189,7 @@ void Widget::xdropEvent()
     }
     const bool anyHeld = !tested.isEmpty() && !platformFirstFileHeldOpen(tested).isEmpty();
     for (int i = first; i < urls.size(); ++i) {
-        const QString path = urls.at(i).toLocalFile();
+        const QString path = droppedPath(urls.at(i));
         if (path.isEmpty()) {
             continue;
         }

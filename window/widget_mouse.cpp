@@ -20,8 +20,8 @@
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"
 #include "engine/xnodefilemanager.h"
+#include "engine/xshfileops.h"
 #include "log/xlogmanager.h"
-#include "platform/shellopen.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -746,13 +746,7 @@ void Widget::mouseDoubleClickEvent(QMouseEvent* event)
         }
         return;
     }
-    int status = -1;
-    if (shellOpen(path, &status)) {
-        writeLog("MyLog double click success:" + path, LogLevel_Normal);
-    } else {
-        writeLog("MyLog double click failed:" + path + ":lastError:" + QString::number(status),
-                 LogLevel_Fatal);
-    }
+    openDoubleClickedFile(path);
 }
 
 void Widget::startNodeLeaveAnimation(XHexagon* node)
