@@ -14,6 +14,7 @@
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/fileinuse.h"
+#include "platform/fileurl.h"
 #include "platform/pathaccess.h"
 
 #include <QCursor>
@@ -144,13 +145,16 @@ void Widget::xdropEvent()
         return;
     }
     // A copy: the in-use box runs an event loop of its own.
-    const QList<QUrl> urls = m_dropUrls;
+    QStringList paths;
+    for (const QUrl& url : qAsConst(m_dropUrls)) {
+        paths << platformUrlLocalFile(url);
+    }
     // While every file of a path is known free without a look at the
     // processes, its job is queued at once, and the worker starts on the
     // first file while the later ones are tested.
     int first = 0;
-    for (; first < urls.size(); ++first) {
-        const QString path = urls.at(first).toLocalFile();
+    for (; first < paths.size(); ++first) {
+        const QString path = paths.at(first);
         if (path.isEmpty()) {
             continue;
         }
@@ -166,21 +170,21 @@ void Widget::xdropEvent()
     }
     // The processes are scanned once for the rest of the drop: while none
     // holds a file of it, no path needs a test of its own.
-    QVector<QStringList> fileLists(urls.size());
+    QVector<QStringList> fileLists(paths.size());
     QStringList tested;
-    for (int i = first; i < urls.size(); ++i) {
+    for (int i = first; i < paths.size(); ++i) {
         if (i > first) {
             m_fileList.clear();
-            if (!urls.at(i).toLocalFile().isEmpty()) {
-                getFileList(urls.at(i).toLocalFile());
+            if (!paths.at(i).isEmpty()) {
+                getFileList(paths.at(i));
             }
         }
         fileLists[i] = m_fileList;
         tested += existingLeadingPaths(m_fileList);
     }
     const bool anyHeld = !tested.isEmpty() && !platformFirstFileHeldOpen(tested).isEmpty();
-    for (int i = first; i < urls.size(); ++i) {
-        const QString path = urls.at(i).toLocalFile();
+    for (int i = first; i < paths.size(); ++i) {
+        const QString path = paths.at(i);
         if (path.isEmpty()) {
             continue;
         }

@@ -21,6 +21,7 @@
 #include "dialogs/xlineedit.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
+#include "platform/fileurl.h"
 #include "platform/shellopen.h"
 
 #include <QDesktopServices>
@@ -741,7 +742,7 @@ void Widget::mouseDoubleClickEvent(QMouseEvent* event)
     writeLog("doubleClick filepath: " + path, LogLevel_Normal);
     if (QFileInfo(path).isDir()) {
         const QString url = path + "/";
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(url))) {
+        if (!QDesktopServices::openUrl(platformFileUrl(url))) {
             writeLog("double click failed:" + url, LogLevel_Warning);
         }
         return;
