@@ -6,6 +6,6 @@
 // each byte that belongs to no valid sequence reads as U+DC80..U+DCFF (a lone
 // low surrogate, which no valid UTF-8 text holds) and is written back as that
 // same byte. Only bytes 0x80..0xFF are carried so: no text can turn into a
-// "/", a "." or a zero byte this way. Call once, after the application object
-// exists and before any path is read.
+// "/", a "." or a zero byte this way. Call after the application object
+// exists and before any path is read; a second call changes nothing.
 void platformUseFileNameCodec();
