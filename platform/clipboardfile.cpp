@@ -1,5 +1,7 @@
 #include "platform/clipboardfile.h"
 
+#include "platform/fileurl.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -34,7 +36,7 @@ bool platformSetClipboardFile(const QString& path, bool copy)
     if (!clipboard) {
         return false;
     }
-    const QUrl url = QUrl::fromLocalFile(path);
+    const QUrl url = platformFileUrl(path);
     // No line feed after the last URI: GTK file managers would read an empty
     // name behind it.
     const QByteArray copiedFiles = QByteArray(copy ? "copy\n" : "cut\n") + url.toEncoded();

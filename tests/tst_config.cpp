@@ -1,5 +1,6 @@
 #include "support/hostileicons.h"
 #include "support/logreader.h"
+#include "support/rawnames.h"
 #include "support/testenv.h"
 #include "support/tmpfsmount.h"
 
@@ -14,6 +15,7 @@
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,11 +23,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -209,6 +213,41 @@ XHexagonTree* cellNamed(Widget* w, const QString& name)
     return nullptr;
 }
 
+// The bytes of the paths of a cell's members, sorted.
+QList<QByteArray> memberPathBytes(XHexagonTree* tree)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    QList<QByteArray> paths;
+    for (XHexagon* n : qAsConst(nodes)) {
+        if (n != tree->getRootNode()) {
+            paths << QFile::encodeName(collapseSlashes(n->getFullPath()));
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+XHexagon* memberWithRealName(XHexagonTree* tree, const QString& realName)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    for (XHexagon* n : qAsConst(nodes)) {
+        if (n != tree->getRootNode() && getNodeRealName(n->getNodeKey()) == realName) {
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+// The path that the clipboard's URI list names, as bytes.
+QByteArray clipboardPathBytes()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QByteArray uri = data ? data->data("text/uri-list").trimmed() : QByteArray();
+    return uri.startsWith("file://") ? QByteArray::fromPercentEncoding(uri.mid(7)) : uri;
+}
+
 QStringList unloadedCopies()
 {
     return QDir(logsDir()).entryList({"config*_unloaded*.json"}, QDir::Files, QDir::Name);
@@ -273,6 +312,10 @@ private slots:
     void truncatedConfigLosesNoFile();
     void unreachedMembersHaveNoRingLimit();
     void closeSavesWhatTheLastJobLeft();
+
+    void oddNamesComeBackAfterRestart_data();
+    void oddNamesComeBackAfterRestart();
+    void backslashNamesOfEarlierFilesLoad();
 };
 
 void TestConfig::initTestCase()
@@ -476,6 +519,8 @@ void TestConfig::pathsOnReading_data()
                                       << "%1/config/c/a.txt";
     QTest::newRow("drive letter") << "C:/Users/u/a.txt"
                                   << "C:/Users/u/a.txt";
+    QTest::newRow("a colon in a name") << "/config/c/a:b.txt"
+                                       << "%1//config/c/a:b.txt";
     QTest::newRow("absolute, outside the data root") << outside << outside;
     QTest::newRow("absolute, nothing there") << "/nowhere/x.txt"
                                              << "%1//nowhere/x.txt";
@@ -1271,6 +1316,109 @@ void TestConfig::closeSavesWhatTheLastJobLeft()
     QVERIFY(!readFile(configPath()).contains("last drop.txt"));
     w->stopFileEngine();
     QVERIFY(readFile(configPath()).contains("/config/last/last drop.txt"));
+}
+
+// Names whose bytes are no UTF-8, or hold a backslash or a colon: adopted at
+// load, saved and loaded again, each node reaches its own file by its exact
+// bytes, and the clipboard gets those.
+void TestConfig::oddNamesComeBackAfterRestart_data()
+{
+    QTest::addColumn<QByteArray>("cell"); // the cell folder's name
+    QTest::addColumn<QByteArray>("name"); // the stored file's name
+    QTest::newRow("a 0xFF byte") << QByteArray("names") << QByteArray("bad\xFF.txt");
+    QTest::newRow("Latin-1 bytes") << QByteArray("names") << QByteArray("caf\xE9 \xE4t\xE9.txt");
+    QTest::newRow("a backslash") << QByteArray("names") << QByteArray("a\\b.txt");
+    QTest::newRow("a colon") << QByteArray("names") << QByteArray("x:y.txt");
+    QTest::newRow("a leading byte-order mark")
+        << QByteArray("names") << QByteArray("\xEF\xBB\xBFmark.txt");
+    QTest::newRow("a cell folder with a 0xFE byte")
+        << QByteArray("cell \xFE") << QByteArray("f.txt");
+}
+
+void TestConfig::oddNamesComeBackAfterRestart()
+{
+    QFETCH(QByteArray, cell);
+    QFETCH(QByteArray, name);
+    const QByteArray folder = QFile::encodeName(TestEnv::instance().configDir()) + "/" + cell;
+    QVERIFY(makeRawFolder(folder));
+    QVERIFY(writeRawFile(folder + "/" + name, "stored " + name));
+    // Another member: a folder a holding b.txt, which a backslash must not reach.
+    QVERIFY(makeRawFolder(folder + "/a"));
+    QVERIFY(writeRawFile(folder + "/a/b.txt", "the other member"));
+    const QString cellName = QFile::decodeName(cell);
+    const QJsonArray cells{jcell(jnode("r", {},
+                                       {{"isRootNode", true},
+                                        {"viewText", cellName},
+                                        {"fullpath", "/config/" + cellName},
+                                        {"x", 400},
+                                        {"y", 300}}))};
+    const QList<QByteArray> expected{folder + "/a", folder + "/" + name};
+
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
+    XHexagonTree* tree = cellNamed(w.get(), cellName);
+    QVERIFY(tree);
+    QCOMPARE(memberPathBytes(tree), expected);
+
+    // Valid JSON in UTF-8, which the same program reads back.
+    const QByteArray text = saveAndWait(w.get());
+    QJsonParseError error;
+    QJsonDocument::fromJson(text, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(QString::fromUtf8(text).toUtf8(), text);
+    QVERIFY(logFlushed());
+    const int adoptions = logContent().count("that no node names, adopted");
+    Window again = loadWindow(text);
+    QCOMPARE(snapshot(again.get()), snapshot(w.get()));
+    XHexagonTree* loaded = cellNamed(again.get(), cellName);
+    QVERIFY(loaded);
+    QCOMPARE(memberPathBytes(loaded), expected);
+    QVERIFY(logFlushed());
+    QCOMPARE(logContent().count("that no node names, adopted"), adoptions);
+
+    XHexagon* node = memberWithRealName(loaded, QFile::decodeName(name));
+    QVERIFY(node);
+    QCOMPARE(QFile::encodeName(node->getConfigFullPath()), folder + "/" + name);
+    again->copyOrCutToClipboard(node, true);
+    QCOMPARE(clipboardPathBytes(), folder + "/" + name);
+    QCOMPARE(readRawFile(clipboardPathBytes()), "stored " + name);
+}
+
+// Files saved before a backslash was kept in stored paths hold a "/" in its
+// place: the stored name tells the file apart from a member folder's file.
+void TestConfig::backslashNamesOfEarlierFilesLoad()
+{
+    const QByteArray folder = QFile::encodeName(TestEnv::instance().configDir()) + "/earlier";
+    QVERIFY(makeRawFolder(folder));
+    QVERIFY(writeRawFile(folder + "/a\\b.txt", "backslash"));
+    QVERIFY(writeRawFile(folder + "/\\lead\\\\two.txt", "leading, doubled"));
+    QVERIFY(makeRawFolder(folder + "/a"));
+    QVERIFY(writeRawFile(folder + "/a/b.txt", "the other member"));
+    const QJsonArray cells{jcell(
+        jnode("r", {{1, "s"}, {2, "t"}, {3, "u"}}, {{"isRootNode", true}, {"viewText", "earlier"}}),
+        {jnode("s", {},
+               {{"fullpath", "/config/earlier/a/b.txt"},
+                {"configfullpath", "/config/earlier/a/b.txt"},
+                {"realName", "a\\b.txt"}}),
+         jnode("t", {},
+               {{"fullpath", "/config/earlier/lead/two.txt"},
+                {"configfullpath", "/config/earlier/lead/two.txt"},
+                {"realName", "\\lead\\\\two.txt"}}),
+         jnode("u", {},
+               {{"fullpath", "/config/earlier/a"},
+                {"configfullpath", "/config/earlier/a"},
+                {"realName", "a"}})})};
+    Window w = loadWindow(jtext(cells));
+    XHexagonTree* tree = cellNamed(w.get(), "earlier");
+    QVERIFY(tree);
+    QCOMPARE(memberPathBytes(tree), (QList<QByteArray>{folder + "/\\lead\\\\two.txt", folder + "/a",
+                                                       folder + "/a\\b.txt"}));
+    XHexagon* node = memberWithRealName(tree, "a\\b.txt");
+    QVERIFY(node);
+    w->copyOrCutToClipboard(node, true);
+    QCOMPARE(readRawFile(clipboardPathBytes()), QByteArray("backslash"));
+    const QByteArray text = saveAndWait(w.get());
+    QVERIFY2(text.contains("\"/config/earlier/a\\\\b.txt\""), text.constData());
 }
 
 FENROT_TEST_MAIN(TestConfig)

@@ -4,6 +4,7 @@
 // processes while the window watches it.
 
 #include "support/logreader.h"
+#include "support/rawnames.h"
 #include "support/runtoend.h"
 #include "support/testenv.h"
 
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -262,11 +264,21 @@ void TestX11Clipboard::anotherProcessReadsTheWrite_data()
     QTest::addColumn<bool>("copy");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("folder");
-    QTest::newRow("copy of a file") << true << "plain.txt" << false;
-    QTest::newRow("cut of a file") << false << "cut.txt" << false;
-    QTest::newRow("copy, Chinese and accented name") << true << "报告 café #1.txt" << false;
-    QTest::newRow("cut, Chinese and accented name") << false << "年度 naïve%20.txt" << false;
-    QTest::newRow("cut of a folder") << false << "照片 folder" << true;
+    // The name as the URI carries it; empty: as the toolkit encodes it.
+    QTest::addColumn<QByteArray>("uriName");
+    QTest::newRow("copy of a file") << true << "plain.txt" << false << QByteArray();
+    QTest::newRow("cut of a file") << false << "cut.txt" << false << QByteArray();
+    QTest::newRow("copy, Chinese and accented name")
+        << true << "报告 café #1.txt" << false << QByteArray();
+    QTest::newRow("cut, Chinese and accented name")
+        << false << "年度 naïve%20.txt" << false << QByteArray();
+    QTest::newRow("cut of a folder") << false << "照片 folder" << true << QByteArray();
+    // Names that are no UTF-8 go as their bytes; a backslash is a character.
+    QTest::newRow("copy, a 0xFF byte")
+        << true << QFile::decodeName("bad\xFF.txt") << false << QByteArray("bad%FF.txt");
+    QTest::newRow("cut of a folder, Latin-1")
+        << false << QFile::decodeName("caf\xE9") << true << QByteArray("caf%E9");
+    QTest::newRow("copy, a backslash") << true << "a\\b.txt" << false << QByteArray("a%5Cb.txt");
 }
 
 void TestX11Clipboard::anotherProcessReadsTheWrite()
@@ -274,6 +286,7 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
     QFETCH(bool, copy);
     QFETCH(QString, name);
     QFETCH(bool, folder);
+    QFETCH(QByteArray, uriName);
     XHexagon* node = store(name, folder);
     QVERIFY(node);
     const QString path = cellDir() + "/" + name;
@@ -289,8 +302,16 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
     expected.sort();
     QCOMPARE(clipboardTargets(), expected);
 
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    QCOMPARE(QUrl::fromEncoded(uri).toLocalFile(), path);
+    const QByteArray uri = uriName.isEmpty()
+                               ? QUrl::fromLocalFile(path).toEncoded()
+                               : "file://" + QFile::encodeName(cellDir()) + "/" + uriName;
+    if (uriName.isEmpty()) {
+        QCOMPARE(QUrl::fromEncoded(uri).toLocalFile(), path);
+    } else {
+        // The URI names the stored file, byte for byte.
+        QVERIFY(rawEntries(QFile::encodeName(cellDir()))
+                    .contains(QByteArray::fromPercentEncoding(uriName)));
+    }
     QCOMPARE(clipboardAs("text/uri-list"), uri + "\r\n");
     const QByteArray copied = (copy ? "copy\n" : "cut\n") + uri;
     QCOMPARE(clipboardAs("x-special/gnome-copied-files"), copied);

@@ -4,11 +4,13 @@
 
 #include "support/dragsource.h"
 #include "support/programcopy.h"
+#include "support/rawnames.h"
 #include "support/testenv.h"
 
 #include "cells/pathhelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace fenrot::test;
@@ -120,6 +123,7 @@ private slots:
     void droppedFilesComeBackAfterRestart();
     void killedDuringDropsHidesNoFile();
     void leftOversGoAtTheNextStart();
+    void oddNamesAreAdoptedOnce();
 };
 
 void TestX11Config::init()
@@ -307,6 +311,56 @@ void TestX11Config::leftOversGoAtTheNextStart()
     }
     QVERIFY(waitForWindow(program));
     QVERIFY(program.endWith(SIGTERM));
+}
+
+// Files put into a cell folder under names that are no UTF-8 or hold a
+// backslash: the first start adopts them and saves them at its end, the
+// second finds each of them named and adopts nothing.
+void TestX11Config::oddNamesAreAdoptedOnce()
+{
+    const QString scratch = TestEnv::instance().makeScratchDir("odd names");
+    const QString root = scratch + "/AppData/Fenrot";
+    QVERIFY(QDir().mkpath(root + "/config"));
+    const QByteArray cell = QFile::encodeName(root) + "/config/names";
+    QVERIFY(makeRawFolder(cell));
+    // In the byte order a listing is sorted in: a folder "a" holding b.txt,
+    // which the backslash must not lead to.
+    const QList<QByteArray> names{"a", "a\\b.txt", "bad\xFF.txt"};
+    QVERIFY(makeRawFolder(cell + "/a"));
+    QVERIFY(writeRawFile(cell + "/a/b.txt"));
+    QVERIFY(writeRawFile(cell + "/a\\b.txt"));
+    QVERIFY(writeRawFile(cell + "/bad\xFF.txt"));
+    const auto storedNames = [&root] {
+        QList<QByteArray> stored;
+        for (const QJsonValue value :
+             QJsonDocument::fromJson(readFile(root + "/config/config.json")).array()) {
+            for (const QJsonValue member : value["treeMember"].toArray()) {
+                stored << QFile::encodeName(member["realName"].toString());
+                if (stored.last() !=
+                    QFile::encodeName(getFileNameOfPath(member["fullpath"].toString()))) {
+                    stored.last() += " named by another path";
+                }
+            }
+        }
+        std::sort(stored.begin(), stored.end());
+        return stored;
+    };
+
+    ProgramCopy first(scratch + "/App");
+    QVERIFY(first.start());
+    QVERIFY(waitForWindow(first));
+    QVERIFY(first.endWith(SIGTERM));
+    QCOMPARE(first.log().count("that no node names, adopted: "), names.size());
+    QCOMPARE(storedNames(), names);
+    const QByteArray text = readFile(root + "/config/config.json");
+
+    ProgramCopy second(scratch + "/App2");
+    QVERIFY(second.start());
+    QVERIFY(waitForWindow(second));
+    QVERIFY(second.endWith(SIGTERM));
+    QVERIFY2(!second.log().contains("adopted"), qPrintable(second.log()));
+    QCOMPARE(readFile(root + "/config/config.json"), text);
+    QCOMPARE(rawEntries(cell), names);
 }
 
 FENROT_TEST_MAIN(TestX11Config)

@@ -14,6 +14,7 @@
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/fileinuse.h"
+#include "platform/fileurl.h"
 #include "platform/pathaccess.h"
 
 #include <QCursor>
@@ -57,7 +58,7 @@ thread_local RingMemo t_ringMemo;
 // or its name would be empty.
 QString droppedPath(const QUrl& url)
 {
-    return withoutTrailingSlashes(url.toLocalFile());
+    return withoutTrailingSlashes(platformUrlLocalFile(url));
 }
 
 // A dropped file that moveToDir has already taken into the cell folder, but
@@ -152,13 +153,16 @@ void Widget::xdropEvent()
         return;
     }
     // A copy: the in-use box runs an event loop of its own.
-    const QList<QUrl> urls = m_dropUrls;
+    QStringList paths;
+    for (const QUrl& url : qAsConst(m_dropUrls)) {
+        paths << droppedPath(url);
+    }
     // While every file of a path is known free without a look at the
     // processes, its job is queued at once, and the worker starts on the
     // first file while the later ones are tested.
     int first = 0;
-    for (; first < urls.size(); ++first) {
-        const QString path = droppedPath(urls.at(first));
+    for (; first < paths.size(); ++first) {
+        const QString path = paths.at(first);
         if (path.isEmpty()) {
             continue;
         }
@@ -174,22 +178,21 @@ void Widget::xdropEvent()
     }
     // The processes are scanned once for the rest of the drop: while none
     // holds a file of it, no path needs a test of its own.
-    QVector<QStringList> fileLists(urls.size());
+    QVector<QStringList> fileLists(paths.size());
     QStringList tested;
-    for (int i = first; i < urls.size(); ++i) {
+    for (int i = first; i < paths.size(); ++i) {
         if (i > first) {
             m_fileList.clear();
-            const QString path = droppedPath(urls.at(i));
-            if (!path.isEmpty()) {
-                getFileList(path);
+            if (!paths.at(i).isEmpty()) {
+                getFileList(paths.at(i));
             }
         }
         fileLists[i] = m_fileList;
         tested += existingLeadingPaths(m_fileList);
     }
     const bool anyHeld = !tested.isEmpty() && !platformFirstFileHeldOpen(tested).isEmpty();
-    for (int i = first; i < urls.size(); ++i) {
-        const QString path = droppedPath(urls.at(i));
+    for (int i = first; i < paths.size(); ++i) {
+        const QString path = paths.at(i);
         if (path.isEmpty()) {
             continue;
         }

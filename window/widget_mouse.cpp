@@ -22,6 +22,7 @@
 #include "engine/xnodefilemanager.h"
 #include "engine/xshfileops.h"
 #include "log/xlogmanager.h"
+#include "platform/fileurl.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -741,7 +742,7 @@ void Widget::mouseDoubleClickEvent(QMouseEvent* event)
     writeLog("doubleClick filepath: " + path, LogLevel_Normal);
     if (QFileInfo(path).isDir()) {
         const QString url = path + "/";
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(url))) {
+        if (!QDesktopServices::openUrl(platformFileUrl(url))) {
             writeLog("double click failed:" + url, LogLevel_Warning);
         }
         return;
