@@ -239,3 +239,13 @@ bool platformSameFile(const QString& a, const QString& b)
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+QString platformEntryIdentity(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        return QString();
+    }
+    return QString::number(quint64(st.st_dev), 16) + QLatin1Char(':') +
+           QString::number(quint64(st.st_ino), 16);
+}

@@ -12,6 +12,11 @@ bool platformPathExists(const QString& path);
 // inode), whatever their spelling.
 bool platformSameFile(const QString& a, const QString& b);
 
+// What tells the entry at path apart from every other (its device and inode;
+// a link is itself, not its target), as text to keep; empty when nothing is
+// there.
+QString platformEntryIdentity(const QString& path);
+
 // While one lives on a thread, platformPathExists asks the system about each
 // path once on that thread and answers again from memory; a folder whose
 // paths are asked about is read once, and answers for its plain names. For a short span in

@@ -3,11 +3,13 @@
 #include "support/tmpfsmount.h"
 
 #include "app/appglobals.h"
+#include "app/leftovers.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/xfilethreaditem.h"
+#include "engine/xmovejournal.h"
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
@@ -269,6 +271,8 @@ private slots:
     void truncatedConfigLosesNoFile();
     void unreachedMembersHaveNoRingLimit();
     void closeSavesWhatTheLastJobLeft();
+
+    void leftoversGoOnlyWhereTheJournalSaysSo();
 };
 
 void TestConfig::init()
@@ -1112,7 +1116,8 @@ void TestConfig::filesNoNodeNamesAreAdopted()
     writeFile(cellDir("c") + "/moved but not saved.txt");
     writeFile(cellDir("c") + "/.hidden");
     writeFile(cellDir("c") + "/a folder/inside.txt");
-    writeFile(cellDir("c") + "/.fenrot-move-1a2b", "a partial copy of our own");
+    // Named like a move's partial copy, but no journal says it is one.
+    writeFile(cellDir("c") + "/.fenrot-move-1a2b", "the user's");
     writeFile(cellDir("unknown") + "/in a folder no cell names.txt");
     writeFile(cellDir("recycleDir") + "/of a cell without a name.txt");
     const QJsonArray cells{jcell(jnode("r", {{1, "s"}}, {{"isRootNode", true}, {"viewText", "c"}}),
@@ -1124,8 +1129,8 @@ void TestConfig::filesNoNodeNamesAreAdopted()
     QCOMPARE(w->m_xHexagonTreeList.size(), 3);
     XHexagonTree* c = cellNamed(w.get(), "c");
     QVERIFY(c);
-    QCOMPARE(memberNames(c),
-             (QStringList{".hidden", "a folder", "moved but not saved.txt", "stored.txt"}));
+    QCOMPARE(memberNames(c), (QStringList{".fenrot-move-1a2b", ".hidden", "a folder",
+                                          "moved but not saved.txt", "stored.txt"}));
     QCOMPARE(keyOf(c->getRootNode()->getBorderNode(1)), QString("s")); // stays where it was
     QCOMPARE(memberNames(cellNamed(w.get(), "unknown")),
              QStringList{"in a folder no cell names.txt"});
@@ -1226,6 +1231,62 @@ void TestConfig::closeSavesWhatTheLastJobLeft()
     QVERIFY(!readFile(configPath()).contains("last drop.txt"));
     w->stopFileEngine();
     QVERIFY(readFile(configPath()).contains("/config/last/last drop.txt"));
+}
+
+void TestConfig::leftoversGoOnlyWhereTheJournalSaysSo()
+{
+    const QString config = TestEnv::instance().configDir();
+    const QString desk = TestEnv::instance().desktopDir();
+    const QString scratch = TestEnv::instance().makeScratchDir("leftovers");
+    // What a cut-off save and cut-off copies leave, journaled as the program
+    // journals them.
+    const QString save = config + "/.config.json.fenrot-save-0123abcd";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, save, QString());
+    QVERIFY(writeFile(save, "[{\"rootNode\""));
+    QVERIFY(writeFile(desk + "/big.bin", "whole"));
+    const QString copy = config + "/c/.fenrot-move-7a";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, copy, desk + "/big.bin");
+    QVERIFY(writeFile(copy + "/inside/part.bin", "part"));
+    // A copy whose source is not the one it was copied from any more: it
+    // may be all that is left of it.
+    QVERIFY(writeFile(desk + "/replaced.bin", "first"));
+    const QString orphan = config + "/c/.fenrot-move-7b";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, orphan, desk + "/replaced.bin");
+    QVERIFY(writeFile(orphan, "first"));
+    QVERIFY(QFile::rename(desk + "/replaced.bin", scratch + "/first.bin"));
+    QVERIFY(writeFile(desk + "/replaced.bin", "second"));
+    // Records that name what the program never makes there, or so.
+    const QStringList mine{config + "/config.json.backup",
+                           config + "/config.json.aB3xQ9",
+                           config + "/c/.fenrot-move-1f2e",
+                           desk + "/.fenrot-move-abc",
+                           scratch + "/.config.json.fenrot-save-00000000",
+                           scratch + "/.fenrot-move-5"};
+    for (const QString& path : mine) {
+        QVERIFY(writeFile(path, "mine"));
+    }
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, config + "/config.json.backup",
+                                  QString());
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, mine.at(4), QString());
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, mine.at(5), desk + "/big.bin");
+
+    QCOMPARE(removeLeftovers(), (QStringList{save, copy}));
+    QVERIFY(!QFileInfo::exists(save));
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(readFile(desk + "/big.bin"), QByteArray("whole"));
+    // Kept, and not hidden either: the next load shows it as a node.
+    QCOMPARE(readFile(orphan), QByteArray("first"));
+    QVERIFY(!isLeftPartialCopy(orphan));
+    for (const QString& path : mine) {
+        QCOMPARE(readFile(path), QByteArray("mine"));
+    }
+    QVERIFY(logFlushed());
+    QVERIFY(logContent().contains("kept the copy of a move that did not finish, its source is no "
+                                  "longer there as it was: " +
+                                  orphan.toUtf8()));
+    QFile::remove(desk + "/big.bin");
+    QFile::remove(desk + "/replaced.bin");
+    QFile::remove(desk + "/.fenrot-move-abc");
 }
 
 FENROT_TEST_MAIN(TestConfig)

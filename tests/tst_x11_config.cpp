@@ -5,10 +5,13 @@
 #include "support/dragsource.h"
 #include "support/programcopy.h"
 #include "support/testenv.h"
+#include "support/tmpfsmount.h"
 
 #include "cells/pathhelpers.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,6 +112,31 @@ QStringList cellsOf(const QByteArray& text)
     return out;
 }
 
+// A config.json of one named cell whose root stands at centre and whose
+// members are the files, all in the cell's folder.
+QByteArray oneCellConfig(const QString& name, QPoint centre, const QStringList& files)
+{
+    const auto key = [](const QString& text) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+    };
+    QJsonArray members;
+    for (const QString& file : files) {
+        const QString path = "/config/" + name + "/" + file;
+        members.append(QJsonObject{{"nodeKey", key(file)},
+                                   {"viewText", file},
+                                   {"fullpath", path},
+                                   {"configfullpath", path},
+                                   {"realName", file}});
+    }
+    const QJsonObject root{{"nodeKey", key(name)}, {"isRootNode", true},
+                           {"viewText", name},     {"fullpath", "/config/" + name},
+                           {"realName", name},     {"x", centre.x()},
+                           {"y", centre.y()}};
+    return QJsonDocument(QJsonArray{QJsonObject{{"rootNode", root}, {"treeMember", members}}})
+        .toJson();
+}
+
 } // namespace
 
 class TestX11Config : public QObject
@@ -119,7 +147,7 @@ private slots:
     void init();
     void droppedFilesComeBackAfterRestart();
     void killedDuringDropsHidesNoFile();
-    void leftOversGoAtTheNextStart();
+    void killedCopyGoesAndUserFilesStay();
 };
 
 void TestX11Config::init()
@@ -274,35 +302,61 @@ void TestX11Config::killedDuringDropsHidesNoFile()
     }
 }
 
-void TestX11Config::leftOversGoAtTheNextStart()
+void TestX11Config::killedCopyGoesAndUserFilesStay()
 {
     const QString scratch = TestEnv::instance().makeScratchDir("leftovers");
-    QVERIFY(QDir().mkpath(scratch + "/AppData"));
-    const QString config = scratch + "/AppData/Fenrot/config";
+    const QString root = scratch + "/AppData/Fenrot";
+    const QString config = root + "/config";
     const QString desk = TestEnv::instance().desktopDir();
-    // What a cut-off move leaves (a whole tree under its hidden name) and a
-    // cut-off save on a file system without anonymous temporaries; beside
-    // them files of the user's that only look alike.
-    const QStringList leftovers{config + "/config.json.aB3xQ9", config + "/cell/.fenrot-move-1f2e",
-                                config + "/recycleDir/.fenrot-move-9", desk + "/.fenrot-move-abc"};
-    QVERIFY(writeFile(config + "/config.json.aB3xQ9", "[{\"rootNode\""));
-    QVERIFY(writeFile(config + "/cell/.fenrot-move-1f2e/inside/part.bin", "part"));
-    QVERIFY(writeFile(config + "/recycleDir/.fenrot-move-9", "part"));
-    QVERIFY(writeFile(desk + "/.fenrot-move-abc", "part"));
-    const QStringList kept{config + "/config.json.bak", config + "/cell/.fenrot-move-notes",
-                           desk + "/config.json.aB3xQ9"};
-    for (const QString& path : kept) {
+    // The desktop on a file system of its own: a drop copies across.
+    TmpfsMount disk;
+    MOUNT_TMPFS(disk, desk, "size=200m");
+    const QByteArray big(128 * 1024 * 1024, 'b');
+    QVERIFY(writeFile(desk + "/big.bin", big));
+    QVERIFY(writeFile(config + "/config.json", oneCellConfig("Big", kCellRoot, {})));
+    QVERIFY(QDir().mkpath(config + "/Big"));
+    // The user's own files, named like the program's temporaries.
+    const QStringList mine{config + "/config.json.backup", config + "/config.json.aB3xQ9",
+                           config + "/.config.json.fenrot-save-1234abcd",
+                           config + "/Big/.fenrot-move-1f2e", desk + "/.fenrot-move-abc"};
+    for (const QString& path : mine) {
         QVERIFY(writeFile(path, "mine"));
     }
 
     ProgramCopy program(scratch + "/App");
     QVERIFY(program.start());
     QVERIFY(program.waitForLog("treeList size: "));
-    for (const QString& path : leftovers) {
-        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
-        QVERIFY2(program.log().contains(" did not finish: " + path), qPrintable(path));
+    QString partial;
+    {
+        DragSource source;
+        QVERIFY(source.start(kSourceBox, "urls", {desk + "/big.bin"}));
+        QVERIFY(dragTo(source, kCellRoot));
+        // Killed while the copy grows under its hidden name.
+        QElapsedTimer timer;
+        timer.start();
+        while (partial.isEmpty() && timer.elapsed() < 20000) {
+            for (const QString& name :
+                 QDir(config + "/Big").entryList(QDir::Files | QDir::Hidden)) {
+                if (name.startsWith(".fenrot-move-") && name != ".fenrot-move-1f2e") {
+                    partial = config + "/Big/" + name;
+                }
+            }
+        }
+        ::kill(pid_t(program.pid()), SIGKILL);
+        QVERIFY(program.waitForEnd());
     }
-    for (const QString& path : kept) {
+    QVERIFY(!partial.isEmpty());
+    QVERIFY(QFileInfo::exists(partial));
+
+    QDir(scratch + "/App/logs").removeRecursively();
+    QVERIFY(program.start());
+    QVERIFY(program.waitForLog("treeList size: "));
+    QVERIFY(!QFileInfo::exists(partial));
+    QVERIFY2(program.log().contains("removed the partial copy of a move that did not finish: " +
+                                    partial),
+             qPrintable(program.log().right(3000)));
+    QVERIFY(readFile(desk + "/big.bin") == big);
+    for (const QString& path : mine) {
         QCOMPARE(readFile(path), QByteArray("mine"));
     }
     QVERIFY(waitForWindow(program));

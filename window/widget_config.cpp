@@ -10,6 +10,7 @@
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/xfilethreaditem.h"
+#include "engine/xmovejournal.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/entrynames.h"
@@ -564,7 +565,7 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
                 continue;
             }
             const QString path = prefix + fileName;
-            if (isNamedPath(path) || isPartialCopyName(fileName)) {
+            if (isNamedPath(path) || isLeftPartialCopy(path)) {
                 continue;
             }
             // A cell of its own stands where a cell that lost its named root
@@ -791,7 +792,10 @@ void Widget::stopFileEngine()
     // they are now, on this thread, the worker being gone.
     writeLog("MyLog Widget::stopFileEngine: saving the cells as the last file job left them",
              LogLevel_Normal);
-    XFileThreadItem::writeConfigFile(buildConfigJson());
+    const quint64 mark = XMoveJournal::mark();
+    if (XFileThreadItem::writeConfigFile(buildConfigJson())) {
+        XMoveJournal::savedUpTo(mark);
+    }
 }
 
 void Widget::saveConfig()
