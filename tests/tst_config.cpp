@@ -272,6 +272,8 @@ private slots:
     void unreachedMembersHaveNoRingLimit();
     void closeSavesWhatTheLastJobLeft();
 
+    void movesOfACutOffRunAreFollowed_data();
+    void movesOfACutOffRunAreFollowed();
     void leftoversGoOnlyWhereTheJournalSaysSo();
 };
 
@@ -1231,6 +1233,94 @@ void TestConfig::closeSavesWhatTheLastJobLeft()
     QVERIFY(!readFile(configPath()).contains("last drop.txt"));
     w->stopFileEngine();
     QVERIFY(readFile(configPath()).contains("/config/last/last drop.txt"));
+}
+
+void TestConfig::movesOfACutOffRunAreFollowed_data()
+{
+    // Each move is journaled as the program journals it, then carried out
+    // ("done"), left out ("undone": cut off before it) or reported failed
+    // ("failed", and its file gone since by other hands); "~" is the
+    // desktop. The cells are then loaded as the next start does.
+    QTest::addColumn<QStringList>("moves");
+    QTest::addColumn<QStringList>("cells");
+
+    QTest::newRow("cell folder renamed")
+        << QStringList{"done c>e"} << QStringList{"d:", "e:a.txt,b.txt"};
+    QTest::newRow("member released")
+        << QStringList{"done c/a.txt>~/a.txt"} << QStringList{"c:b.txt", "d:"};
+    QTest::newRow("member renamed in its folder, then released")
+        << QStringList{"done c/a.txt>c/a(1).txt", "done c/a(1).txt>~/a(1).txt"}
+        << QStringList{"c:b.txt", "d:"};
+    QTest::newRow("member renamed in its folder")
+        << QStringList{"done c/a.txt>c/a(1).txt"} << QStringList{"c:a(1).txt,b.txt", "d:"};
+    QTest::newRow("member moved to another cell")
+        << QStringList{"done c/a.txt>d/a.txt"} << QStringList{"c:b.txt", "d:a.txt"};
+    QTest::newRow("cut off before the move")
+        << QStringList{"undone c/a.txt>~/held.txt"} << QStringList{"c:a.txt,b.txt", "d:"};
+    QTest::newRow("failed move is not followed")
+        << QStringList{"failed c/a.txt>~/held.txt", "done c/b.txt>c/b(1).txt"}
+        << QStringList{"c:a.txt,b(1).txt", "d:"};
+    QTest::newRow("cell folder renamed twice")
+        << QStringList{"done c>e", "done e>f"} << QStringList{"d:", "f:a.txt,b.txt"};
+    QTest::newRow("folder out of the config folder is no cell folder")
+        << QStringList{"done c>/elsewhere"} << QStringList{"c:", "d:"};
+}
+
+void TestConfig::movesOfACutOffRunAreFollowed()
+{
+    QFETCH(QStringList, moves);
+    QFETCH(QStringList, cells);
+    const QString desk = TestEnv::instance().desktopDir();
+    const QString scratch = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
+    QVERIFY(writeFile(cellDir("c") + "/a.txt", "a"));
+    QVERIFY(writeFile(cellDir("c") + "/b.txt", "b"));
+    QVERIFY(QDir().mkpath(cellDir("d")));
+    // Where a move that did not happen would have gone.
+    QVERIFY(writeFile(desk + "/held.txt", "the user's"));
+    const auto member = [](const QString& key, const QString& name) {
+        return jnode(key, {},
+                     {{"fullpath", "/config/c/" + name},
+                      {"configfullpath", "/config/c/" + name},
+                      {"realName", name}});
+    };
+    const QJsonArray stored{
+        jcell(jnode("cr", {{1, "a"}}, {{"isRootNode", true}, {"viewText", "c"}}),
+              {member("a", "a.txt"), member("b", "b.txt")}),
+        jcell(jnode("dr", {}, {{"isRootNode", true}, {"viewText", "d"}}))};
+    const auto place = [&](const QString& path) {
+        if (path.startsWith("~/")) {
+            return desk + path.mid(1);
+        }
+        return path.startsWith("/") ? scratch + path : cellDir(path);
+    };
+    for (const QString& move : qAsConst(moves)) {
+        const QString how = move.section(' ', 0, 0);
+        const QString from = place(move.section(' ', 1).section('>', 0, 0));
+        const QString to = place(move.section(' ', 1).section('>', 1));
+        const quint64 number = XMoveJournal::recordMove(from, to);
+        if (how == "done") {
+            QVERIFY2(QDir().rename(from, to), qPrintable(move));
+        } else if (how == "failed") {
+            XMoveJournal::moveFailed(number);
+            QVERIFY(QFile::remove(from));
+        }
+    }
+    // The next start.
+    XMoveJournal::takeLeftRecords();
+    Window w = loadWindow(jtext(stored));
+    QStringList shown;
+    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        shown << tree->getRootNodeName() + ":" + memberNames(tree).join(',');
+    }
+    shown.sort();
+    QCOMPARE(shown, cells);
+    // The first save holds what the moves did: the journal is done with.
+    QVERIFY(QFileInfo::exists(XMoveJournal::path()));
+    saveAndWait(w.get());
+    QVERIFY(!QFileInfo::exists(XMoveJournal::path()));
+    for (const QString& name : QDir(desk).entryList(QDir::Files)) {
+        QFile::remove(desk + "/" + name);
+    }
 }
 
 void TestConfig::leftoversGoOnlyWhereTheJournalSaysSo()
