@@ -178,13 +178,13 @@ void XMoveJournal::moveFailed(quint64 number)
     if (!s.pendingMoves.remove(number)) {
         return;
     }
-    if (s.pendingMoves.isEmpty() && s.openTemporaries.isEmpty()) {
-        removeWhenDone(s);
-        return;
+    // Nothing else on record: the file goes, and the move's record with it.
+    removeWhenDone(s);
+    if (s.onDisk) {
+        QJsonObject record = numbered(++s.last, "failed");
+        record.insert(QStringLiteral("of"), double(number));
+        append(s, record);
     }
-    QJsonObject record = numbered(++s.last, "failed");
-    record.insert(QStringLiteral("of"), double(number));
-    append(s, record);
 }
 
 quint64 XMoveJournal::recordTemporary(Kind kind, const QString& temporary, const QString& source)
