@@ -39,6 +39,8 @@ struct State
     // The file at path is not a journal of this program.
     bool foreign = false;
     bool failureReported = false;
+    // The file ends amid a line that a kill cut off.
+    bool lineEndOwed = false;
     quint64 last = 0;
     // Moves no written config.json holds yet, and temporaries in the making.
     QSet<quint64> pendingMoves;
@@ -63,6 +65,7 @@ void follow(State& s)
     s.file.reset();
     s.onDisk = false;
     s.foreign = false;
+    s.lineEndOwed = false;
     s.pendingMoves.clear();
     s.openTemporaries.clear();
     s.leftMoves.clear();
@@ -107,13 +110,15 @@ bool append(State& s, const QJsonObject& record)
             reportFailure(s, file->errorString());
             return false;
         }
-        if (file->size() == 0) {
-            bytes.prepend(kHeader);
-        }
         s.file = std::move(file);
         s.onDisk = true;
     }
     const qint64 before = s.file->size();
+    if (before == 0) {
+        bytes.prepend(kHeader);
+    } else if (s.lineEndOwed) {
+        bytes.prepend('\n');
+    }
     if (s.file->write(bytes) != bytes.size()) {
         // A part of a line would spoil the line written after it.
         reportFailure(s, s.file->errorString());
@@ -121,6 +126,7 @@ bool append(State& s, const QJsonObject& record)
         return false;
     }
     s.failureReported = false;
+    s.lineEndOwed = false;
     return true;
 }
 
@@ -248,7 +254,9 @@ QVector<XMoveJournal::Record> XMoveJournal::takeLeftRecords()
     }
     QByteArray text;
     QString error;
-    if (entry.isSymLink() || !platformReadRegularFile(s.path, kMaxBytes, &text, &error) ||
+    bool cutShort = false;
+    if (entry.isSymLink() ||
+        !platformReadRegularFile(s.path, kMaxBytes, &text, &error, &cutShort) ||
         (!text.isEmpty() && !text.startsWith(kHeader))) {
         s.foreign = true;
         writeLog("move journal: " + s.path + " is no journal this program can read (" +
@@ -258,6 +266,13 @@ QVector<XMoveJournal::Record> XMoveJournal::takeLeftRecords()
         return {};
     }
     s.onDisk = true;
+    if (cutShort) {
+        writeLog("move journal: " + s.path + " is longer than " + QString::number(kMaxBytes) +
+                     " bytes, only its first records are read",
+                 LogLevel_Warning);
+    }
+    // Killed amid a record: the next record starts a line of its own.
+    s.lineEndOwed = !text.isEmpty() && !text.endsWith('\n');
 
     QVector<Record> records;
     QSet<quint64> failed;

@@ -1287,6 +1287,9 @@ void TestConfig::movesOfACutOffRunAreFollowed()
         jcell(jnode("cr", {{1, "a"}}, {{"isRootNode", true}, {"viewText", "c"}}),
               {member("a", "a.txt"), member("b", "b.txt")}),
         jcell(jnode("dr", {}, {{"isRootNode", true}, {"viewText", "d"}}))};
+    // The run before was killed amid writing a record of its own.
+    QVERIFY(writeFile(XMoveJournal::path(), "fenrot journal 1\n{\"n\":1,\"op\":\"move\",\"fr"));
+    XMoveJournal::takeLeftRecords();
     const auto place = [&](const QString& path) {
         if (path.startsWith("~/")) {
             return desk + path.mid(1);
