@@ -280,6 +280,10 @@ void TestFileEngine::saveWritesCrLfUtf8Atomically()
     QFETCH(QByteArray, expected);
 
     QVERIFY(writeFile(configPath(), "old\r\n"));
+    // The new file takes the old one's permissions.
+    QVERIFY(QFile::setPermissions(configPath(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(configPath());
     auto* item = new XFileThreadItem(nullptr, OType_SaveConfigJson);
     QCOMPARE(item->oType, int(OType_None));
     if (withWindowType) {
@@ -289,8 +293,11 @@ void TestFileEngine::saveWritesCrLfUtf8Atomically()
     XNodeFileManager::appendItem(item);
     QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
     QCOMPARE(readFile(configPath()), expected);
-    // Nothing of the temporary file is left beside config.json.
-    QCOMPARE(QDir(g_userFilePath + "/config").entryList(QDir::Files), QStringList{"config.json"});
+    QCOMPARE(QFile::permissions(configPath()), permissions);
+    // Nothing of the temporary file is left beside config.json, nor of the
+    // journal that named it.
+    QCOMPARE(QDir(g_userFilePath + "/config").entryList(QDir::Files | QDir::Hidden),
+             QStringList{"config.json"});
 }
 
 void TestFileEngine::saveFailureIsLogged()
