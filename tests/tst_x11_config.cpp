@@ -399,7 +399,7 @@ void TestX11Config::killedDuringADissolveLeavesNoEmptyNode()
     const QPoint centre(700, 400);
     QMap<QString, QByteArray> made;
     QStringList files;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         files << QString("member %1.txt").arg(i, 3, 10, QChar('0'));
         made.insert(files.last(), files.last().toUtf8().repeated(50));
         QVERIFY(writeFile(cell + "/" + files.last(), made.value(files.last())));
@@ -428,7 +428,7 @@ void TestX11Config::killedDuringADissolveLeavesNoEmptyNode()
     ::kill(pid_t(program.pid()), SIGKILL);
     QVERIFY(program.waitForEnd());
     const int released = QDir(desk).entryList({"member *"}, QDir::Files).size();
-    QVERIFY2(released >= 50 && released < 200, qPrintable(QString::number(released)));
+    QVERIFY2(released >= 50 && released < 600, qPrintable(QString::number(released)));
 
     // One start, ended as a user ends it: its close writes what it loaded.
     QDir(scratch + "/App/logs").removeRecursively();
