@@ -143,10 +143,17 @@ void removeWhenDone(State& s)
     }
 }
 
-QJsonObject numbered(quint64 number, const char* op)
+// Gives the record the next number and writes it; the number joins open
+// when the record reached the file. Mutex held.
+quint64 appendNumbered(State& s, const char* op, QJsonObject record, QSet<quint64>* open)
 {
-    return QJsonObject{{QStringLiteral("n"), double(number)},
-                       {QStringLiteral("op"), QLatin1String(op)}};
+    const quint64 number = ++s.last;
+    record.insert(QStringLiteral("n"), double(number));
+    record.insert(QStringLiteral("op"), QLatin1String(op));
+    if (append(s, record) && open) {
+        open->insert(number);
+    }
+    return number;
 }
 
 // A path as a record may hold it: absolute, with no NUL.
@@ -166,14 +173,8 @@ quint64 XMoveJournal::recordMove(const QString& from, const QString& to)
 {
     State& s = state();
     QMutexLocker locker(&s.mutex);
-    const quint64 number = ++s.last;
-    QJsonObject record = numbered(number, "move");
-    record.insert(QStringLiteral("from"), from);
-    record.insert(QStringLiteral("to"), to);
-    if (append(s, record)) {
-        s.pendingMoves.insert(number);
-    }
-    return number;
+    return appendNumbered(s, "move", {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}},
+                          &s.pendingMoves);
 }
 
 void XMoveJournal::moveFailed(quint64 number)
@@ -187,9 +188,7 @@ void XMoveJournal::moveFailed(quint64 number)
     // Nothing else on record: the file goes, and the move's record with it.
     removeWhenDone(s);
     if (s.onDisk) {
-        QJsonObject record = numbered(++s.last, "failed");
-        record.insert(QStringLiteral("of"), double(number));
-        append(s, record);
+        appendNumbered(s, "failed", {{QStringLiteral("of"), double(number)}}, nullptr);
     }
 }
 
@@ -197,17 +196,12 @@ quint64 XMoveJournal::recordTemporary(Kind kind, const QString& temporary, const
 {
     State& s = state();
     QMutexLocker locker(&s.mutex);
-    const quint64 number = ++s.last;
-    QJsonObject record = numbered(number, kind == Kind_Copy ? "copy" : "save");
-    record.insert(QStringLiteral("temp"), temporary);
+    QJsonObject record{{QStringLiteral("temp"), temporary}};
     if (kind == Kind_Copy) {
         record.insert(QStringLiteral("source"), source);
         record.insert(QStringLiteral("id"), platformEntryIdentity(source));
     }
-    if (append(s, record)) {
-        s.openTemporaries.insert(number);
-    }
-    return number;
+    return appendNumbered(s, kind == Kind_Copy ? "copy" : "save", record, &s.openTemporaries);
 }
 
 void XMoveJournal::temporaryGone(quint64 number)
