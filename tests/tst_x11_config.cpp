@@ -26,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace fenrot::test;
@@ -419,16 +420,21 @@ void TestX11Config::killedDuringADissolveLeavesNoEmptyNode()
     QTest::qWait(300);
     // Somewhere amid the releases, which take a moment only: the desktop is
     // read in one pass of its names, again and again, from the click on.
+    const auto released = [&desk] {
+        const QStringList names = platformEntryNames(desk);
+        return std::count_if(names.cbegin(), names.cend(),
+                             [](const QString& name) { return name.startsWith("member "); });
+    };
     QVERIFY(QProcess::startDetached("xdotool", {"mousemove", QString::number(confirm.x()),
                                                 QString::number(confirm.y()), "click", "1"}));
     QElapsedTimer timer;
     timer.start();
-    while (platformEntryNames(desk).size() < 50 && timer.elapsed() < 30000) {
+    while (released() < 50 && timer.elapsed() < 30000) {
     }
     ::kill(pid_t(program.pid()), SIGKILL);
     QVERIFY(program.waitForEnd());
-    const int released = QDir(desk).entryList({"member *"}, QDir::Files).size();
-    QVERIFY2(released >= 50 && released < 600, qPrintable(QString::number(released)));
+    const int atKill = int(released());
+    QVERIFY2(atKill >= 50 && atKill < 600, qPrintable(QString::number(atKill)));
 
     // One start, ended as a user ends it: its close writes what it loaded.
     QDir(scratch + "/App/logs").removeRecursively();
