@@ -1,5 +1,6 @@
 #include "engine/xshfileops.h"
 
+#include "engine/xmovejournal.h"
 #include "log/xlogmanager.h"
 #include "platform/fileops.h"
 #include "platform/shellopen.h"
@@ -18,11 +19,20 @@ bool reported(const FileOpStatus& status, const char* text)
     return false;
 }
 
+// The hidden copy of a move across file systems is journaled, so that a start
+// after a kill knows it for a partial copy and nothing else.
+quint64 copyBegan(const QString& copyPath, const QString& source)
+{
+    return XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, copyPath, source);
+}
+
+const PartialCopyObserver kCopyJournal{&copyBegan, &XMoveJournal::temporaryGone};
+
 } // namespace
 
 bool XSHMoveFileW(const QString& to, const QString& from)
 {
-    return reported(platformMoveInto(to, from), "XSHMoveFileW ret:");
+    return reported(platformMoveInto(to, from, &kCopyJournal), "XSHMoveFileW ret:");
 }
 
 bool XSHRenameFileW(const QString& to, const QString& from)

@@ -67,7 +67,9 @@ XLogManager::XLogManager()
     // Line ends are written as CR LF by the writer itself, so the file is not
     // opened in text mode (which would translate them on some systems only).
     // Unbuffered: every line is handed to the system as soon as it is written.
-    m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    // Appended to: a start within the minute of a run that crashed or was
+    // killed must not wipe the lines that tell what happened.
+    m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     platformCrashLogOpened(m_pLogFile->handle());
 }
 

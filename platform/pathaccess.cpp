@@ -248,3 +248,12 @@ PlatformFileId platformFileId(const QString& path)
     }
     return {quint64(st.st_dev), quint64(st.st_ino)};
 }
+
+QString platformEntryIdentity(const QString& path)
+{
+    const PlatformFileId id = platformFileId(path);
+    if (id.isNull()) {
+        return QString();
+    }
+    return QString::number(id.device, 16) + QLatin1Char(':') + QString::number(id.inode, 16);
+}

@@ -29,6 +29,10 @@ struct PlatformFileId
 // when nothing is there.
 PlatformFileId platformFileId(const QString& path);
 
+// The same identity as text to keep (device and inode in hexadecimal);
+// empty when nothing is there.
+QString platformEntryIdentity(const QString& path);
+
 // While one lives on a thread, platformPathExists asks the system about each
 // path once on that thread and answers again from memory; a folder whose
 // paths are asked about is read once, and answers for its plain names. For a short span in

@@ -5,12 +5,14 @@
 #include "support/tmpfsmount.h"
 
 #include "app/appglobals.h"
+#include "app/leftovers.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/bigicon.h"
 #include "engine/xfilethreaditem.h"
+#include "engine/xmovejournal.h"
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
@@ -316,6 +318,9 @@ private slots:
     void oddNamesComeBackAfterRestart_data();
     void oddNamesComeBackAfterRestart();
     void backslashNamesOfEarlierFilesLoad();
+    void movesOfACutOffRunAreFollowed_data();
+    void movesOfACutOffRunAreFollowed();
+    void leftoversGoOnlyWhereTheJournalSaysSo();
 };
 
 void TestConfig::initTestCase()
@@ -1202,7 +1207,8 @@ void TestConfig::filesNoNodeNamesAreAdopted()
     writeFile(cellDir("c") + "/moved but not saved.txt");
     writeFile(cellDir("c") + "/.hidden");
     writeFile(cellDir("c") + "/a folder/inside.txt");
-    writeFile(cellDir("c") + "/.fenrot-move-1a2b", "a partial copy of our own");
+    // Named like a move's partial copy, but no journal says it is one.
+    writeFile(cellDir("c") + "/.fenrot-move-1a2b", "the user's");
     writeFile(cellDir("unknown") + "/in a folder no cell names.txt");
     writeFile(cellDir("recycleDir") + "/of a cell without a name.txt");
     const QJsonArray cells{jcell(jnode("r", {{1, "s"}}, {{"isRootNode", true}, {"viewText", "c"}}),
@@ -1214,8 +1220,8 @@ void TestConfig::filesNoNodeNamesAreAdopted()
     QCOMPARE(w->m_xHexagonTreeList.size(), 3);
     XHexagonTree* c = cellNamed(w.get(), "c");
     QVERIFY(c);
-    QCOMPARE(memberNames(c),
-             (QStringList{".hidden", "a folder", "moved but not saved.txt", "stored.txt"}));
+    QCOMPARE(memberNames(c), (QStringList{".fenrot-move-1a2b", ".hidden", "a folder",
+                                          "moved but not saved.txt", "stored.txt"}));
     QCOMPARE(keyOf(c->getRootNode()->getBorderNode(1)), QString("s")); // stays where it was
     QCOMPARE(memberNames(cellNamed(w.get(), "unknown")),
              QStringList{"in a folder no cell names.txt"});
@@ -1419,6 +1425,153 @@ void TestConfig::backslashNamesOfEarlierFilesLoad()
     QCOMPARE(readRawFile(clipboardPathBytes()), QByteArray("backslash"));
     const QByteArray text = saveAndWait(w.get());
     QVERIFY2(text.contains("\"/config/earlier/a\\\\b.txt\""), text.constData());
+}
+
+void TestConfig::movesOfACutOffRunAreFollowed_data()
+{
+    // Each move is journaled as the program journals it, then carried out
+    // ("done"), left out ("undone": cut off before it) or reported failed
+    // ("failed", and its file gone since by other hands); "~" is the
+    // desktop. The cells are then loaded as the next start does.
+    QTest::addColumn<QStringList>("moves");
+    QTest::addColumn<QStringList>("cells");
+
+    QTest::newRow("cell folder renamed")
+        << QStringList{"done c>e"} << QStringList{"d:", "e:a.txt,b.txt"};
+    QTest::newRow("member released")
+        << QStringList{"done c/a.txt>~/a.txt"} << QStringList{"c:b.txt", "d:"};
+    QTest::newRow("member renamed in its folder, then released")
+        << QStringList{"done c/a.txt>c/a(1).txt", "done c/a(1).txt>~/a(1).txt"}
+        << QStringList{"c:b.txt", "d:"};
+    QTest::newRow("member renamed in its folder")
+        << QStringList{"done c/a.txt>c/a(1).txt"} << QStringList{"c:a(1).txt,b.txt", "d:"};
+    QTest::newRow("member moved to another cell")
+        << QStringList{"done c/a.txt>d/a.txt"} << QStringList{"c:b.txt", "d:a.txt"};
+    QTest::newRow("cut off before the move")
+        << QStringList{"undone c/a.txt>~/held.txt"} << QStringList{"c:a.txt,b.txt", "d:"};
+    QTest::newRow("failed move is not followed")
+        << QStringList{"failed c/a.txt>~/held.txt", "done c/b.txt>c/b(1).txt"}
+        << QStringList{"c:a.txt,b(1).txt", "d:"};
+    QTest::newRow("cell folder renamed twice")
+        << QStringList{"done c>e", "done e>f"} << QStringList{"d:", "f:a.txt,b.txt"};
+    QTest::newRow("folder out of the config folder is no cell folder")
+        << QStringList{"done c>/elsewhere"} << QStringList{"c:", "d:"};
+}
+
+void TestConfig::movesOfACutOffRunAreFollowed()
+{
+    QFETCH(QStringList, moves);
+    QFETCH(QStringList, cells);
+    const QString desk = TestEnv::instance().desktopDir();
+    const QString scratch = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
+    QVERIFY(writeFile(cellDir("c") + "/a.txt", "a"));
+    QVERIFY(writeFile(cellDir("c") + "/b.txt", "b"));
+    QVERIFY(QDir().mkpath(cellDir("d")));
+    // Where a move that did not happen would have gone.
+    QVERIFY(writeFile(desk + "/held.txt", "the user's"));
+    const auto member = [](const QString& key, const QString& name) {
+        return jnode(key, {},
+                     {{"fullpath", "/config/c/" + name},
+                      {"configfullpath", "/config/c/" + name},
+                      {"realName", name}});
+    };
+    const QJsonArray stored{
+        jcell(jnode("cr", {{1, "a"}}, {{"isRootNode", true}, {"viewText", "c"}}),
+              {member("a", "a.txt"), member("b", "b.txt")}),
+        jcell(jnode("dr", {}, {{"isRootNode", true}, {"viewText", "d"}}))};
+    // The run before was killed amid writing a record of its own.
+    QVERIFY(writeFile(XMoveJournal::path(), "fenrot journal 1\n{\"n\":1,\"op\":\"move\",\"fr"));
+    XMoveJournal::takeLeftRecords();
+    const auto place = [&](const QString& path) {
+        if (path.startsWith("~/")) {
+            return desk + path.mid(1);
+        }
+        return path.startsWith("/") ? scratch + path : cellDir(path);
+    };
+    for (const QString& move : qAsConst(moves)) {
+        const QString how = move.section(' ', 0, 0);
+        const QString from = place(move.section(' ', 1).section('>', 0, 0));
+        const QString to = place(move.section(' ', 1).section('>', 1));
+        const quint64 number = XMoveJournal::recordMove(from, to);
+        if (how == "done") {
+            QVERIFY2(QDir().rename(from, to), qPrintable(move));
+        } else if (how == "failed") {
+            XMoveJournal::moveFailed(number);
+            QVERIFY(QFile::remove(from));
+        }
+    }
+    // The next start.
+    XMoveJournal::takeLeftRecords();
+    Window w = loadWindow(jtext(stored));
+    QStringList shown;
+    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        shown << tree->getRootNodeName() + ":" + memberNames(tree).join(',');
+    }
+    shown.sort();
+    QCOMPARE(shown, cells);
+    // The first save holds what the moves did: the journal is done with.
+    QVERIFY(QFileInfo::exists(XMoveJournal::path()));
+    saveAndWait(w.get());
+    QVERIFY(!QFileInfo::exists(XMoveJournal::path()));
+    for (const QString& name : QDir(desk).entryList(QDir::Files)) {
+        QFile::remove(desk + "/" + name);
+    }
+}
+
+void TestConfig::leftoversGoOnlyWhereTheJournalSaysSo()
+{
+    const QString config = TestEnv::instance().configDir();
+    const QString desk = TestEnv::instance().desktopDir();
+    const QString scratch = TestEnv::instance().makeScratchDir("leftovers");
+    // What a cut-off save and cut-off copies leave, journaled as the program
+    // journals them.
+    const QString save = config + "/.config.json.fenrot-save-0123abcd";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, save, QString());
+    QVERIFY(writeFile(save, "[{\"rootNode\""));
+    QVERIFY(writeFile(desk + "/big.bin", "whole"));
+    const QString copy = config + "/c/.fenrot-move-7a";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, copy, desk + "/big.bin");
+    QVERIFY(writeFile(copy + "/inside/part.bin", "part"));
+    // A copy whose source is not the one it was copied from any more: it
+    // may be all that is left of it.
+    QVERIFY(writeFile(desk + "/replaced.bin", "first"));
+    const QString orphan = config + "/c/.fenrot-move-7b";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, orphan, desk + "/replaced.bin");
+    QVERIFY(writeFile(orphan, "first"));
+    QVERIFY(QFile::rename(desk + "/replaced.bin", scratch + "/first.bin"));
+    QVERIFY(writeFile(desk + "/replaced.bin", "second"));
+    // Records that name what the program never makes there, or so.
+    const QStringList mine{config + "/config.json.backup",
+                           config + "/config.json.aB3xQ9",
+                           config + "/c/.fenrot-move-1f2e",
+                           desk + "/.fenrot-move-abc",
+                           scratch + "/.config.json.fenrot-save-00000000",
+                           scratch + "/.fenrot-move-5"};
+    for (const QString& path : mine) {
+        QVERIFY(writeFile(path, "mine"));
+    }
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, config + "/config.json.backup",
+                                  QString());
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, mine.at(4), QString());
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, mine.at(5), desk + "/big.bin");
+
+    QCOMPARE(removeLeftovers(), (QStringList{save, copy}));
+    QVERIFY(!QFileInfo::exists(save));
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(readFile(desk + "/big.bin"), QByteArray("whole"));
+    // Kept, and not hidden either: the next load shows it as a node.
+    QCOMPARE(readFile(orphan), QByteArray("first"));
+    QVERIFY(!isLeftPartialCopy(orphan));
+    for (const QString& path : mine) {
+        QCOMPARE(readFile(path), QByteArray("mine"));
+    }
+    QVERIFY(logFlushed());
+    QVERIFY(logContent().contains("kept the copy of a move that did not finish, its source is no "
+                                  "longer there as it was: " +
+                                  orphan.toUtf8()));
+    QFile::remove(desk + "/big.bin");
+    QFile::remove(desk + "/replaced.bin");
+    QFile::remove(desk + "/.fenrot-move-abc");
 }
 
 FENROT_TEST_MAIN(TestConfig)

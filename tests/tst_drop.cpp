@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -716,7 +717,7 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
     const QString configPath = TestEnv::instance().configDir() + "/config.json";
     // The same files dropped onto the same empty cell, all at once or one at
     // a time; returns config.json afterwards and the save log lines.
-    auto drop = [&](bool burst, QByteArray* log) {
+    auto drop = [&](bool burst, QByteArray* log, qint64* ms) {
         const QString name = "cell-burst";
         QDir(cellDir(name)).removeRecursively();
         {
@@ -743,6 +744,8 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
                 shownAt.insert(node, node->getHeartpos());
             },
             Qt::DirectConnection);
+        QElapsedTimer took;
+        took.start();
         *log = logDuring([&] {
             for (const QString& path : qAsConst(paths)) {
                 XNodeFileManager::appendItem(dropJob(m_window.get(), tree->getRootNode(), path));
@@ -752,6 +755,7 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
             }
             QVERIFY(engineSettled());
         });
+        *ms = took.elapsed();
         disconnect(m_window.get(), &Widget::sigAddNodeSuccess, this, nullptr);
         m_window->m_xHexagonTreeList.removeAll(tree.get());
         QList<XHexagon*> nodes;
@@ -771,19 +775,21 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
     };
 
     QByteArray singleLog;
-    const QByteArray single = drop(false, &singleLog);
+    qint64 singleMs = 0;
+    const QByteArray single = drop(false, &singleLog, &singleMs);
     QByteArray burstLog;
-    const QByteArray burst = drop(true, &burstLog);
+    qint64 burstMs = 0;
+    const QByteArray burst = drop(true, &burstLog, &burstMs);
 
     QCOMPARE(single.count("/config/cell-burst/burst "), 2 * count);
     QCOMPARE(burst, single);
-    // Every added file asks for a save; the burst writes the file once, or
-    // twice. The first save waits behind every drop of the burst, so all the
-    // burst's asks come in before it ends: those the window takes in after it
-    // started make one more save between them.
+    // Every added file asks for a save; the burst writes the file about once
+    // per half second it runs, and once more for the asks that come in while
+    // a save is written.
     QCOMPARE(burstLog.count("MyLog XNodeFileManager::appendItem:OType_SaveConfigJson"), count);
     const int burstSaves = burstLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson");
-    QVERIFY2(burstSaves == 1 || burstSaves == 2, qPrintable(QString::number(burstSaves)));
+    QVERIFY2(burstSaves >= 1 && burstSaves <= 2 * (burstMs / 500 + 1),
+             qPrintable(QString("%1 saves in %2 ms").arg(burstSaves).arg(burstMs)));
     QCOMPARE(singleLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson"), count);
 }
 

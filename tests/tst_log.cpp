@@ -63,7 +63,7 @@ private slots:
     void lineFormat();
     void localClockAgreesWithTheToolkit();
     void twoThreadsKeepAppendOrder();
-    void secondStartInSameMinuteStartsEmpty();
+    void startInTheMinuteOfAKilledRunKeepsItsLines();
     void writerStopsWithTheApplication();
     void flushWaitsForQueuedLines();
     void teardownDropsQueuedAndLaterLines(); // must stay last: the log closes for good
@@ -204,27 +204,30 @@ void TestLog::twoThreadsKeepAppendOrder()
     QCOMPARE(nextBeta, perThread);
 }
 
-void TestLog::secondStartInSameMinuteStartsEmpty()
+void TestLog::startInTheMinuteOfAKilledRunKeepsItsLines()
 {
     const QString helper = logWriterCopy("logwriter");
     QVERIFY(!helper.isEmpty());
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString minute = QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm");
-        QProcess first;
-        first.start(helper, {"from the first start"});
-        QVERIFY(first.waitForFinished(10000));
+        QProcess killed;
+        killed.start(helper, {"--stay", "from the killed run"});
+        QVERIFY(killed.waitForReadyRead(10000));
+        const QString killedPath = QString::fromLocal8Bit(killed.readAllStandardOutput()).trimmed();
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
         QProcess second;
-        second.start(helper, {"from the second start"});
+        second.start(helper, {"from the next start"});
         QVERIFY(second.waitForFinished(10000));
         if (QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm") != minute) {
             continue; // a minute boundary fell between the starts; try again
         }
-        const QString firstPath = QString::fromLocal8Bit(first.readAllStandardOutput()).trimmed();
         const QString secondPath = QString::fromLocal8Bit(second.readAllStandardOutput()).trimmed();
-        QCOMPARE(secondPath, firstPath);
+        QCOMPARE(secondPath, killedPath);
         const QByteArray content = readFile(secondPath);
-        QVERIFY(content.contains("from the second start"));
-        QVERIFY(!content.contains("from the first start"));
+        const int before = content.indexOf("from the killed run");
+        QVERIFY2(before >= 0, content.constData());
+        QVERIFY2(content.indexOf("from the next start") > before, content.constData());
         return;
     }
     QFAIL("could not run two starts within one minute");
