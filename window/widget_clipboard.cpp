@@ -11,8 +11,6 @@
 #include "cells/xhexagontree.h"
 #include "engine/clipboardwriter.h"
 #include "engine/xfilesystemwatcher.h"
-#include "engine/xfilethreaditem.h"
-#include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 
 #include <QFileInfo>
@@ -113,14 +111,6 @@ void Widget::xFileChanged(QString path)
                 break;
             }
         }
-        // Released from the menu meanwhile: that job moved the file away and
-        // takes the node out; a second job would find it deleted.
-        if (cutNode && XNodeFileManager::hasNodeJob(cutNode, OType_SafeDeleteNode)) {
-            writeLog("MyLog Widget::xFileChanged the cut file's node is being released already: " +
-                         path,
-                     LogLevel_Normal);
-            return;
-        }
     }
     if (!cutNode) {
         return;
@@ -128,6 +118,7 @@ void Widget::xFileChanged(QString path)
     writeLog("MyLog Widget::xFileChanged the cut file is gone, its node leaves its cell: " + path,
              LogLevel_Normal);
     // Released as the menu's release row does; its file being gone, nothing
-    // moves, and the node leaves its cell.
+    // moves, and the node leaves its cell. A release from the menu that moved
+    // the file away is queued already: that one takes the node out.
     removeNode(cutNode);
 }

@@ -153,6 +153,17 @@ void Widget::tdSafeDeleteNode(XHexagon* node)
     }
     writeLog(QLatin1String("MyLog Widget::tdSafeDeleteNode() node Name:") % node->getText(),
              LogLevel_Normal);
+    // One removal per node: the first deletes the node once it has run, and
+    // a second would reach it on the worker after that. Every removal comes
+    // through here, the cut watch's and the menu's alike, in whichever order
+    // a menu or a box open meanwhile lets them come.
+    if (XNodeFileManager::hasNodeJob(node, OType_SafeDeleteNode)) {
+        writeLog(QLatin1String("MyLog Widget::tdSafeDeleteNode the node's removal is queued "
+                               "already:") %
+                     node->getText(),
+                 LogLevel_Normal);
+        return;
+    }
     auto* item = new XFileThreadItem(this, OType_SafeDeleteNode);
     item->hitNode = node;
     XNodeFileManager::appendItem(item);
