@@ -423,6 +423,17 @@ void Widget::xDeleteNode(XHexagon* pNode)
             *record = nullptr;
         }
     }
+    // A drag may be under way on the node (its file went meanwhile): its copy
+    // stands for the node no more, and the release only disposes of it. The
+    // sides lit for the drag may be the node's.
+    if (m_pLBPressedHitNode && m_pLBPressedHitNode->getCloneSrc() == pNode) {
+        m_pLBPressedHitNode->clearCloneSrc();
+    }
+    for (int i = m_freeBorderList.size() - 1; i >= 0; --i) {
+        if (m_freeBorderList.at(i).first == pNode) {
+            m_freeBorderList.removeAt(i);
+        }
+    }
     delete pNode;
 
     bool noCellLeft = false;
