@@ -198,13 +198,6 @@ void TestSessionEnd::programEndsFromEveryState()
     // The window takes presses where the cell is once it has been painted.
     QTest::qWait(500);
 
-    const auto dragFrom = [](QPoint from, QPoint to) {
-        bool ok = movePointer(from) && xdotool({"mousedown", "1"});
-        for (int step = 1; ok && step <= 8; ++step) {
-            ok = movePointer(from + (to - from) * step / 8);
-        }
-        return ok;
-    };
     if (state == "menu" || state == "confirm" || state == "rename" || state == "menu-in-use") {
         const QPoint at = state == "menu-in-use" ? kMember : kRoot;
         QVERIFY(movePointer(at) && xdotool({"click", "3"}));
@@ -234,7 +227,10 @@ void TestSessionEnd::programEndsFromEveryState()
         QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
         QVERIFY(fenrot.waitForLog("Widget::xShowRootNode---bShow"));
     } else {
-        QVERIFY(dragFrom(kMember, QPoint(600, 500)));
+        QVERIFY(movePointer(kMember) && xdotool({"mousedown", "1"}));
+        for (int step = 1; step <= 8; ++step) {
+            QVERIFY(movePointer(kMember + (QPoint(600, 500) - kMember) * step / 8));
+        }
         QVERIFY(fenrot.waitForLog("XHexagon::ShowType_GONE m_pLBPressedHitNode text:a.txt"));
         if (state == "drag-in-use") {
             QVERIFY(xdotool({"mouseup", "1"}));
