@@ -12,6 +12,7 @@
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -200,6 +202,7 @@ private slots:
     void burstOfDropsSavesAsSingleDrops();
     void nodeFilesHeldRefuseOnCancel_data();
     void nodeFilesHeldRefuseOnCancel();
+    void nodeGoneInTheInUseBoxTakesNoMore();
     void dragEnterTakesOnlyUriLists_data();
     void dragEnterTakesOnlyUriLists();
     void dragEnterRefusedWhileBusy();
@@ -839,6 +842,58 @@ void TestDrop::nodeFilesHeldRefuseOnCancel()
     QCOMPARE(clicker.count, boxes);
     removeNodeRealName(member->getNodeKey());
     removeNodeFullPath(member->getNodeKey());
+}
+
+void TestDrop::nodeGoneInTheInUseBoxTakesNoMore()
+{
+    const QString name = "cell-drop-gone";
+    QDir(cellDir(name)).removeRecursively();
+    auto* tree = new XHexagonTree(name, m_window.get(), QPointF(300, 300));
+    std::unique_ptr<XHexagonTree> owner(tree);
+    m_window->m_xHexagonTreeList.prepend(tree);
+    const QString stored = desktop() + "/drop-target.txt";
+    QVERIFY(writeFile(stored));
+    QVERIFY(m_window->addNode(tree->getRootNode(), stored));
+    QVERIFY(engineSettled());
+    const QPointer<XHexagon> target = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(target);
+    m_window->copyOrCutToClipboard(target, false);
+    const QString cut = target->getFullPath();
+    QCOMPARE(m_window->m_strCutFilePath, cut);
+
+    // Dropped onto the cut node: the first file is held by another program.
+    const QString held = desktop() + "/drop-held.txt";
+    const QString after = desktop() + "/drop-after.txt";
+    QVERIFY(writeFile(held));
+    QVERIFY(writeFile(after));
+    FileHolder holder;
+    QVERIFY(holder.start(held));
+    QCursor::setPos(m_window->mapToGlobal(target->getHeartpos().toPoint()));
+    m_window->m_dropUrls = {QUrl::fromLocalFile(held), QUrl::fromLocalFile(after)};
+    const QString away = TestEnv::instance().makeScratchDir("drop-pasted") + "/drop-target.txt";
+    // In the box, the cut file is pasted elsewhere and the node goes; the
+    // other program lets go of its file, and Retry.
+    BoxClicker retry(QStringLiteral("重试"), [&] {
+        QVERIFY(QFile::rename(cut, away));
+        QTRY_VERIFY_WITH_TIMEOUT(target.isNull(), 10000);
+        QVERIFY(holder.release());
+    });
+    const QByteArray log = logDuring([&] {
+        emit m_window->sigDropEvent();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->m_dropUrls.isEmpty(), 20000);
+        QVERIFY(engineSettled());
+    });
+    m_window->m_xHexagonTreeList.removeAll(tree);
+    QCOMPARE(retry.count, 1);
+    // No file was handed to the worker for the deleted node.
+    QVERIFY(!log.contains("appendItem:OType_DropAddNode"));
+    QVERIFY2(log.contains(logLine("Warning", "MyLog Widget::xdropEvent the node the files were "
+                                             "dropped on is gone, the rest stay where they are: " +
+                                                 held)),
+             log.constData());
+    QVERIFY(QFileInfo::exists(held));
+    QVERIFY(QFileInfo::exists(after));
+    QVERIFY(QFileInfo::exists(away));
 }
 
 void TestDrop::dragEnterTakesOnlyUriLists_data()

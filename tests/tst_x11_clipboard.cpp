@@ -4,6 +4,7 @@
 // processes while the window watches it.
 
 #include "support/logreader.h"
+#include "support/queuedjobs.h"
 #include "support/rawnames.h"
 #include "support/runtoend.h"
 #include "support/testenv.h"
@@ -118,16 +119,6 @@ private:
     QSemaphore* m_started;
     QSemaphore* m_gate;
 };
-
-int queuedDeletes(const XHexagon* node)
-{
-    QMutexLocker locker(&g_fileThreadMutex);
-    int count = 0;
-    for (const XFileThreadItem* item : qAsConst(g_fileThreadItemList)) {
-        count += item->oType == OType_SafeDeleteNode && item->hitNode == node;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -672,19 +663,18 @@ void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain()
         XNodeFileManager::appendItem(release);
     }
     QVERIFY(started.tryAcquire(1, 10000));
-    QCOMPARE(queuedDeletes(node), inHand ? 0 : 1);
+    QCOMPARE(queuedJobs(node, OType_SafeDeleteNode), inHand ? 0 : 1);
 
     const QString away = TestEnv::instance().makeScratchDir("away") + "/" + name;
     const QByteArray log = logDuring([&] {
         QVERIFY(runToEnd("mv", {path, away}));
         QTRY_VERIFY(cutPath().isEmpty());
     });
-    QVERIFY2(
-        log.contains(logLine("Normal", "MyLog Widget::xFileChanged the cut file's node is being "
-                                       "released already: " +
-                                           path)),
-        log.constData());
-    QCOMPARE(queuedDeletes(node), inHand ? 0 : 1);
+    QVERIFY2(log.contains(logLine("Normal", "MyLog Widget::tdSafeDeleteNode the node's removal "
+                                            "is queued already:" +
+                                                name)),
+             log.constData());
+    QCOMPARE(queuedJobs(node, OType_SafeDeleteNode), inHand ? 0 : 1);
     if (!inHand) {
         QMutexLocker locker(&g_fileThreadMutex);
         for (int i = g_fileThreadItemList.size() - 1; i >= 0; --i) {

@@ -240,6 +240,10 @@ public:
     LazyChild<XLineEdit, Widget> m_pNodeEdit{this, &Widget::makeNodeEdit};
     XHexagon* m_pEditNode = nullptr;
     LazyChild<XQMenu, Widget> m_pMenu{this, &Widget::makeMenu};
+    // The context menu's loops under way; each holds m_rwLock for reading
+    // until it ends, so a close asked for meanwhile waits for them.
+    int m_nMenuLoops = 0;
+    bool m_bCloseAfterMenu = false;
     XHexagonTree* m_pMenuHitTree = nullptr;
     XHexagon* m_pMenuHitNode = nullptr;
     int m_nClickCount = 0;

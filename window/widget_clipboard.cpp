@@ -14,8 +14,6 @@
 #include "cells/xhexagontree.h"
 #include "engine/clipboardwriter.h"
 #include "engine/xfilesystemwatcher.h"
-#include "engine/xfilethreaditem.h"
-#include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/clipboardfile.h"
 
@@ -118,27 +116,7 @@ void Widget::xFileChanged(QString path)
     XHexagon* cutNode = nullptr;
     {
         QReadLocker locker(&m_rwLock);
-        for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
-            QList<XHexagon*> nodes;
-            tree->getAllNodes(nodes);
-            for (XHexagon* node : qAsConst(nodes)) {
-                if (!node->isRootNode() && collapseSlashes(node->getFullPath()) == path) {
-                    cutNode = node;
-                    break;
-                }
-            }
-            if (cutNode) {
-                break;
-            }
-        }
-        // Released from the menu meanwhile: that job moved the file away and
-        // takes the node out; a second job would find it deleted.
-        if (cutNode && XNodeFileManager::hasNodeJob(cutNode, OType_SafeDeleteNode)) {
-            writeLog("MyLog Widget::xFileChanged the cut file's node is being released already: " +
-                         path,
-                     LogLevel_Normal);
-            return;
-        }
+        cutNode = memberOfFile(path);
     }
     if (!cutNode) {
         return;
@@ -146,7 +124,8 @@ void Widget::xFileChanged(QString path)
     writeLog("MyLog Widget::xFileChanged the cut file is gone, its node leaves its cell: " + path,
              LogLevel_Normal);
     // Released as the menu's release row does; its file being gone, nothing
-    // moves, and the node leaves its cell.
+    // moves, and the node leaves its cell. A release from the menu that moved
+    // the file away is queued already: that one takes the node out.
     removeNode(cutNode);
 }
 

@@ -24,6 +24,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QReadLocker>
 #include <QStringBuilder>
 #include <QWriteLocker>
@@ -143,7 +144,9 @@ void Widget::dropEvent(QDropEvent* event)
 void Widget::xdropEvent()
 {
     writeLog(QStringLiteral("MyLog Widget::xdropEvent-----"), LogLevel_Normal);
-    XHexagon* node = nullptr;
+    // Deleted in an in-use box's event loop (its cut file pasted elsewhere),
+    // the node takes no more files.
+    QPointer<XHexagon> node;
     {
         const QPoint pos = mapFromGlobal(QCursor::pos());
         QReadLocker locker(&m_rwLock);
@@ -201,6 +204,13 @@ void Widget::xdropEvent()
         bool usable = true;
         while (anyHeld && usable && fileIsOpen(m_fileList)) {
             usable = showConfirmBox(QStringLiteral("拖入文件失败，有文件正在使用中"));
+        }
+        if (!node) {
+            writeLog("MyLog Widget::xdropEvent the node the files were dropped on is gone, the "
+                     "rest stay where they are: " +
+                         path,
+                     LogLevel_Warning);
+            break;
         }
         if (!usable) {
             continue;
