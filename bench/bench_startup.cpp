@@ -11,8 +11,8 @@
 #include "support/testenv.h"
 
 #include "app/firstpaintprobe.h"
-#include "platform/glintegration.h"
 #include "blockcells.h"
+#include "platform/glintegration.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "support/hexagongrid.h"
 #include "support/animationclock.h"
+#include "support/hexagongrid.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
 
