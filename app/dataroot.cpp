@@ -1,6 +1,6 @@
 #include "app/dataroot.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "log/xlogmanager.h"
 #include "platform/registrysettings.h"
 

@@ -1,6 +1,6 @@
 #include "app/leftovers.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/pathhelpers.h"
 #include "engine/xmovejournal.h"
 #include "log/xlogmanager.h"

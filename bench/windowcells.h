@@ -3,7 +3,7 @@
 // What the benchmarks that load and save a window's cells share: the path of
 // config.json and emptying the window between rounds.
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagontree.h"
 #include "window/widget.h"

@@ -1,6 +1,6 @@
 #include "cells/xhexagontree.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/xhexagon.h"
 #include "cells/xnodeanimation.h"
 #include "log/xlogmanager.h"

@@ -1,6 +1,6 @@
 #include "engine/xfilethreaditem.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/xhexagon.h"
 #include "engine/xmovejournal.h"
 #include "engine/xthreadengine.h"

@@ -1,6 +1,6 @@
 #include "engine/xmovejournal.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "log/xlogmanager.h"
 #include "platform/pathaccess.h"
 #include "platform/regularfile.h"

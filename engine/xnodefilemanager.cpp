@@ -1,6 +1,6 @@
 #include "engine/xnodefilemanager.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "dialogs/xfileprompt.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xthreadengine.h"

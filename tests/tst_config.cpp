@@ -4,8 +4,8 @@
 #include "support/testenv.h"
 #include "support/tmpfsmount.h"
 
-#include "app/appglobals.h"
 #include "app/leftovers.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"

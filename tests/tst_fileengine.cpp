@@ -2,7 +2,7 @@
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "dialogs/xfileprompt.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"

@@ -3,7 +3,7 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "window/widget.h"
 
 #include <QDir>

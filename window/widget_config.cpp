@@ -3,8 +3,8 @@
 
 #include "window/widget.h"
 
-#include "app/appglobals.h"
 #include "app/leftovers.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"

@@ -6,7 +6,7 @@
 
 #include "window/widget.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "engine/xmovejournal.h"

@@ -12,8 +12,8 @@
 
 #include "window/widget.h"
 
-#include "app/appglobals.h"
 #include "carousel/xthirdstatuswidget.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"

@@ -1,4 +1,4 @@
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 
 QString g_userFilePath;
 const QString g_configDirName = QStringLiteral("config");
