@@ -74,7 +74,7 @@ bool initDataRoot(const QString& programDir)
     if (!dir.exists(root)) {
         dir.mkdir(root);
     }
-    const QString config = root + "/" + g_configDirName;
+    const QString config = configFolderPath();
     if (!dir.exists(config)) {
         dir.mkdir(config);
     }

@@ -9,3 +9,15 @@ extern QString g_userFilePath;
 extern const QString g_configDirName;
 // The configuration file inside that folder.
 extern const QString g_configFileName;
+// The cell folder of the nodes of cells without a named root.
+extern const QString g_recycleDirName;
+
+// The config folder: g_userFilePath + "/" + g_configDirName.
+QString configFolderPath();
+// config.json in the config folder.
+QString configFilePath();
+// The entry of the config folder with that name: a cell's folder, a file.
+QString configEntryPath(const QString& name);
+// The name of the cell folder a cell's files lie in: the name of its root,
+// or g_recycleDirName for a cell without one (an empty name).
+QString cellFolderName(const QString& rootName);

@@ -567,9 +567,8 @@ void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
 void XHexagon::setText(QString text)
 {
     if (m_bIsRoot) {
-        const QString base = g_userFilePath + "/" + g_configDirName + "/";
-        const QString newPath = base + text;
-        writeLog("rename rootNode src: " + base + m_strText + " | dest: " + newPath,
+        const QString newPath = configEntryPath(text);
+        writeLog("rename rootNode src: " + configEntryPath(m_strText) + " | dest: " + newPath,
                  LogLevel_Normal);
         setNodeFullPath(m_strNodeKey, newPath);
         m_strShortName = m_strText;
@@ -628,7 +627,7 @@ QString XHexagon::getRootDirName() const
             name = root->getText();
         }
     }
-    return name.isEmpty() ? QStringLiteral("recycleDir") : name;
+    return cellFolderName(name);
 }
 
 QString XHexagon::getConfigFullPath()
@@ -646,8 +645,7 @@ QString XHexagon::getConfigFullPath()
         return path;
     }
     const QString rebuilt =
-        collapseSlashes(g_userFilePath % QLatin1Char('/') % g_configDirName % QLatin1Char('/') %
-                        getRootDirName() % QLatin1Char('/') % realName);
+        collapseSlashes(configEntryPath(getRootDirName()) % QLatin1Char('/') % realName);
     // Nearly always the stored path itself, which was just found missing: a
     // load of missing files asks about each one once here, not twice.
     if (rebuilt == path || !platformPathExists(rebuilt)) {
@@ -672,8 +670,8 @@ QString XHexagon::getRelativeConfigFullPath(const QString& realName)
     // not, so the disk is asked only about the others.
     const QString stored = collapseSlashes(getNodeFullPath(m_strNodeKey));
     const bool inPlace =
-        realName.isEmpty() || collapseSlashes(g_userFilePath + "/" + g_configDirName + "/" +
-                                              getRootDirName() + "/" + realName) == stored;
+        realName.isEmpty() ||
+        collapseSlashes(configEntryPath(getRootDirName()) % QLatin1Char('/') % realName) == stored;
     const QString path = inPlace ? stored : getConfigFullPath();
     int size = 0;
     const QString result = pathRelativeToDataRoot(path, &size);

@@ -205,7 +205,7 @@ void XHexagonTree::initRoot(QString name, XHexagon* root, bool makeDir, bool num
     if (!makeDir) {
         return;
     }
-    const QString base = g_userFilePath + "/" + g_configDirName + "/";
+    const QString base = configFolderPath() + "/";
     if (name.isEmpty()) {
         name = QStringLiteral("新分类");
     }
@@ -831,7 +831,7 @@ bool XHexagonTree::renameRootNode(QString name, bool checkDir)
         return false;
     }
     // Tested with the cleaned name: that is the folder the cell would use.
-    if (checkDir && QDir(g_userFilePath + "/" + g_configDirName + "/" + name + "/").exists()) {
+    if (checkDir && QDir(configEntryPath(name) + "/").exists()) {
         writeLog("renameRootNode: rename nodeName idr is exists!", LogLevel_Warning);
         return false;
     }

@@ -178,7 +178,7 @@ void XFileThreadItem::saveConfigJson()
 
 bool XFileThreadItem::writeConfigFile(const QByteArray& text)
 {
-    const QString path = g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
+    const QString path = configFilePath();
     // The save writes through a link to a regular file; a link to anything
     // else (a device, nothing) is replaced itself, so nothing outside the
     // config folder is written.

@@ -166,7 +166,7 @@ bool isRecordedPath(const QString& path)
 
 QString XMoveJournal::path()
 {
-    return g_userFilePath + "/" + g_configDirName + "/.fenrot-journal";
+    return configEntryPath(QStringLiteral(".fenrot-journal"));
 }
 
 quint64 XMoveJournal::recordMove(const QString& from, const QString& to)

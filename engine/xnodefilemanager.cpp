@@ -69,7 +69,7 @@ const qint64 kSaveLagMs = 500;
 XNodeFileManager::XNodeFileManager(QObject* parent) : QObject(parent)
 {
     m_sinceSave.start();
-    const QString dir = g_userFilePath + "/" + g_configDirName + "/";
+    const QString dir = configFolderPath() + "/";
     if (!QDir(dir).exists() && !QDir().mkdir(dir)) {
         writeLog("node config dir make error!", LogLevel_Normal);
     }
