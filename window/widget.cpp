@@ -1,8 +1,8 @@
 #include "window/widget.h"
 
-#include "app/resourceimage.h"
 #include "carousel/xthirdstatuswidget.h"
 #include "cells/pathhelpers.h"
+#include "cells/resourceimage.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/cwidgetaction.h"

@@ -3,12 +3,12 @@
 
 #include "window/widget.h"
 
-#include "app/leftovers.h"
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "engine/leftovers.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xmovedpaths.h"
 #include "engine/xmovejournal.h"

@@ -1,4 +1,4 @@
-#include "app/leftovers.h"
+#include "engine/leftovers.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/pathhelpers.h"
