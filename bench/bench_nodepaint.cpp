@@ -4,6 +4,7 @@
 
 #include "support/testenv.h"
 
+#include "cells/nodeimages.h"
 #include "nodepaintfloor.h"
 
 #include <QElapsedTimer>

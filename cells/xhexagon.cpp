@@ -6,7 +6,6 @@
 #include "cells/xhexagontree.h"
 #include "log/xlogmanager.h"
 #include "platform/pathaccess.h"
-#include "window/widget.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -106,13 +105,13 @@ void XHexagon::stopAnimation(QAbstractAnimation* animation)
 const double XHexagon::GridHalfPitch = kNominalRadius * std::sin(M_PI / 3.0);
 const double XHexagon::GridRowStep = XHexagon::GridHalfPitch * std::sin(M_PI / 3.0) * 2.0;
 
-XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+XHexagon::XHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
                    QPen pen)
     : XHexagon(owner, tree, center, radius, std::move(brush), std::move(pen), true)
 {
 }
 
-XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+XHexagon::XHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
                    QPen pen, bool withKey)
     : QObject(nullptr), m_pOwner(owner), m_heartPos(center), m_anchorPos(center),
       m_radius(std::abs(radius)), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
@@ -183,18 +182,19 @@ const QPen& plainPen()
 
 } // namespace
 
-XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius)
+XHexagon* XHexagon::createHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center,
+                                  qreal radius)
 {
     return new XHexagon(owner, tree, center, radius, plainBrush(), plainPen());
 }
 
-XHexagon* XHexagon::createUnkeyedHexagon(Widget* owner, QPointF center, qreal radius)
+XHexagon* XHexagon::createUnkeyedHexagon(XCellHost* owner, QPointF center, qreal radius)
 {
     return new XHexagon(owner, nullptr, center, radius, plainBrush(), plainPen(), false);
 }
 
-XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,
-                                  QBrush brush, QPen pen)
+XHexagon* XHexagon::createHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center,
+                                  qreal radius, QBrush brush, QPen pen)
 {
     return new XHexagon(owner, tree, center, radius, brush, pen);
 }

@@ -165,7 +165,7 @@ struct XHexagonTree::PlaceIndex
 
 // ---- construction --------------------------------------------------------
 
-XHexagonTree::XHexagonTree(Widget* owner, XHexagon* root)
+XHexagonTree::XHexagonTree(XCellHost* owner, XHexagon* root)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this)), m_pRootNode(root)
 {
     if (m_pRootNode) {
@@ -173,27 +173,29 @@ XHexagonTree::XHexagonTree(Widget* owner, XHexagon* root)
     }
 }
 
-XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre)
+XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
 {
     initRoot(name,
-             XHexagon::createHexagon(owner, this, centre, 37,
+             XHexagon::createHexagon(m_pOwnerWnd, this, centre, 37,
                                      QBrush(QColor(0, 0, 0, 50), Qt::SolidPattern),
                                      QPen(QColor(0, 156, 255, 125))),
              true, false);
 }
 
-XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, QBrush brush,
-                           QPen pen, bool makeDir)
+XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal radius,
+                           QBrush brush, QPen pen, bool makeDir)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
 {
-    initRoot(name, XHexagon::createHexagon(owner, this, centre, radius, brush, pen), makeDir, true);
+    initRoot(name, XHexagon::createHexagon(m_pOwnerWnd, this, centre, radius, brush, pen), makeDir,
+             true);
 }
 
-XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, bool makeDir)
+XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal radius,
+                           bool makeDir)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
 {
-    initRoot(name, XHexagon::createHexagon(owner, this, centre, radius), makeDir, true);
+    initRoot(name, XHexagon::createHexagon(m_pOwnerWnd, this, centre, radius), makeDir, true);
 }
 
 void XHexagonTree::initRoot(QString name, XHexagon* root, bool makeDir, bool numbered)

@@ -2,6 +2,7 @@
 #include "support/testenv.h"
 
 #include "cells/datarootpaths.h"
+#include "cells/nodeimages.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"

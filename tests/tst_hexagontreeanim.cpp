@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 
 #include "cells/datarootpaths.h"
+#include "cells/nodeimages.h"
 #include "window/widget.h"
 
 #include <QDir>

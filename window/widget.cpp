@@ -1,6 +1,7 @@
 #include "window/widget.h"
 
 #include "carousel/xthirdstatuswidget.h"
+#include "cells/nodeimages.h"
 #include "cells/pathhelpers.h"
 #include "cells/resourceimage.h"
 #include "cells/xhexagon.h"
@@ -28,11 +29,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidgetAction>
-
-QImage g_rootNodeImage;
-QImage g_hoverLightImage;
-QImage g_upPointImage;
-QImage g_downPointImage;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "cells/xcellhost.h"
 #include "window/lazychild.h"
 #include "window/xinitnode.h"
 #include "window/xnodefileinfo.h"
 
 #include <QClipboard>
-#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -35,15 +35,9 @@ namespace Ui {
 class Widget;
 }
 
-// Images every node draws, loaded once by the main window.
-extern QImage g_rootNodeImage;
-extern QImage g_hoverLightImage;
-extern QImage g_upPointImage;
-extern QImage g_downPointImage;
-
 // The program's one main window, laid over the desktop; every cell is painted
 // on it and every node asks it for repaints.
-class Widget : public QWidget
+class Widget : public QWidget, public XCellHost
 {
     Q_OBJECT
 
@@ -57,7 +51,8 @@ public:
 
     // Asks for rc to be repainted; callable from any thread. Emits sigUpdate
     // with rc; the requests of one event-loop turn are repainted together.
-    void postUpdate(QRect rc);
+    void postUpdate(QRect rc) override;
+    QReadWriteLock& cellLock() override { return m_rwLock; }
 
     // Construction, painting, closing and the host exchange (widget.cpp).
     QRect getDesktopRect();
