@@ -1,0 +1,222 @@
+#pragma once
+
+// The floor of loading config.json: the least work that ends with the cells
+// the program's load ends with. The text is parsed by the toolkit (a file
+// from outside is parsed by a checked parser, not by hand); every node
+// becomes a record with its stored key, which must be unique, and enters the
+// key maps; each cell is linked from its root along the stored neighbour
+// keys, every node going onto the place next to the node that names it; a
+// cell folder that is missing is made, and each member's stored file is
+// looked at once for its icon (one look-up per type). Last, as the load looks
+// for folders and files that no cell names, the config folder and each cell
+// folder are listed once, and a folder that no cell names becomes a cell.
+
+#include "iconfloor.h"
+#include "nodefloor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <array>
+#include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace fenrot::bench {
+
+struct FloorLoad
+{
+    std::vector<std::unique_ptr<FloorCell>> cells;
+    QSet<QString> keys;
+    QHash<QString, QString> realNames;
+    QHash<QString, QString> fullPaths;
+    int unnamed = 0; // folder entries that no cell or node names
+};
+
+// The entries of a folder, but for "." and "..", that names does not hold;
+// with folders, the names of those that are folders, sorted.
+inline int floorUnnamedEntries(const QString& folder, const QSet<QString>& names,
+                               QStringList* folders = nullptr)
+{
+    int unnamed = 0;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (name == QLatin1String(".") || name == QLatin1String("..") || names.contains(name)) {
+                continue;
+            }
+            ++unnamed;
+            if (folders && entry->d_type == DT_DIR) {
+                *folders << name;
+            }
+        }
+        ::closedir(dir);
+    }
+    if (folders) {
+        folders->sort();
+    }
+    return unnamed;
+}
+
+// The stored path as the load reads it: inside the data root unless it
+// holds a drive's colon.
+inline QString floorStoredPath(const QString& dataRoot, const QString& stored)
+{
+    return stored.contains(QLatin1Char(':')) ? stored : dataRoot + QLatin1Char('/') + stored;
+}
+
+// newCellsAt: where a cell made for a folder that no cell names stands.
+inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPointF newCellsAt,
+                          FloorIcons* icons, FloorLoad* out)
+{
+    // One pass over a node's members, each name told apart by its length
+    // and a letter; the stored file's path goes to *stored.
+    const auto record = [&](const QJsonObject& o, double opacity, QString sides[6],
+                            QString* stored) {
+        auto node = std::make_unique<FloorNode>();
+        node->opacity = opacity;
+        for (auto it = o.constBegin(), end = o.constEnd(); it != end; ++it) {
+            const QString name = it.key();
+            switch (name.size()) {
+            case 1:
+                if (name.at(0) == QLatin1Char('x')) {
+                    node->centre.setX(it.value().toDouble());
+                } else {
+                    node->centre.setY(it.value().toDouble());
+                }
+                break;
+            case 7:
+                node->key = it.value().toString();
+                break;
+            case 8:
+                if (name.at(0) == QLatin1Char('v')) {
+                    node->text = it.value().toString();
+                } else if (name.at(0) == QLatin1Char('f')) {
+                    node->fullPath = floorStoredPath(dataRoot, it.value().toString());
+                } else if (name.at(0) == QLatin1Char('r')) {
+                    node->realName = it.value().toString();
+                }
+                break;
+            case 13: {
+                const QJsonObject borders = it.value().toObject();
+                for (auto b = borders.constBegin(), bend = borders.constEnd(); b != bend; ++b) {
+                    // pLeftNode, pLeftTopNode, pLeftBottomNode, pRightNode, ...
+                    const QString side = b.key();
+                    const bool left = side.at(1) == QLatin1Char('L');
+                    const int at = left ? 5 : 6;
+                    const int slot = side.size() == (left ? 9 : 10) ? (left ? 0 : 3)
+                                     : side.at(at) == QLatin1Char('T') ? (left ? 1 : 2)
+                                                                       : (left ? 5 : 4);
+                    sides[slot] = b.value().toString();
+                }
+                break;
+            }
+            case 14:
+                *stored = it.value().toString();
+                break;
+            default:
+                break;
+            }
+        }
+        if (node->key.isEmpty() || out->keys.contains(node->key)) {
+            node->key = floorNewKey();
+        }
+        out->keys.insert(node->key);
+        out->realNames.insert(node->key, node->realName);
+        out->fullPaths.insert(node->key, node->fullPath);
+        return node;
+    };
+
+    const QJsonArray array = QJsonDocument::fromJson(text).array();
+    // The config folder holds the file itself and the cells' folders.
+    QSet<QString> cellNames{QStringLiteral("config.json"), QStringLiteral("recycleDir")};
+    std::vector<std::pair<QString, QSet<QString>>> folders;
+    for (const QJsonValue cellValue : array) {
+        const QJsonObject cellObject = cellValue.toObject();
+        const QJsonObject rootObject = cellObject.value(QLatin1String("rootNode")).toObject();
+        if (rootObject.isEmpty()) {
+            continue;
+        }
+        const QJsonArray members = cellObject.value(QLatin1String("treeMember")).toArray();
+        const double opacity = rootObject.value(QLatin1String("nodeopacity")).toDouble(1.0);
+        std::vector<std::unique_ptr<FloorNode>> made;
+        std::vector<std::array<QString, 6>> sides(size_t(members.size()) + 1);
+        QString stored;
+        made.push_back(record(rootObject, opacity, sides[0].data(), &stored));
+        const QString folder = made.front()->fullPath;
+        const QByteArray folderName = QFile::encodeName(folder);
+        struct stat st;
+        if (::stat(folderName.constData(), &st) != 0) {
+            ::mkdir(folderName.constData(), 0755);
+        }
+        cellNames.insert(made.front()->text);
+        QSet<QString> names;
+        QHash<QString, int> byKey;
+        byKey.reserve(members.size() + 1);
+        byKey.insert(made.front()->key, 0);
+        for (int i = 0; i < members.size(); ++i) {
+            stored.clear();
+            made.push_back(record(members.at(i).toObject(), opacity,
+                                  sides[size_t(i) + 1].data(), &stored));
+            if (!stored.isEmpty()) {
+                const QString path = floorStoredPath(dataRoot, stored);
+                if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+                    made.back()->icon = icons->ofFile(QFileInfo(path));
+                }
+            }
+            names.insert(made.back()->realName);
+            byKey.insert(made.back()->key, i + 1);
+        }
+        folders.emplace_back(folder, std::move(names));
+
+        // From the root, each node that a placed node names goes next to it.
+        std::vector<FloorNode*> nodes;
+        for (const auto& node : made) {
+            nodes.push_back(node.get());
+        }
+        auto cell = std::make_unique<FloorCell>(std::move(made.front()));
+        std::vector<int> stack{0};
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            for (int side = 1; side <= 6; ++side) {
+                const QString& key = sides[size_t(i)][size_t(side - 1)];
+                const int j = key.isEmpty() ? -1 : byKey.value(key, -1);
+                if (j > 0 && made[size_t(j)] &&
+                    cell->put(std::move(made[size_t(j)]),
+                              nodes[size_t(i)]->place + floorSideStep(side))) {
+                    stack.push_back(j);
+                }
+            }
+        }
+        cell->expanded = rootObject.value(QLatin1String("isExpand")).toBool(true);
+        cell->pinned = rootObject.value(QLatin1String("isLockmove")).toBool(false);
+        out->cells.push_back(std::move(cell));
+    }
+    QStringList unknownFolders;
+    out->unnamed +=
+        floorUnnamedEntries(dataRoot + QLatin1String("/config"), cellNames, &unknownFolders);
+    for (const QString& name : qAsConst(unknownFolders)) {
+        auto root = std::make_unique<FloorNode>();
+        root->key = floorNewKey();
+        root->text = name;
+        root->fullPath = dataRoot + QLatin1String("/config/") + name;
+        root->centre = newCellsAt;
+        out->keys.insert(root->key);
+        out->fullPaths.insert(root->key, root->fullPath);
+        folders.emplace_back(root->fullPath, QSet<QString>());
+        out->cells.push_back(std::make_unique<FloorCell>(std::move(root)));
+    }
+    for (const auto& folder : folders) {
+        out->unnamed += floorUnnamedEntries(folder.first, folder.second);
+    }
+}
+
+} // namespace fenrot::bench
