@@ -1,10 +1,14 @@
 // Start-up of a data root whose cell folder holds 2,000 files that no node
-// names (each is adopted: made a node and placed at the first free place
-// around the cell's root), against the floor of the same cell loaded with
-// those 2,000 files as stored members of config.json. Both roads end with the
-// same cell: the same files at the same places, each with the icon read from
-// its file. Measured in turns (adoption, floor, adoption, floor, ...); the
-// adoption should cost at most 2x the floor per member.
+// names: each is adopted, made a node and placed at the first free place
+// around the cell's root, with the icon read from its file. Its floor, in
+// turns with it (adoption, floor, adoption, floor, ...), is the least load
+// that ends with the same cell (loadfloor.h): the stored cell read and made,
+// the folder listed, and each file a record at its free place, linked to its
+// neighbours, with the icon of its type looked up once. The two cells are
+// compared: the same files at the same places, the same icons.
+// Goal: at most 1.5x the floor; above it the program's node objects, the
+// lock taken for each attach, the walk to the free place through the links
+// and a log line per file.
 
 #include "support/testenv.h"
 
@@ -18,6 +22,7 @@
 #include "window/xconfigdocument.h"
 
 #include "besttime.h"
+#include "loadfloor.h"
 #include "windowcells.h"
 
 #include <QDir>
@@ -46,53 +51,60 @@ void writeConfig(const QByteArray& text)
     }
 }
 
-// The cell "big" as config.json stores it, with or without its members; the
-// members stand in name order at the first free places, where adoption puts
-// them.
-QByteArray cellText(Widget* w, const QStringList& names, bool withMembers)
+// The cell "big" without members, as config.json stores it.
+QByteArray bareCellText(Widget* w)
 {
     dropCells(w);
     XHexagonTree* tree = w->createTree(QString(), QPoint(2000, 2000), false);
     tree->renameRootNode("big", false);
-    if (withMembers) {
-        for (const QString& name : names) {
-            XHexagon* node = XHexagon::createHexagon(w, nullptr, QPointF(0, 0), 37);
-            node->setText(name);
-            node->setFullPath(g_userFilePath + "/config/big/" + name);
-            setNodeRealName(node->getNodeKey(), name);
-            w->attachNode(tree->getRootNode(), node, kFiles);
-        }
-    }
     QReadLocker locker(&w->m_rwLock);
     return XConfigDocument::toJson(w->m_xHexagonTreeList);
 }
 
-// The cell's member file names in walk order, to tell that both roads built
-// the same cell.
-QStringList shape(Widget* w)
+// The nodes of the window's cells, or of the floor's: file name, place,
+// neighbours and the icon's size; and the first member's icon.
+QStringList shape(Widget* w, QImage* icon)
 {
     QStringList out;
     for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
         for (XHexagon* node : qAsConst(nodes)) {
-            out << node->getText() + QString(" %1,%2 %3")
-                                         .arg(node->getHeartpos().x())
-                                         .arg(node->getHeartpos().y())
-                                         .arg(node->getIcon().isNull());
+            QStringList neighbours;
+            for (int side = 1; side <= 6; ++side) {
+                const XHexagon* other = node->getBorderNode(side);
+                neighbours << (other ? other->getText() : QString());
+            }
+            const QList<QSize> sizes = node->getIcon().availableSizes();
+            out << fenrot::bench::floorNodeLine(node->getText(), node->getHeartpos(), neighbours) +
+                       QString(" icon %1").arg(sizes.isEmpty() ? 0 : sizes.first().width());
+            if (icon->isNull() && !sizes.isEmpty()) {
+                *icon = node->getIcon().pixmap(sizes.first()).toImage();
+            }
         }
     }
+    out.sort();
     return out;
 }
 
-double loadMs(Widget* w, const QByteArray& text, QStringList* result)
+QStringList shape(const fenrot::bench::FloorLoad& load, QImage* icon)
 {
-    writeConfig(text);
-    dropCells(w);
-    const double ms = bestMs(1, [w] { w->initConfig(); });
-    *result = shape(w);
-    dropCells(w);
-    return ms;
+    QStringList out;
+    for (const auto& cell : load.cells) {
+        for (const auto& node : cell->nodes()) {
+            QStringList neighbours;
+            for (const fenrot::bench::FloorNode* other : node->links) {
+                neighbours << (other ? other->text : QString());
+            }
+            out << fenrot::bench::floorNodeLine(node->text, node->centre, neighbours) +
+                       QString(" icon %1").arg(node->icon.width());
+            if (icon->isNull() && !node->icon.isNull()) {
+                *icon = node->icon.toImage();
+            }
+        }
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -119,31 +131,58 @@ int main(int argc, char** argv)
         }
         names << name;
     }
-    const QByteArray stored = cellText(&window, names, true);
-    const QByteArray bare = cellText(&window, names, false);
+    const QByteArray bare = bareCellText(&window);
     dropCells(&window);
+    writeConfig(bare);
+    const QRect screen = window.getPrimaryScreenLocalRect();
+    const QPointF newCellsAt(screen.left() + (screen.right() - screen.left() + 1) / 2,
+                             screen.top() + 100);
 
     double adoption = 1e18;
     double floor = 1e18;
     QStringList adopted;
-    QStringList loaded;
+    QStringList made;
+    QImage adoptedIcon;
+    QImage madeIcon;
+    fenrot::bench::FloorIcons icons;
     for (int round = 0; round < kRounds; ++round) {
-        adoption = std::min(adoption, loadMs(&window, bare, &adopted));
-        floor = std::min(floor, loadMs(&window, stored, &loaded));
+        dropCells(&window);
+        adoption = std::min(adoption, bestMs(1, [&window] { window.initConfig(); }));
+        if (round == 0) {
+            adopted = shape(&window, &adoptedIcon);
+        }
+        dropCells(&window);
+        fenrot::bench::FloorLoad load;
+        floor = std::min(floor, bestMs(1, [&] {
+                             QFile in(configPath());
+                             if (in.open(QIODevice::ReadOnly)) {
+                                 fenrot::bench::floorLoadText(in.readAll(), g_userFilePath,
+                                                              newCellsAt, &icons, &load);
+                             }
+                         }));
+        if (round == 0) {
+            made = shape(load, &madeIcon);
+        }
     }
-    if (adopted != loaded || adopted.size() != kFiles + 1) {
-        std::fprintf(stderr, "the two roads built different cells (%d and %d nodes)\n",
-                     int(adopted.size()), int(loaded.size()));
+    dropCells(&window);
+    if (adopted != made || adopted.size() != kFiles + 1 || adoptedIcon != madeIcon ||
+        adoptedIcon.isNull()) {
+        std::fprintf(stderr,
+                     "the floor made another cell than the adoption (%d and %d nodes, icons %s)\n",
+                     int(adopted.size()), int(made.size()),
+                     adoptedIcon == madeIcon ? "the same" : "differ");
         return 1;
     }
     std::printf("bench_adoption: start-up of one cell whose folder holds %d files "
-                "(floor: the same files loaded as stored members of config.json)\n",
+                "(floor: the least load that ends with the same cell, in turns)\n",
                 kFiles);
     std::printf("  %-22s %9s %14s\n", "", "ms", "us per member");
     std::printf("  %-22s %9.2f %14.2f\n", "adopted from folder", adoption,
                 adoption * 1000 / kFiles);
-    std::printf("  %-22s %9.2f %14.2f\n", "stored members (floor)", floor, floor * 1000 / kFiles);
-    std::printf("  ratio %.2f (at most 2 expected)\n", adoption / floor);
+    std::printf("  %-22s %9.2f %14.2f\n", "floor", floor, floor * 1000 / kFiles);
+    std::printf("  ratio %.2f (goal <= 1.5: above the floor the node objects, the locked "
+                "attaches, the walk to each free place, a log line a file)\n",
+                adoption / floor);
     XNodeFileManager::releaseInstance();
     return 0;
 }

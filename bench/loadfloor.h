@@ -9,7 +9,8 @@
 // cell folder that is missing is made, and each member's stored file is
 // looked at once for its icon (one look-up per type). Last, as the load looks
 // for folders and files that no cell names, the config folder and each cell
-// folder are listed once, and a folder that no cell names becomes a cell.
+// folder are listed once: a folder that no cell names becomes a cell, a file
+// in a cell's folder that no node names a member at its first free place.
 
 #include "iconfloor.h"
 #include "nodefloor.h"
@@ -37,28 +38,28 @@ struct FloorLoad
     QSet<QString> keys;
     QHash<QString, QString> realNames;
     QHash<QString, QString> fullPaths;
-    int unnamed = 0; // folder entries that no cell or node names
 };
 
-// The entries of a folder, but for "." and "..", that names does not hold;
-// with folders, the names of those that are folders, sorted.
-inline int floorUnnamedEntries(const QString& folder, const QSet<QString>& names,
-                               QStringList* folders = nullptr)
+// The entries of a folder, but for "." and "..", that names does not hold,
+// sorted by name; those that are folders also go to folders.
+inline QStringList floorUnnamedEntries(const QString& folder, const QSet<QString>& names,
+                                       QStringList* folders = nullptr)
 {
-    int unnamed = 0;
+    QStringList unnamed;
     if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
         while (const dirent* entry = ::readdir(dir)) {
             const QString name = QFile::decodeName(entry->d_name);
             if (name == QLatin1String(".") || name == QLatin1String("..") || names.contains(name)) {
                 continue;
             }
-            ++unnamed;
+            unnamed << name;
             if (folders && entry->d_type == DT_DIR) {
                 *folders << name;
             }
         }
         ::closedir(dir);
     }
+    unnamed.sort();
     if (folders) {
         folders->sort();
     }
@@ -137,7 +138,7 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
     const QJsonArray array = QJsonDocument::fromJson(text).array();
     // The config folder holds the file itself and the cells' folders.
     QSet<QString> cellNames{QStringLiteral("config.json"), QStringLiteral("recycleDir")};
-    std::vector<std::pair<QString, QSet<QString>>> folders;
+    std::vector<std::pair<FloorCell*, QSet<QString>>> folders;
     for (const QJsonValue cellValue : array) {
         const QJsonObject cellObject = cellValue.toObject();
         const QJsonObject rootObject = cellObject.value(QLatin1String("rootNode")).toObject();
@@ -174,7 +175,6 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
             names.insert(made.back()->realName);
             byKey.insert(made.back()->key, i + 1);
         }
-        folders.emplace_back(folder, std::move(names));
 
         // From the root, each node that a placed node names goes next to it.
         std::vector<FloorNode*> nodes;
@@ -198,11 +198,11 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
         }
         cell->expanded = rootObject.value(QLatin1String("isExpand")).toBool(true);
         cell->pinned = rootObject.value(QLatin1String("isLockmove")).toBool(false);
+        folders.emplace_back(cell.get(), std::move(names));
         out->cells.push_back(std::move(cell));
     }
     QStringList unknownFolders;
-    out->unnamed +=
-        floorUnnamedEntries(dataRoot + QLatin1String("/config"), cellNames, &unknownFolders);
+    floorUnnamedEntries(dataRoot + QLatin1String("/config"), cellNames, &unknownFolders);
     for (const QString& name : qAsConst(unknownFolders)) {
         auto root = std::make_unique<FloorNode>();
         root->key = floorNewKey();
@@ -211,11 +211,27 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
         root->centre = newCellsAt;
         out->keys.insert(root->key);
         out->fullPaths.insert(root->key, root->fullPath);
-        folders.emplace_back(root->fullPath, QSet<QString>());
         out->cells.push_back(std::make_unique<FloorCell>(std::move(root)));
+        folders.emplace_back(out->cells.back().get(), QSet<QString>());
     }
+    // What lies in a cell's folder and no node names becomes a member at the
+    // cell's first free place, in name order.
     for (const auto& folder : folders) {
-        out->unnamed += floorUnnamedEntries(folder.first, folder.second);
+        FloorCell* cell = folder.first;
+        const QString prefix = cell->root()->fullPath + QLatin1Char('/');
+        for (const QString& name : floorUnnamedEntries(prefix, folder.second)) {
+            auto node = std::make_unique<FloorNode>();
+            node->key = floorNewKey();
+            node->text = name;
+            node->realName = name;
+            node->fullPath = prefix + name;
+            node->opacity = cell->root()->opacity;
+            node->icon = icons->ofFile(QFileInfo(node->fullPath));
+            out->keys.insert(node->key);
+            out->realNames.insert(node->key, name);
+            out->fullPaths.insert(node->key, node->fullPath);
+            cell->put(std::move(node), cell->firstFreePlace());
+        }
     }
 }
 
