@@ -93,6 +93,25 @@ public:
         return true;
     }
 
+    // Takes every member out, the last placed first, each unlinked from its
+    // neighbours and handed to gone before it is deleted.
+    template <typename Gone> void removeMembers(Gone gone)
+    {
+        while (m_nodes.size() > 1) {
+            std::unique_ptr<FloorNode> node = std::move(m_nodes.back());
+            m_nodes.pop_back();
+            for (int side = 0; side < 6; ++side) {
+                if (FloorNode* other = node->links[side]) {
+                    other->links[(side + 3) % 6] = nullptr;
+                }
+            }
+            m_at.remove(key(node->place));
+            gone(*node);
+        }
+        m_ring = 1;
+        m_step = 0;
+    }
+
     // The first free place of the rings around the root, as a dropped file
     // takes it: ring after ring outward, each from its left corner up-right,
     // right, down-right, down-left, left and up-left back. Nodes are only
