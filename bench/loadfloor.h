@@ -38,6 +38,7 @@ struct FloorLoad
     QSet<QString> keys;
     QHash<QString, QString> realNames;
     QHash<QString, QString> fullPaths;
+    int made = 0; // nodes made, placed or not
 };
 
 // The entries of a folder, but for "." and "..", that names does not hold,
@@ -81,6 +82,7 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
     // and a letter; the stored file's path goes to *stored.
     const auto record = [&](const QJsonObject& o, double opacity, QString sides[6],
                             QString* stored) {
+        ++out->made;
         auto node = std::make_unique<FloorNode>();
         node->opacity = opacity;
         for (auto it = o.constBegin(), end = o.constEnd(); it != end; ++it) {
@@ -204,6 +206,7 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
     QStringList unknownFolders;
     floorUnnamedEntries(dataRoot + QLatin1String("/config"), cellNames, &unknownFolders);
     for (const QString& name : qAsConst(unknownFolders)) {
+        ++out->made;
         auto root = std::make_unique<FloorNode>();
         root->key = floorNewKey();
         root->text = name;
@@ -220,6 +223,7 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
         FloorCell* cell = folder.first;
         const QString prefix = cell->root()->fullPath + QLatin1Char('/');
         for (const QString& name : floorUnnamedEntries(prefix, folder.second)) {
+            ++out->made;
             auto node = std::make_unique<FloorNode>();
             node->key = floorNewKey();
             node->text = name;
