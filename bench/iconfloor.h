@@ -51,16 +51,10 @@ inline bool floorLowerHalfFilled(const QImage& image)
     return false;
 }
 
-inline QPixmap floorBigIcon(const QMimeType& type)
+// The large image of an icon: at 256 when the icon has that size and the
+// lower half shows more than black and white, else at 48.
+inline QPixmap floorBigImage(const QIcon& icon)
 {
-    QIcon icon;
-    for (const QString& name :
-         {type.iconName(), type.genericIconName(), QStringLiteral("application-octet-stream")}) {
-        icon = QIcon::fromTheme(name);
-        if (!icon.isNull()) {
-            break;
-        }
-    }
     if (icon.isNull()) {
         return QPixmap();
     }
@@ -85,6 +79,18 @@ inline QPixmap floorBigIcon(const QMimeType& type)
     painter.drawPixmap((48 - scaled.width()) / 2, (48 - scaled.height()) / 2, scaled);
     painter.end();
     return QPixmap::fromImage(canvas);
+}
+
+inline QPixmap floorBigIcon(const QMimeType& type)
+{
+    for (const QString& name :
+         {type.iconName(), type.genericIconName(), QStringLiteral("application-octet-stream")}) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull()) {
+            return floorBigImage(icon);
+        }
+    }
+    return QPixmap();
 }
 
 // The large icons of files, one look-up per type: a file whose suffix names
