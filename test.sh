@@ -33,3 +33,7 @@ LSAN_OPTIONS="suppressions=$FENROT_ROOT/tests/fuzz/lsan.supp" "$FUZZ_DIR/bin/fuz
 
 # The drop, release and pointer roads under ThreadSanitizer (tools/tsan.sh).
 "$FENROT_ROOT/tools/tsan.sh"
+
+# The suites that create and delete nodes under AddressSanitizer and
+# UndefinedBehaviorSanitizer (tools/asan.sh).
+"$FENROT_ROOT/tools/asan.sh"

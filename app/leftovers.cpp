@@ -1,19 +1,33 @@
 #include "app/leftovers.h"
 
 #include "app/appglobals.h"
+#include "cells/pathhelpers.h"
+#include "engine/xmovejournal.h"
 #include "log/xlogmanager.h"
-#include "platform/entrynames.h"
+#include "platform/pathaccess.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
 
 // The names the move and the save give their temporaries.
 const QRegularExpression kPartialCopy(QStringLiteral("^\\.fenrot-move-[0-9a-f]{1,8}$"));
-const QRegularExpression kSaveTemporary(QStringLiteral("^config\\.json\\.[A-Za-z0-9]{6}$"));
+const QRegularExpression
+    kSaveTemporary(QStringLiteral("^\\.config\\.json\\.fenrot-save-[0-9a-f]{8}$"));
+
+QMutex g_keptMutex;
+QSet<QString> g_keptCopies;
+
+QString configFolder()
+{
+    return QDir::cleanPath(g_userFilePath + "/" + g_configDirName);
+}
 
 bool removeEntry(const QFileInfo& entry)
 {
@@ -23,48 +37,84 @@ bool removeEntry(const QFileInfo& entry)
     return QFile::remove(entry.filePath());
 }
 
-// prefix: the pattern's fixed start, tested first: a cell folder holds
-// thousands of names and hardly ever one of these.
-void removeMatching(const QString& folder, const QRegularExpression& pattern, QLatin1String prefix,
-                    const QString& what, QStringList* removed)
+// A move's copy grows in the folder the item moves into: a cell folder, the
+// desktop or a folder on it (a drop's file going back where it came from).
+bool isCopyPlace(const QString& folder)
 {
-    const QDir dir(folder);
-    for (const QString& name : platformEntryNames(folder)) {
-        if (!name.startsWith(prefix) || !pattern.match(name).hasMatch()) {
-            continue;
-        }
-        const QFileInfo entry(dir.filePath(name));
-        if (removeEntry(entry)) {
-            writeLog("removed " + what + ": " + entry.filePath(), LogLevel_Warning);
-            removed->append(entry.filePath());
-        } else {
-            writeLog("could not remove " + what + ": " + entry.filePath(), LogLevel_Warning);
+    if (isPathWithin(folder, configFolder(), Qt::CaseSensitive)) {
+        return true;
+    }
+    for (const QString& desktop :
+         QStandardPaths::standardLocations(QStandardPaths::DesktopLocation)) {
+        if (isPathWithin(folder, desktop, Qt::CaseSensitive)) {
+            return true;
         }
     }
+    return false;
+}
+
+// Whether the temporary of the record may be removed: it is what the record
+// says it is. Logs why not.
+bool isOurs(const XMoveJournal::Record& record, const QFileInfo& entry)
+{
+    // A recorded path is outside input: ".." in it leads wherever it leads.
+    const QString folder = QDir::cleanPath(getDirOfPath(record.to));
+    if (record.kind == XMoveJournal::Kind_Save) {
+        return kSaveTemporary.match(entry.fileName()).hasMatch() && !entry.isSymLink() &&
+               entry.isFile() && folder == configFolder();
+    }
+    if (!kPartialCopy.match(entry.fileName()).hasMatch() || !isCopyPlace(folder)) {
+        return false;
+    }
+    if (platformEntryIdentity(record.from) != record.identity) {
+        writeLog("kept the copy of a move that did not finish, its source is no longer there as "
+                 "it was: " +
+                     record.to + " (source " + record.from + ")",
+                 LogLevel_Warning);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-bool isPartialCopyName(const QString& name)
+bool isLeftPartialCopy(const QString& path)
 {
-    return kPartialCopy.match(name).hasMatch();
+    QMutexLocker locker(&g_keptMutex);
+    return g_keptCopies.contains(collapseSlashes(path));
 }
 
 QStringList removeLeftovers()
 {
     QStringList removed;
-    const QString config = g_userFilePath + "/" + g_configDirName;
-    removeMatching(config, kSaveTemporary, QLatin1String("config.json."),
-                   QStringLiteral("the temporary of a save that did not finish"), &removed);
-    QStringList folders =
-        QDir(config).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-    for (QString& folder : folders) {
-        folder = config + "/" + folder;
-    }
-    folders << QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    for (const QString& folder : qAsConst(folders)) {
-        removeMatching(folder, kPartialCopy, QLatin1String(".fenrot-move-"),
-                       QStringLiteral("the partial copy of a move that did not finish"), &removed);
+    for (const XMoveJournal::Record& record : XMoveJournal::takeLeftRecords()) {
+        if (record.kind == XMoveJournal::Kind_Move) {
+            continue;
+        }
+        const QFileInfo entry(record.to);
+        if (!entry.exists() && !entry.isSymLink()) {
+            continue;
+        }
+        const QString what = record.kind == XMoveJournal::Kind_Save
+                                 ? QStringLiteral("the temporary of a save that did not finish")
+                                 : QStringLiteral("the partial copy of a move that did not finish");
+        if (!isOurs(record, entry)) {
+            writeLog("left alone what the journal names as " + what + ": " + record.to,
+                     LogLevel_Warning);
+            continue;
+        }
+        if (removeEntry(entry)) {
+            writeLog("removed " + what + ": " + record.to, LogLevel_Warning);
+            removed.append(record.to);
+            continue;
+        }
+        writeLog("could not remove " + what + ": " + record.to, LogLevel_Warning);
+        // Asked about again at the next start.
+        XMoveJournal::keepTemporary(record.number);
+        if (record.kind == XMoveJournal::Kind_Copy) {
+            QMutexLocker locker(&g_keptMutex);
+            g_keptCopies.insert(collapseSlashes(record.to));
+        }
     }
     return removed;
 }

@@ -8,13 +8,13 @@
 #include "app/stylesheet.h"
 #include "log/xlogmanager.h"
 #include "platform/crashhandler.h"
+#include "platform/filenamecodec.h"
 #include "platform/fontsubstitution.h"
 #include "platform/glintegration.h"
 #include "platform/platformsessionwatcher.h"
 #include "window/widget.h"
 
 #include <QApplication>
-#include <QTextCodec>
 
 #include <memory>
 
@@ -24,6 +24,9 @@ int main(int argc, char** argv)
     platformSkipGlIntegration();
     // Destroyed last: every return below detaches the segment first.
     QApplication app(argc, argv);
+    // Before the first path is read: every name the file system holds must
+    // come back to the same file.
+    platformUseFileNameCodec();
     platformSettleGlIntegration();
     const QStringList arguments = QCoreApplication::arguments();
     installFontSubstitutions();
@@ -38,7 +41,6 @@ int main(int argc, char** argv)
     instance.fillSegment();
     removeLeftovers();
 
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     platformInstallCrashHandler();
     applyStyleSheet(":/qss/app.qss");
 

@@ -18,7 +18,14 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::claim()
 {
-    if (!m_mutex.create(QStringLiteral("TavnQXAppMgr")) || !m_mutex.alreadyExists()) {
+    if (!m_mutex.create(QStringLiteral("TavnQXAppMgr"))) {
+        // Without the name nothing keeps a second copy from moving the same
+        // files and writing the same config.json.
+        writeLog("MyLog SingleInstance::claim the name cannot be taken, this start ends",
+                 LogLevel_Critical);
+        return false;
+    }
+    if (!m_mutex.alreadyExists()) {
         return true;
     }
     writeLog("tavnQX process already exists!", LogLevel_Warning);

@@ -19,7 +19,7 @@ public:
 
     // Takes the name. False when another instance holds it: that is logged,
     // the name is let go and the user's "进程已存在!" box has been shown and
-    // closed. A name that cannot be opened at all does not stop the program.
+    // closed. False too, logged, when the name cannot be opened at all.
     bool claim();
     // First instance: creates the six-byte segment and writes "abcdef".
     bool fillSegment();

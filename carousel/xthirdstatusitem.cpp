@@ -4,6 +4,7 @@
 #include "carousel/formatfilesize.h"
 #include "carousel/xitemscaleanimation.h"
 #include "carousel/xthirdstatusview.h"
+#include "engine/xshfileops.h"
 #include "log/xlogmanager.h"
 #include "platform/filesize.h"
 #include "platform/shellopen.h"
@@ -380,17 +381,16 @@ void XThirdStatusItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 
 void XThirdStatusItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {
-    int status = -1;
+    // The layer closes on this double click and deletes its cards: the
+    // opener's report, which comes later, keeps nothing of the card.
     if (QFileInfo(m_strPath).isDir()) {
-        if (!shellOpen(m_strPath + "/", &status)) {
-            writeLog("double click failed:" + m_strPath, LogLevel_Warning);
-        }
+        const QString path = m_strPath;
+        shellOpen(path + "/", [path](bool opened, int) {
+            if (!opened) {
+                writeLog("double click failed:" + path, LogLevel_Warning);
+            }
+        });
         return;
     }
-    if (shellOpen(m_strPath, &status)) {
-        writeLog("MyLog double click success:" + m_strPath, LogLevel_Normal);
-    } else {
-        writeLog("MyLog double click failed:" + m_strPath + ":lastError:" + QString::number(status),
-                 LogLevel_Fatal);
-    }
+    openDoubleClickedFile(m_strPath);
 }

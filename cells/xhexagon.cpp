@@ -35,11 +35,6 @@ XGradientStyle innerStyle()
     return XGradientStyle(QColor(0, 0, 0, 0), QColor(0, 0, 0, 153), 0, 0, 0, 1, 0);
 }
 
-QString normalisedPath(QString path)
-{
-    return collapseSlashes(path.replace(QLatin1Char('\\'), QLatin1Char('/')));
-}
-
 // The data root in the forms the stored paths are compared with, worked out
 // again only when the data root changes: every save asks for it twice a node.
 // One per thread, as the worker and the GUI thread both build saves.
@@ -58,7 +53,7 @@ const DataRootForms& dataRootForms()
     thread_local bool made = false;
     if (!made || forms.raw != g_userFilePath) {
         forms.raw = g_userFilePath;
-        forms.root = normalisedPath(g_userFilePath);
+        forms.root = collapseSlashes(g_userFilePath);
         forms.normalisedSize = forms.root.size();
         if (forms.root.size() > 1 && forms.root.endsWith(QLatin1Char('/'))) {
             forms.root.chop(1);
@@ -76,7 +71,8 @@ const DataRootForms& dataRootForms()
 // the size of the path normalised.
 QString pathRelativeToDataRoot(QString path, int* normalisedSize = nullptr)
 {
-    path = normalisedPath(path);
+    // A backslash is a character of a name here, never a separator.
+    path = collapseSlashes(path);
     if (normalisedSize) {
         *normalisedSize = path.size();
     }

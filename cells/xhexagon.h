@@ -258,6 +258,8 @@ public:
     bool switchContents(XHexagon* other);
     XHexagon* getCloneSrc() const { return m_pCloneSrc; }
     bool isClone() const { return m_pCloneSrc != nullptr; }
+    // The source is being deleted: the copy stands for nothing any more.
+    void clearCloneSrc() { m_pCloneSrc = nullptr; }
 
     // Painting.
     void draw(QPainter* painter);

@@ -2,6 +2,7 @@
 
 #include "cells/pathhelpers.h"
 #include "log/xlogmanager.h"
+#include "platform/entrynames.h"
 
 #include <QFileInfo>
 
@@ -34,6 +35,7 @@ bool XFileSystemWatcher::setWatchFile(const QString& path)
         return false;
     }
     m_strWatchFile = path;
+    m_watchFileId = platformFileId(path);
     if (watched != path) {
         m_strWatchDir = watched;
     }
@@ -47,6 +49,7 @@ void XFileSystemWatcher::clearWatchFile()
     }
     m_strWatchFile.clear();
     m_strWatchDir.clear();
+    m_watchFileId = PlatformFileId();
 }
 
 void XFileSystemWatcher::xFileChanged(const QString& path)
@@ -54,7 +57,7 @@ void XFileSystemWatcher::xFileChanged(const QString& path)
     if (!m_strWatchDir.isEmpty()) {
         // Something changed in the folder that holds the watched folder.
         if (path == m_strWatchDir && !somethingAt(m_strWatchFile)) {
-            emit sigFileChanged(m_strWatchFile);
+            watchFileGone();
         }
         return;
     }
@@ -70,9 +73,28 @@ void XFileSystemWatcher::xFileChanged(const QString& path)
     // file was replaced (saved through a new file renamed over it). Watch the
     // new one; only when that fails, too, is the path really gone.
     if (somethingAt(path) && addPath(path)) {
+        m_watchFileId = platformFileId(path);
         writeLog("MyLog XFileSystemWatcher::xFileChanged replaced, watched again: " + path,
                  LogLevel_Normal);
         return;
     }
-    emit sigFileChanged(path);
+    watchFileGone();
+}
+
+void XFileSystemWatcher::watchFileGone()
+{
+    const QString from = m_strWatchFile;
+    const QString folder = getDirOfPath(from);
+    if (!m_watchFileId.isNull() && !folder.isEmpty()) {
+        for (const QString& name : platformEntryNames(folder)) {
+            const QString to = folder + name;
+            if (platformFileId(to) == m_watchFileId) {
+                // Followed: the file is still there, under its new name.
+                setWatchFile(to);
+                emit sigFileRenamed(from, to);
+                return;
+            }
+        }
+    }
+    emit sigFileChanged(from);
 }

@@ -2,15 +2,17 @@
 
 #include "app/appglobals.h"
 #include "cells/xhexagon.h"
+#include "engine/xmovejournal.h"
 #include "engine/xthreadengine.h"
 #include "log/xlogmanager.h"
+#include "platform/filereplace.h"
 #include "platform/regularfile.h"
 #include "window/widget.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -69,6 +71,12 @@ XFileThreadItem::XFileThreadItem(Widget* parentWnd, int oType)
     : QObject(nullptr), parentWnd(parentWnd), oType(parentWnd ? oType : OType_None),
       m_pTextRequest(std::make_shared<TextRequest>())
 {
+    // Made on the GUI thread when the save is asked for: every move of that
+    // thread is over by then and has changed the cells, and a worker's move
+    // in hand is over before this job runs.
+    if (this->oType == OType_SaveConfigJson) {
+        journalMark = XMoveJournal::mark();
+    }
 }
 
 void XFileThreadItem::answerWindowText(const QByteArray& text)
@@ -163,17 +171,14 @@ void XFileThreadItem::saveConfigJson()
     if (text.isEmpty()) {
         return;
     }
-    writeConfigFile(text);
+    if (writeConfigFile(text)) {
+        XMoveJournal::savedUpTo(journalMark);
+    }
 }
 
 bool XFileThreadItem::writeConfigFile(const QByteArray& text)
 {
     const QString path = g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
-    // The text goes to a temporary file beside config.json, which is synced
-    // and then renamed over it: a process that dies mid-write leaves the
-    // previous file whole instead of a truncated one. Unbuffered, so that the
-    // one write reports every byte the file system did not take (a full disk
-    // takes part of it and refuses the rest).
     // The save writes through a link to a regular file; a link to anything
     // else (a device, nothing) is replaced itself, so nothing outside the
     // config folder is written.
@@ -183,26 +188,38 @@ bool XFileThreadItem::writeConfigFile(const QByteArray& text)
                  LogLevel_Warning);
         QFile::remove(path);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        writeLog("saveConfigJson open failed!:" + path + ":" + file.errorString(),
-                 LogLevel_Critical);
-        return false;
-    }
+    // The text goes to a temporary file beside config.json, which is synced
+    // and then renamed over it: a process that dies mid-write leaves the
+    // previous file whole instead of a truncated one. The temporary is
+    // journaled first, so that the next start knows it for what it is.
+    const QString target = platformReplaceTarget(path);
+    const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = target.mid(folder.size());
+    QString temporary;
+    do {
+        temporary = folder + "." + name + ".fenrot-save-" +
+                    QString::number(QRandomGenerator::global()->generate() | 0x10000000u, 16);
+    } while (QFileInfo(temporary).exists() || QFileInfo(temporary).isSymLink());
+    const quint64 record =
+        XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, temporary, QString());
+
     const QByteArray bytes = withCrLf(text);
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        writeLog("saveConfigJson write failed, config.json left as it was!:" + path + ": " +
-                     QString::number(qMax<qint64>(written, 0)) + " of " +
-                     QString::number(bytes.size()) + " bytes written: " + reason,
-                 LogLevel_Critical);
+    qint64 written = 0;
+    QString reason;
+    bool temporaryLeft = false;
+    const FileReplaceResult result =
+        platformReplaceFile(target, temporary, bytes, &written, &reason, &temporaryLeft);
+    if (!temporaryLeft) {
+        XMoveJournal::temporaryGone(record);
+    }
+    if (result == FileReplace_NotCreated) {
+        writeLog("saveConfigJson open failed!:" + path + ":" + reason, LogLevel_Critical);
         return false;
     }
-    if (!file.commit()) {
-        writeLog("saveConfigJson write failed, config.json left as it was!:" + path + ":" +
-                     file.errorString(),
+    if (result != FileReplace_Done) {
+        writeLog("saveConfigJson write failed, config.json left as it was!:" + path + ": " +
+                     QString::number(written) + " of " + QString::number(bytes.size()) +
+                     " bytes written: " + reason,
                  LogLevel_Critical);
         return false;
     }

@@ -53,6 +53,9 @@ public:
     int oType;
     XHexagon* hitNode = nullptr;
     QByteArray configJson;
+    // A save: the moves journaled before it was queued (XMoveJournal::mark),
+    // all of which its text holds.
+    quint64 journalMark = 0;
 
 private:
     struct TextRequest;

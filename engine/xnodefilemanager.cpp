@@ -37,7 +37,8 @@ QString appendLine(int type)
 
 // A save of the same window that waits in the queue has written nothing yet:
 // the newer one takes its place there, so a burst of changes writes the file
-// once, with the newest cells, and no other job moves. The caller holds
+// once (in a long burst once every kSaveLagMs), with the newest cells, and no
+// other job moves. The caller holds
 // g_fileThreadMutex. Returns whether item took a queued save's place.
 bool replaceQueuedSave(XFileThreadItem* item)
 {
@@ -58,10 +59,16 @@ bool replaceQueuedSave(XFileThreadItem* item)
     return false;
 }
 
+// How far config.json may fall behind the jobs of a burst: a save waiting
+// behind them is taken first once the last save, or the burst's start, is
+// this long ago.
+const qint64 kSaveLagMs = 500;
+
 } // namespace
 
 XNodeFileManager::XNodeFileManager(QObject* parent) : QObject(parent)
 {
+    m_sinceSave.start();
     const QString dir = g_userFilePath + "/" + g_configDirName + "/";
     if (!QDir(dir).exists() && !QDir().mkdir(dir)) {
         writeLog("node config dir make error!", LogLevel_Normal);
@@ -171,13 +178,43 @@ void XNodeFileManager::settleWindowSaves(const Widget* window,
     }
 }
 
+int XNodeFileManager::nextJobIndex() const
+{
+    // A burst's one save waits at its end, but not for ever: a process killed
+    // amid a long burst must leave a file that lacks only its last moment.
+    // The save takes the cells as they are when it runs, so written early it
+    // holds everything done so far; the burst then goes on.
+    if (g_fileThreadItemList.size() < 2 || m_sinceSave.elapsed() < kSaveLagMs) {
+        return 0;
+    }
+    // From the back: a save waits behind the jobs that asked for it.
+    for (int i = g_fileThreadItemList.size() - 1; i > 0; --i) {
+        if (g_fileThreadItemList.at(i)->oType == OType_SaveConfigJson) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 XFileThreadItem* XNodeFileManager::popFrontThreadItem()
 {
     QMutexLocker locker(&g_fileThreadMutex);
     if (g_fileThreadItemList.isEmpty()) {
+        m_bFoundQueueEmpty = true;
         return nullptr;
     }
-    XFileThreadItem* item = g_fileThreadItemList.takeFirst();
+    if (m_bFoundQueueEmpty) {
+        // A burst begins: its changes are what the next save is due for.
+        m_bFoundQueueEmpty = false;
+        m_sinceSave.restart();
+    }
+    const int index = nextJobIndex();
+    if (index > 0) {
+        writeLog("MyLog XNodeFileManager::popFrontThreadItem: config.json is due, saved ahead of " +
+                     QString::number(index) + " queued jobs",
+                 LogLevel_Normal);
+    }
+    XFileThreadItem* item = g_fileThreadItemList.takeAt(index);
     m_pItemInHand = item;
     writeLog("MyLog XNodeFileManager::popFrontThreadItem :" + QString::number(item->oType),
              LogLevel_Normal);
@@ -190,6 +227,9 @@ void XNodeFileManager::deleteThreadItem(XFileThreadItem* item)
     if (m_pItemInHand == item) {
         m_pItemInHand = nullptr;
     }
+    if (item && item->oType == OType_SaveConfigJson) {
+        m_sinceSave.restart();
+    }
     delete item;
 }
 
@@ -200,7 +240,9 @@ bool XNodeFileManager::nextIsDropOnto(const XHexagon* node)
         g_nodeFileManager->m_pThreadEngine->isStopRequested() || g_fileThreadItemList.isEmpty()) {
         return false;
     }
-    const XFileThreadItem* next = g_fileThreadItemList.first();
+    // A save that is due comes first: it ends the burst, and finds the cell
+    // laid out.
+    const XFileThreadItem* next = g_fileThreadItemList.at(g_nodeFileManager->nextJobIndex());
     return next->oType == OType_DropAddNode && next->hitNode == node && next->parentWnd;
 }
 

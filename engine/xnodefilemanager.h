@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -51,7 +52,14 @@ private:
     explicit XNodeFileManager(QObject* parent);
     ~XNodeFileManager() override;
 
+    // Where in the queue the worker's next job is. g_fileThreadMutex held.
+    int nextJobIndex() const;
+
     XThreadEngine* m_pThreadEngine = nullptr;
+    // Since the last save job ended or the worker found work after none;
+    // both under g_fileThreadMutex.
+    QElapsedTimer m_sinceSave;
+    bool m_bFoundQueueEmpty = true;
     // The job the worker has taken off the queue and not yet deleted; written
     // under g_fileThreadMutex.
     XFileThreadItem* m_pItemInHand = nullptr;

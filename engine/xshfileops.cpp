@@ -1,7 +1,9 @@
 #include "engine/xshfileops.h"
 
+#include "engine/xmovejournal.h"
 #include "log/xlogmanager.h"
 #include "platform/fileops.h"
+#include "platform/shellopen.h"
 #include "platform/trash.h"
 
 namespace {
@@ -17,11 +19,20 @@ bool reported(const FileOpStatus& status, const char* text)
     return false;
 }
 
+// The hidden copy of a move across file systems is journaled, so that a start
+// after a kill knows it for a partial copy and nothing else.
+quint64 copyBegan(const QString& copyPath, const QString& source)
+{
+    return XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, copyPath, source);
+}
+
+const PartialCopyObserver kCopyJournal{&copyBegan, &XMoveJournal::temporaryGone};
+
 } // namespace
 
 bool XSHMoveFileW(const QString& to, const QString& from)
 {
-    return reported(platformMoveInto(to, from), "XSHMoveFileW ret:");
+    return reported(platformMoveInto(to, from, &kCopyJournal), "XSHMoveFileW ret:");
 }
 
 bool XSHRenameFileW(const QString& to, const QString& from)
@@ -32,4 +43,17 @@ bool XSHRenameFileW(const QString& to, const QString& from)
 bool XSHDeleteFileW(const QString& path)
 {
     return reported(platformMoveToTrash(path), "XSHDeleteFileW ret:");
+}
+
+void openDoubleClickedFile(const QString& path)
+{
+    shellOpen(path, [path](bool opened, int exitStatus) {
+        if (opened) {
+            writeLog("MyLog double click success:" + path, LogLevel_Normal);
+        } else {
+            writeLog("MyLog double click failed:" + path +
+                         ":lastError:" + QString::number(exitStatus),
+                     LogLevel_Fatal);
+        }
+    });
 }

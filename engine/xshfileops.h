@@ -17,3 +17,9 @@ bool XSHMoveFileW(const QString& to, const QString& from);
 bool XSHRenameFileW(const QString& to, const QString& from);
 // Moves the file or folder to the trash; never deletes it outright.
 bool XSHDeleteFileW(const QString& path);
+
+// Opens a double-clicked file with its default program and returns at once.
+// When the opener reports, "MyLog double click success:" and the path is
+// logged, or at level 4 "MyLog double click failed:", the path, ":lastError:"
+// and the opener's status.
+void openDoubleClickedFile(const QString& path);

@@ -5,7 +5,10 @@
 #include "guide/xsplashactivity.h"
 
 #include "log/xlogmanager.h"
+#include "platform/inputregion.h"
+#include "platform/windoworigin.h"
 
+#include <QBitmap>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +27,8 @@ const int kDragStrip = 40;
 const int kStep1Top = 303;
 const int kStep2Top = 271;
 const int kStep3Top = 118;
+// How long Escape waits for its log line to be written.
+const int kEscapeFlushMs = 1000;
 
 const char* const kOkStyle =
     "QPushButton{border-radius:20px;background:qlineargradient(x1:0, y1:0, x2:1, y2:0,stop:0 "
@@ -138,6 +143,13 @@ void XSplashActivity::initButtons()
     setAttribute(Qt::WA_TranslucentBackground);
     loadImages();
     setFixedSize(m_bgImage.size());
+    // Without a compositing manager the X server shows every pixel, the
+    // transparent ones around the picture's rounded corners as black: the
+    // window is then cut to the picture's shape.
+    const QRegion shape(QBitmap::fromImage(m_bgImage.createAlphaMask()));
+    if (!shape.isEmpty()) {
+        platformSetWindowRegion(this, shape);
+    }
     const int w = m_bgImage.width();
 
     m_pTimer = new QTimer(this);
@@ -155,6 +167,13 @@ void XSplashActivity::initButtons()
     m_pNextStepBtn = new QPushButton(this);
     m_pNextStepBtn->setGeometry(QRect(QPoint(1129, 345), m_nextDefaultImage.size()));
     m_pNextStepBtn->setStyleSheet(arrowStyle(QStringLiteral("nextBtn")));
+
+    // The buttons act on clicks alone: a clicked button would otherwise keep
+    // the focus, and Return or Space would press it.
+    for (QPushButton* button : {m_pOkStepBtn, m_pPreStepBtn, m_pNextStepBtn}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+    }
 
     initStep1();
 }
@@ -248,44 +267,52 @@ void XSplashActivity::animationTimer()
 
 QPoint XSplashActivity::cursorPos() const
 {
-    return mapFromGlobal(QCursor::pos());
+    // Where the window really is, not where the toolkit last heard it was.
+    return QCursor::pos() - platformWindowOrigin(this);
 }
 
-bool XSplashActivity::hitImage(const XGuideImage& picture, QPoint topLeft, int height) const
+bool XSplashActivity::hitImage(const XGuideImage& picture, QPoint topLeft, QPoint point,
+                               int height) const
 {
     const QImage& image = picture.image();
     QRect rect(topLeft, image.size());
     if (height >= 0) {
         rect.setHeight(std::min(height, rect.height()));
     }
-    const QPoint pos = cursorPos();
-    if (!rect.contains(pos)) {
+    if (!rect.contains(point)) {
         return false;
     }
-    return image.pixelColor(pos.x() - rect.left(), pos.y() - rect.top()).alpha() != 0;
+    return image.pixelColor(point.x() - rect.left(), point.y() - rect.top()).alpha() != 0;
 }
 
 void XSplashActivity::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint cursor = cursorPos();
+    const QPoint origin = platformWindowOrigin(this);
+    const QPoint cursor = QCursor::pos() - origin;
     if (event->button() == Qt::LeftButton) {
         m_bLeftPressed = true;
         if (cursor.y() < kDragStrip) {
+            if (origin != pos()) {
+                // Told where the window is, the toolkit moves it from there,
+                // and takes a move to the place it wrongly had for a move.
+                move(origin);
+            }
             m_bWindowDragging = true;
-            m_dragOffset = event->globalPos() - pos();
+            m_dragOffset = event->globalPos() - origin;
             return;
         }
         if (m_bStepDone) {
             return;
         }
         if (m_nStep == 1) {
-            if (hitImage(m_logoImage, m_s1LogoPoint)) {
+            if (hitImage(m_logoImage, m_s1LogoPoint, cursor)) {
                 m_bLogoDragging = true;
                 m_dragOffset = event->globalPos() - m_s1LogoPoint;
             }
         } else if (m_nStep == 2) {
             // The picture's first row, "新建收纳格".
-            if (m_bMenuShown && hitImage(m_rMenuImage, m_s2MenuPoint, m_rMenuImage.height() / 4)) {
+            if (m_bMenuShown &&
+                hitImage(m_rMenuImage, m_s2MenuPoint, cursor, m_rMenuImage.height() / 4)) {
                 m_bMenuRowPressed = true;
             }
         } else if (!grabScrollBar(cursor, event->globalPos())) {
@@ -293,7 +320,7 @@ void XSplashActivity::mousePressEvent(QMouseEvent* event)
         }
     } else if (event->button() == Qt::RightButton) {
         if (m_nStep == 2 && !m_bStepDone && !m_bMenuShown &&
-            hitImage(m_rootNodeImage, m_s2RootPoint)) {
+            hitImage(m_rootNodeImage, m_s2RootPoint, cursor)) {
             m_bRootRightPressed = true;
         }
     }
@@ -326,18 +353,19 @@ void XSplashActivity::mouseMoveEvent(QMouseEvent* event)
 
 void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
 {
+    const QPoint cursor = cursorPos();
     if (event->button() == Qt::LeftButton) {
         if (m_bLeftPressed && !m_bStepDone) {
             if (m_nStep == 1 && m_bLogoDragging) {
                 m_bLogoDragging = false;
-                if (hitImage(m_rootNodeImage, m_s1RootCurrent)) {
+                if (hitImage(m_rootNodeImage, m_s1RootCurrent, cursor)) {
                     m_bStepDone = true;
                     finishStep1();
                 } else {
                     initStep1();
                 }
             } else if (m_nStep == 2 && m_bMenuShown && m_bMenuRowPressed) {
-                if (hitImage(m_rMenuImage, m_s2MenuPoint, m_rMenuImage.height() / 4)) {
+                if (hitImage(m_rMenuImage, m_s2MenuPoint, cursor, m_rMenuImage.height() / 4)) {
                     m_bStepDone = true;
                     finishStep2();
                 }
@@ -345,7 +373,7 @@ void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
         }
     } else if (event->button() == Qt::RightButton) {
         if (m_nStep == 2 && !m_bStepDone && m_bRootRightPressed &&
-            hitImage(m_rootNodeImage, m_s2RootPoint)) {
+            hitImage(m_rootNodeImage, m_s2RootPoint, cursor)) {
             m_bMenuShown = true;
             update();
         }
@@ -360,11 +388,14 @@ void XSplashActivity::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         writeLog(QStringLiteral("MyLog XSplashActivity Escape, process exit!"), LogLevel_Normal);
-        // The log writer is a thread of its own: let it write what it holds.
-        XLogManager::releaseInstance();
-        std::exit(0);
+        // The writer is a thread of its own: the line is handed to the system
+        // first, for a bounded time. Then the process ends at once, without
+        // the exit handlers of the libraries it loaded.
+        XLogManager::flush(kEscapeFlushMs);
+        std::_Exit(0);
     }
-    // Every other key, Enter included, does nothing here.
+    // Every other key, Enter included, does nothing here; no button takes the
+    // focus, so none is pressed by a key either.
     event->ignore();
 }
 

@@ -87,8 +87,10 @@ private:
     void paintStep2(QPainter& painter);
     void paintStep3(QPainter& painter);
     void drawStepText(QPainter& painter);
-    // The cursor lies on an opaque pixel of image drawn with its top-left at topLeft.
-    bool hitImage(const XGuideImage& image, QPoint topLeft, int height = -1) const;
+    // point (window coordinates) lies on an opaque pixel of image drawn with
+    // its top-left at topLeft, within its first height rows when height is given.
+    bool hitImage(const XGuideImage& image, QPoint topLeft, QPoint point, int height = -1) const;
+    // The cursor in window coordinates.
     QPoint cursorPos() const;
 
     // The desktop scan and the lists (xsplashactivity_lists.cpp).

@@ -100,7 +100,7 @@ bool XSplashActivity::scanFolder(const QString& path, bool replace)
                 continue;
             }
             list = &m_dirItems;
-        } else {
+        } else if (info.isFile()) {
             const QString suffix = info.suffix().toLower();
             if (suffix == QLatin1String("desktop")) {
                 list = &m_lnkItems;
@@ -110,6 +110,9 @@ bool XSplashActivity::scanFolder(const QString& path, bool replace)
             } else {
                 continue;
             }
+        } else {
+            // A FIFO, a socket or a device is no document, whatever its name.
+            continue;
         }
         XDesktopItem item;
         item.strFullPath = info.filePath();

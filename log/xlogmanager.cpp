@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
@@ -17,6 +18,8 @@ QWaitCondition& g_logWaitCondition = *new QWaitCondition;
 XLogManager* g_logManager = nullptr;
 XLogThreadEngine* g_logThread = nullptr;
 bool g_logClosed = false;
+bool g_logWriting = false;
+QWaitCondition& g_logWrittenCondition = *new QWaitCondition;
 
 void writeLog(QString text, int level)
 {
@@ -64,7 +67,9 @@ XLogManager::XLogManager()
     // Line ends are written as CR LF by the writer itself, so the file is not
     // opened in text mode (which would translate them on some systems only).
     // Unbuffered: every line is handed to the system as soon as it is written.
-    m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    // Appended to: a start within the minute of a run that crashed or was
+    // killed must not wipe the lines that tell what happened.
+    m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     platformCrashLogOpened(m_pLogFile->handle());
 }
 
@@ -138,4 +143,16 @@ void XLogManager::releaseInstance()
         g_logManager = nullptr;
     }
     delete manager;
+}
+
+bool XLogManager::flush(int msecs)
+{
+    QDeadlineTimer deadline(msecs);
+    QMutexLocker locker(&g_logMutex);
+    while (!g_logClosed && (!g_logItemList.isEmpty() || g_logWriting)) {
+        if (!g_logWrittenCondition.wait(&g_logMutex, deadline)) {
+            break;
+        }
+    }
+    return !g_logClosed && g_logItemList.isEmpty() && !g_logWriting;
 }

@@ -33,6 +33,9 @@ public:
     // Stops the writer after the line in hand, drops what is still queued and
     // closes the file. Lines logged afterwards are dropped.
     static void releaseInstance();
+    // Waits until every line queued so far has been written to the file, for
+    // at most msecs; the writer goes on running. True when they were.
+    static bool flush(int msecs);
 
     QFile* getFile() const { return m_pLogFile; }
 
@@ -51,3 +54,7 @@ extern QWaitCondition& g_logWaitCondition;
 extern XLogManager* g_logManager;
 extern XLogThreadEngine* g_logThread;
 extern bool g_logClosed;
+// Set while the writer writes lines it took from the queue; it wakes
+// g_logWrittenCondition when they are written.
+extern bool g_logWriting;
+extern QWaitCondition& g_logWrittenCondition;

@@ -36,6 +36,11 @@ void XLogThreadEngine::run()
     for (;;) {
         bool gathered = false;
         g_logMutex.lock();
+        if (g_logWriting) {
+            // What was taken last round is written.
+            g_logWriting = false;
+            g_logWrittenCondition.wakeAll();
+        }
         if (m_bStop) {
             g_logMutex.unlock();
             return;
@@ -59,6 +64,7 @@ void XLogThreadEngine::run()
         // Everything queued so far, oldest first, is taken at once; the list
         // handed back is the emptied one of the last round, room and all.
         batch.swap(g_logItemList);
+        g_logWriting = true;
         g_logMutex.unlock();
         // Written outside the lock: a thread that logs meanwhile never waits
         // for the disk. One write(2) per slice keeps the calls few and no

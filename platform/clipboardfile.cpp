@@ -1,5 +1,7 @@
 #include "platform/clipboardfile.h"
 
+#include "platform/fileurl.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -34,7 +36,7 @@ bool platformSetClipboardFile(const QString& path, bool copy)
     if (!clipboard) {
         return false;
     }
-    const QUrl url = QUrl::fromLocalFile(path);
+    const QUrl url = platformFileUrl(path);
     // No line feed after the last URI: GTK file managers would read an empty
     // name behind it.
     const QByteArray copiedFiles = QByteArray(copy ? "copy\n" : "cut\n") + url.toEncoded();
@@ -56,4 +58,27 @@ QStringList platformClipboardFileFormats()
 {
     return {kUriList,         kGnomeCopiedFiles,    kMateCopiedFiles,
             kKdeCutSelection, kPreferredDropEffect, kOwnDropEffect};
+}
+
+bool platformClipboardFile(QString* path, bool* copy)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !clipboard->ownsClipboard()) {
+        return false;
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    if (!data) {
+        return false;
+    }
+    QStringList formats = data->formats();
+    QStringList own = platformClipboardFileFormats();
+    formats.sort();
+    own.sort();
+    const QList<QUrl> urls = data->urls();
+    if (formats != own || urls.size() != 1 || !urls.first().isLocalFile()) {
+        return false;
+    }
+    *path = urls.first().toLocalFile();
+    *copy = data->data(kKdeCutSelection) != "1";
+    return true;
 }

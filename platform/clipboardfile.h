@@ -17,3 +17,8 @@ bool platformSetClipboardFile(const QString& path, bool copy);
 
 // Exactly the formats platformSetClipboardFile offers, copy and cut alike.
 QStringList platformClipboardFileFormats();
+
+// The path and the copy flag of platformSetClipboardFile's write while the
+// clipboard still holds it; false for anything else. Only this process's own
+// content is read: asking another program would wait on it.
+bool platformClipboardFile(QString* path, bool* copy);

@@ -498,17 +498,21 @@ FileOpStatus checkRemovable(int parentFd, const struct stat& parent, const char*
     return FileOpStatus();
 }
 
-void dropPartialCopy(int dirFd, const char* name, const QString& shownPath)
+// Whether nothing is left under the copy's name.
+bool dropPartialCopy(int dirFd, const char* name, const QString& shownPath)
 {
     const FileOpStatus status = removeEntry(dirFd, name, true, FileOp_CopyFailed);
-    if (!status.ok()) {
+    if (!status.ok() && status.error != ENOENT) {
         writeLog(QStringLiteral("move: could not remove the partial copy ") + shownPath + " (" +
                      QString::fromLocal8Bit(std::strerror(status.error)) + ")",
                  LogLevel_Warning);
+        return false;
     }
+    return true;
 }
 
-FileOpStatus moveAcrossDevices(const QString& from, const QString& destDir)
+FileOpStatus moveAcrossDevices(const QString& from, const QString& destDir,
+                               const PartialCopyObserver* observer)
 {
     const QByteArray srcParent = encoded(parentOf(from));
     const QByteArray srcName = encoded(nameOf(from));
@@ -537,6 +541,7 @@ FileOpStatus moveAcrossDevices(const QString& from, const QString& destDir)
         tempName = ".fenrot-move-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
     } while (::fstatat(dstFd.get(), tempName.constData(), &probe, AT_SYMLINK_NOFOLLOW) == 0);
     const QString tempPath = childPath(destDir, QFile::decodeName(tempName));
+    const quint64 token = observer ? observer->began(tempPath, from) : 0;
 
     TreeBuffers buffers;
     FileOpStatus status =
@@ -551,9 +556,14 @@ FileOpStatus moveAcrossDevices(const QString& from, const QString& destDir)
     }
     if (!status.ok()) {
         const int saved = status.error;
-        dropPartialCopy(dstFd.get(), tempName.constData(), tempPath);
+        if (dropPartialCopy(dstFd.get(), tempName.constData(), tempPath) && observer) {
+            observer->ended(token);
+        }
         status.error = saved;
         return status;
+    }
+    if (observer) {
+        observer->ended(token);
     }
     ::fsync(dstFd.get());
 
@@ -581,7 +591,8 @@ FileOpStatus platformRenameNoReplaceCompat(const QString& from, const QString& t
         renameCompatAt(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData()));
 }
 
-FileOpStatus platformMoveInto(const QString& destDir, const QString& src)
+FileOpStatus platformMoveInto(const QString& destDir, const QString& src,
+                              const PartialCopyObserver* observer)
 {
     const QString from = withoutTrailingSlashes(src);
     const QString dir = withoutTrailingSlashes(destDir);
@@ -607,7 +618,8 @@ FileOpStatus platformMoveInto(const QString& destDir, const QString& src)
     }
     const int error =
         renameNoReplaceAt(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData());
-    FileOpStatus status = error == EXDEV ? moveAcrossDevices(from, dir) : renameStatus(error);
+    FileOpStatus status =
+        error == EXDEV ? moveAcrossDevices(from, dir, observer) : renameStatus(error);
     if (!status.ok() && status.code != FileOp_RemoveSourceFailed) {
         const int saved = status.error;
         removeFolders(created);

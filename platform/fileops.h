@@ -32,13 +32,26 @@ enum FileOpCode
     FileOp_TrashFailed = 13,        // the item could not be moved into the trash
 };
 
+// Told about the hidden copy of a move across file systems, so that a copy
+// cut off by the end of the process can be known for what it is later:
+// began right before the copy is made under its hidden name (the copy's path
+// and the source's), ended once nothing is left under that name (it got the
+// item's name, or it was removed). A copy that could not be removed is never
+// ended. Called on the moving thread.
+struct PartialCopyObserver
+{
+    quint64 (*began)(const QString& copyPath, const QString& source);
+    void (*ended)(quint64 token);
+};
+
 // Moves the file or folder src into the folder destDir, keeping its name;
 // missing folders of destDir are made. On another file system the whole tree
 // is copied under a hidden name, compared with the source, given its name and
 // only then is the source removed; before that the source is checked to be
 // removable. Any failure before the copy has its name leaves the source as it
 // was and removes the partial copy and the folders made for it.
-FileOpStatus platformMoveInto(const QString& destDir, const QString& src);
+FileOpStatus platformMoveInto(const QString& destDir, const QString& src,
+                              const PartialCopyObserver* observer = nullptr);
 
 // Gives src the full path dest on the same file system (no folders made).
 FileOpStatus platformRenameTo(const QString& dest, const QString& src);

@@ -239,3 +239,21 @@ bool platformSameFile(const QString& a, const QString& b)
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+PlatformFileId platformFileId(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        return {};
+    }
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+QString platformEntryIdentity(const QString& path)
+{
+    const PlatformFileId id = platformFileId(path);
+    if (id.isNull()) {
+        return QString();
+    }
+    return QString::number(id.device, 16) + QLatin1Char(':') + QString::number(id.inode, 16);
+}

@@ -12,6 +12,27 @@ bool platformPathExists(const QString& path);
 // inode), whatever their spelling.
 bool platformSameFile(const QString& a, const QString& b);
 
+// What names one file or folder, whatever it is called: its device and inode.
+struct PlatformFileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool isNull() const { return inode == 0; }
+    bool operator==(const PlatformFileId& other) const
+    {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+// The identity of the entry at path itself (a link is not followed); null
+// when nothing is there.
+PlatformFileId platformFileId(const QString& path);
+
+// The same identity as text to keep (device and inode in hexadecimal);
+// empty when nothing is there.
+QString platformEntryIdentity(const QString& path);
+
 // While one lives on a thread, platformPathExists asks the system about each
 // path once on that thread and answers again from memory; a folder whose
 // paths are asked about is read once, and answers for its plain names. For a short span in

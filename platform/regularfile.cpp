@@ -27,8 +27,11 @@ QString lastError()
 } // namespace
 
 bool platformReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* content,
-                             QString* error)
+                             QString* error, bool* cutShort)
 {
+    if (cutShort) {
+        *cutShort = false;
+    }
     // Non-blocking, so that opening a FIFO with no writer returns at once.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -44,12 +47,12 @@ bool platformReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* c
         ::close(fd);
         return fail(error, QStringLiteral("not a regular file"));
     }
-    if (st.st_size > maxBytes) {
+    if (st.st_size > maxBytes && !cutShort) {
         ::close(fd);
         return fail(error, "longer than " + QString::number(maxBytes) + " bytes");
     }
     QByteArray data;
-    data.reserve(int(st.st_size));
+    data.reserve(int(qMin<qint64>(st.st_size, maxBytes)));
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -66,6 +69,11 @@ bool platformReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* c
         }
         // The file may have grown since fstat.
         if (data.size() + n > maxBytes) {
+            if (cutShort) {
+                data.append(buffer, int(maxBytes - data.size()));
+                *cutShort = true;
+                break;
+            }
             ::close(fd);
             return fail(error, "longer than " + QString::number(maxBytes) + " bytes");
         }

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The user's private folder for sockets and lock files: $XDG_RUNTIME_DIR when
-// it is a folder of this user that nobody else may enter, otherwise a folder
-// of our own in the temporary folder, made with mode 0700. Empty, with a log
-// line, when neither is available.
+// it is a folder of this user with mode 0700; otherwise a folder of our own,
+// made with mode 0700, in the temporary folder or, when the one there is not
+// ours, in the user's home. Empty, with a log line, when none of
+// them is to be had.
 QString platformRuntimeDir();

@@ -4,13 +4,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
-// How long the caller waits for the opener to report. Openers normally hand
-// the file to the program and end at once; one that stays (a generic desktop
-// runs the program in the foreground) is left running on its own.
-constexpr int kOpenerWaitMs = 5000;
+// How long the opener's own report is waited for. Openers normally hand the
+// file to the program and end at once; one still running after this runs the
+// program itself (a generic desktop's xdg-open does) and counts as started.
+constexpr int kOpenerReportMs = 5000;
 
 bool isTrustedLauncher(const QFileInfo& info)
 {
@@ -18,45 +21,61 @@ bool isTrustedLauncher(const QFileInfo& info)
            info.isFile() && info.isExecutable();
 }
 
-bool runOpener(const QString& program, const QStringList& arguments, int* exitStatus)
+void reportLater(ShellOpenResult result, bool opened, int exitStatus)
+{
+    QTimer::singleShot(
+        0, QCoreApplication::instance(),
+        [result = std::move(result), opened, exitStatus] { result(opened, exitStatus); });
+}
+
+void runOpener(const QString& program, const QStringList& arguments, ShellOpenResult result)
 {
     const QString executable = QStandardPaths::findExecutable(program);
     if (executable.isEmpty()) {
-        *exitStatus = -1;
-        return false;
+        reportLater(std::move(result), false, -1);
+        return;
     }
+    // Whichever comes first reports: the opener's end, its failure to start,
+    // or the end of the wait. The process object stays until the opener has
+    // ended and been reaped.
+    auto pending = std::make_shared<ShellOpenResult>(std::move(result));
+    const auto report = [pending](bool opened, int exitStatus) {
+        if (*pending) {
+            ShellOpenResult result = std::move(*pending);
+            *pending = nullptr;
+            // A start that fails at once reports from inside start().
+            reportLater(std::move(result), opened, exitStatus);
+        }
+    };
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(executable);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, report](QProcess::ProcessError error) {
+                         // Any other error is followed by finished.
+                         if (error == QProcess::FailedToStart) {
+                             report(false, -1);
+                             process->deleteLater();
+                         }
+                     });
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     process, [process, report](int exitCode, QProcess::ExitStatus status) {
+                         const bool normalExit = status == QProcess::NormalExit;
+                         report(normalExit && exitCode == 0, normalExit ? exitCode : -1);
+                         process->deleteLater();
+                     });
+    QTimer::singleShot(kOpenerReportMs, process, [report] { report(true, 0); });
     process->start();
-    if (!process->waitForStarted()) {
-        delete process;
-        *exitStatus = -1;
-        return false;
-    }
-    if (!process->waitForFinished(kOpenerWaitMs)) {
-        // Still running: it started the program; it goes when it ends.
-        QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-                         process, &QObject::deleteLater);
-        *exitStatus = 0;
-        return true;
-    }
-    const bool normalExit = process->exitStatus() == QProcess::NormalExit;
-    *exitStatus = normalExit ? process->exitCode() : -1;
-    delete process;
-    return normalExit && *exitStatus == 0;
 }
 
 } // namespace
 
-bool shellOpen(const QString& path, int* exitStatus)
+void shellOpen(const QString& path, ShellOpenResult result)
 {
-    int status = -1;
-    int* out = exitStatus ? exitStatus : &status;
     if (path.isEmpty()) {
-        *out = -1;
-        return false;
+        reportLater(std::move(result), false, -1);
+        return;
     }
     // Absolute, so no name is ever taken for an option or a URL.
     const QFileInfo info(path);
@@ -65,7 +84,8 @@ bool shellOpen(const QString& path, int* exitStatus)
         target += QLatin1Char('/');
     }
     if (isTrustedLauncher(info)) {
-        return runOpener(QStringLiteral("gio"), {QStringLiteral("launch"), target}, out);
+        runOpener(QStringLiteral("gio"), {QStringLiteral("launch"), target}, std::move(result));
+        return;
     }
-    return runOpener(QStringLiteral("xdg-open"), {target}, out);
+    runOpener(QStringLiteral("xdg-open"), {target}, std::move(result));
 }

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -207,7 +206,7 @@ FileOpStatus platformMoveToTrash(const QString& rawPath)
         recorded = topDir == QLatin1String("/") ? original.mid(1) : original.mid(topDir.size() + 1);
     }
     const QByteArray record =
-        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") + "\nDeletionDate=" +
+        "[Trash Info]\nPath=" + encoded(recorded).toPercentEncoding("/") + "\nDeletionDate=" +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() +
         "\n";
 

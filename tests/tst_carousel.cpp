@@ -11,6 +11,7 @@
 #include "carousel/xthirdstatusrolldirectionitem.h"
 #include "carousel/xthirdstatusview.h"
 #include "carousel/xthirdstatuswidget.h"
+#include "log/xlogmanager.h"
 #include "window/widget.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QSequentialAnimationGroup>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtMath>
 
@@ -1059,14 +1061,30 @@ void TestCarousel::doubleClickOnCardOpensIt()
     QVERIFY(layer.show({{solidImage(Qt::red), name, path}}));
     const QPoint card = layer.cardCentre(0);
     QCOMPARE(card, QPoint(960, 510));
-    QTest::mouseDClick(layer.viewport(), Qt::LeftButton, Qt::NoModifier, card);
+    // The opener runs on, past the close that deletes the card, until the
+    // event loop has run again after the double click.
+    opener.hold();
+    const QString handled = "test: the carousel handled a timer while the opener ran";
+    const QByteArray success = logLine("Normal", "MyLog double click success:" + path);
+    const QByteArray log = logDuring([&] {
+        QTimer::singleShot(0, layer.layer, [&] {
+            writeLog(handled, LogLevel_Normal);
+            opener.release();
+        });
+        QTest::mouseDClick(layer.viewport(), Qt::LeftButton, Qt::NoModifier, card);
+        QVERIFY(!layer.layer->isVisible());
+        QVERIFY(layer.view()->cards().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(opener.ended(), 1, 15000);
+        if (!folder) {
+            QVERIFY(waitForLog(QString::fromUtf8(success.trimmed())));
+        }
+    });
     QCOMPARE(opener.opened(), QStringList({dir + "/" + given}));
     QVERIFY(!QFileInfo::exists(dir + "/ran"));
-    // The layer closes all the same.
-    QVERIFY(!layer.layer->isVisible());
+    QVERIFY(log.contains(logLine("Normal", handled)));
     if (!folder) {
-        QVERIFY(logFlushed());
-        QVERIFY(logText().contains("MyLog double click success:" + path));
+        // Reported by the opener's end, after the card had gone.
+        QVERIFY(log.indexOf(success) > log.indexOf(logLine("Normal", handled)));
     }
 }
 

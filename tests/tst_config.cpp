@@ -1,19 +1,23 @@
 #include "support/hostileicons.h"
 #include "support/logreader.h"
+#include "support/rawnames.h"
 #include "support/testenv.h"
 #include "support/tmpfsmount.h"
 
 #include "app/appglobals.h"
+#include "app/leftovers.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/bigicon.h"
 #include "engine/xfilethreaditem.h"
+#include "engine/xmovejournal.h"
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
 #include "window/xconfigdocument.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,11 +25,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -209,6 +215,41 @@ XHexagonTree* cellNamed(Widget* w, const QString& name)
     return nullptr;
 }
 
+// The bytes of the paths of a cell's members, sorted.
+QList<QByteArray> memberPathBytes(XHexagonTree* tree)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    QList<QByteArray> paths;
+    for (XHexagon* n : qAsConst(nodes)) {
+        if (n != tree->getRootNode()) {
+            paths << QFile::encodeName(collapseSlashes(n->getFullPath()));
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+XHexagon* memberWithRealName(XHexagonTree* tree, const QString& realName)
+{
+    QList<XHexagon*> nodes;
+    tree->getAllNodes(nodes);
+    for (XHexagon* n : qAsConst(nodes)) {
+        if (n != tree->getRootNode() && getNodeRealName(n->getNodeKey()) == realName) {
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+// The path that the clipboard's URI list names, as bytes.
+QByteArray clipboardPathBytes()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QByteArray uri = data ? data->data("text/uri-list").trimmed() : QByteArray();
+    return uri.startsWith("file://") ? QByteArray::fromPercentEncoding(uri.mid(7)) : uri;
+}
+
 QStringList unloadedCopies()
 {
     return QDir(logsDir()).entryList({"config*_unloaded*.json"}, QDir::Files, QDir::Name);
@@ -273,6 +314,13 @@ private slots:
     void truncatedConfigLosesNoFile();
     void unreachedMembersHaveNoRingLimit();
     void closeSavesWhatTheLastJobLeft();
+
+    void oddNamesComeBackAfterRestart_data();
+    void oddNamesComeBackAfterRestart();
+    void backslashNamesOfEarlierFilesLoad();
+    void movesOfACutOffRunAreFollowed_data();
+    void movesOfACutOffRunAreFollowed();
+    void leftoversGoOnlyWhereTheJournalSaysSo();
 };
 
 void TestConfig::initTestCase()
@@ -476,6 +524,8 @@ void TestConfig::pathsOnReading_data()
                                       << "%1/config/c/a.txt";
     QTest::newRow("drive letter") << "C:/Users/u/a.txt"
                                   << "C:/Users/u/a.txt";
+    QTest::newRow("a colon in a name") << "/config/c/a:b.txt"
+                                       << "%1//config/c/a:b.txt";
     QTest::newRow("absolute, outside the data root") << outside << outside;
     QTest::newRow("absolute, nothing there") << "/nowhere/x.txt"
                                              << "%1//nowhere/x.txt";
@@ -1157,7 +1207,8 @@ void TestConfig::filesNoNodeNamesAreAdopted()
     writeFile(cellDir("c") + "/moved but not saved.txt");
     writeFile(cellDir("c") + "/.hidden");
     writeFile(cellDir("c") + "/a folder/inside.txt");
-    writeFile(cellDir("c") + "/.fenrot-move-1a2b", "a partial copy of our own");
+    // Named like a move's partial copy, but no journal says it is one.
+    writeFile(cellDir("c") + "/.fenrot-move-1a2b", "the user's");
     writeFile(cellDir("unknown") + "/in a folder no cell names.txt");
     writeFile(cellDir("recycleDir") + "/of a cell without a name.txt");
     const QJsonArray cells{jcell(jnode("r", {{1, "s"}}, {{"isRootNode", true}, {"viewText", "c"}}),
@@ -1169,8 +1220,8 @@ void TestConfig::filesNoNodeNamesAreAdopted()
     QCOMPARE(w->m_xHexagonTreeList.size(), 3);
     XHexagonTree* c = cellNamed(w.get(), "c");
     QVERIFY(c);
-    QCOMPARE(memberNames(c),
-             (QStringList{".hidden", "a folder", "moved but not saved.txt", "stored.txt"}));
+    QCOMPARE(memberNames(c), (QStringList{".fenrot-move-1a2b", ".hidden", "a folder",
+                                          "moved but not saved.txt", "stored.txt"}));
     QCOMPARE(keyOf(c->getRootNode()->getBorderNode(1)), QString("s")); // stays where it was
     QCOMPARE(memberNames(cellNamed(w.get(), "unknown")),
              QStringList{"in a folder no cell names.txt"});
@@ -1271,6 +1322,256 @@ void TestConfig::closeSavesWhatTheLastJobLeft()
     QVERIFY(!readFile(configPath()).contains("last drop.txt"));
     w->stopFileEngine();
     QVERIFY(readFile(configPath()).contains("/config/last/last drop.txt"));
+}
+
+// Names whose bytes are no UTF-8, or hold a backslash or a colon: adopted at
+// load, saved and loaded again, each node reaches its own file by its exact
+// bytes, and the clipboard gets those.
+void TestConfig::oddNamesComeBackAfterRestart_data()
+{
+    QTest::addColumn<QByteArray>("cell"); // the cell folder's name
+    QTest::addColumn<QByteArray>("name"); // the stored file's name
+    QTest::newRow("a 0xFF byte") << QByteArray("names") << QByteArray("bad\xFF.txt");
+    QTest::newRow("Latin-1 bytes") << QByteArray("names") << QByteArray("caf\xE9 \xE4t\xE9.txt");
+    QTest::newRow("a backslash") << QByteArray("names") << QByteArray("a\\b.txt");
+    QTest::newRow("a colon") << QByteArray("names") << QByteArray("x:y.txt");
+    QTest::newRow("a leading byte-order mark")
+        << QByteArray("names") << QByteArray("\xEF\xBB\xBFmark.txt");
+    QTest::newRow("a cell folder with a 0xFE byte")
+        << QByteArray("cell \xFE") << QByteArray("f.txt");
+}
+
+void TestConfig::oddNamesComeBackAfterRestart()
+{
+    QFETCH(QByteArray, cell);
+    QFETCH(QByteArray, name);
+    const QByteArray folder = QFile::encodeName(TestEnv::instance().configDir()) + "/" + cell;
+    QVERIFY(makeRawFolder(folder));
+    QVERIFY(writeRawFile(folder + "/" + name, "stored " + name));
+    // Another member: a folder a holding b.txt, which a backslash must not reach.
+    QVERIFY(makeRawFolder(folder + "/a"));
+    QVERIFY(writeRawFile(folder + "/a/b.txt", "the other member"));
+    const QString cellName = QFile::decodeName(cell);
+    const QJsonArray cells{jcell(jnode("r", {},
+                                       {{"isRootNode", true},
+                                        {"viewText", cellName},
+                                        {"fullpath", "/config/" + cellName},
+                                        {"x", 400},
+                                        {"y", 300}}))};
+    const QList<QByteArray> expected{folder + "/a", folder + "/" + name};
+
+    Window w = loadWindow(jtext(cells));
+    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
+    XHexagonTree* tree = cellNamed(w.get(), cellName);
+    QVERIFY(tree);
+    QCOMPARE(memberPathBytes(tree), expected);
+
+    // Valid JSON in UTF-8, which the same program reads back.
+    const QByteArray text = saveAndWait(w.get());
+    QJsonParseError error;
+    QJsonDocument::fromJson(text, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(QString::fromUtf8(text).toUtf8(), text);
+    QVERIFY(logFlushed());
+    const int adoptions = logContent().count("that no node names, adopted");
+    Window again = loadWindow(text);
+    QCOMPARE(snapshot(again.get()), snapshot(w.get()));
+    XHexagonTree* loaded = cellNamed(again.get(), cellName);
+    QVERIFY(loaded);
+    QCOMPARE(memberPathBytes(loaded), expected);
+    QVERIFY(logFlushed());
+    QCOMPARE(logContent().count("that no node names, adopted"), adoptions);
+
+    XHexagon* node = memberWithRealName(loaded, QFile::decodeName(name));
+    QVERIFY(node);
+    QCOMPARE(QFile::encodeName(node->getConfigFullPath()), folder + "/" + name);
+    again->copyOrCutToClipboard(node, true);
+    QCOMPARE(clipboardPathBytes(), folder + "/" + name);
+    QCOMPARE(readRawFile(clipboardPathBytes()), "stored " + name);
+}
+
+// Files saved before a backslash was kept in stored paths hold a "/" in its
+// place: the stored name tells the file apart from a member folder's file.
+void TestConfig::backslashNamesOfEarlierFilesLoad()
+{
+    const QByteArray folder = QFile::encodeName(TestEnv::instance().configDir()) + "/earlier";
+    QVERIFY(makeRawFolder(folder));
+    QVERIFY(writeRawFile(folder + "/a\\b.txt", "backslash"));
+    QVERIFY(writeRawFile(folder + "/\\lead\\\\two.txt", "leading, doubled"));
+    QVERIFY(makeRawFolder(folder + "/a"));
+    QVERIFY(writeRawFile(folder + "/a/b.txt", "the other member"));
+    const QJsonArray cells{jcell(
+        jnode("r", {{1, "s"}, {2, "t"}, {3, "u"}}, {{"isRootNode", true}, {"viewText", "earlier"}}),
+        {jnode("s", {},
+               {{"fullpath", "/config/earlier/a/b.txt"},
+                {"configfullpath", "/config/earlier/a/b.txt"},
+                {"realName", "a\\b.txt"}}),
+         jnode("t", {},
+               {{"fullpath", "/config/earlier/lead/two.txt"},
+                {"configfullpath", "/config/earlier/lead/two.txt"},
+                {"realName", "\\lead\\\\two.txt"}}),
+         jnode("u", {},
+               {{"fullpath", "/config/earlier/a"},
+                {"configfullpath", "/config/earlier/a"},
+                {"realName", "a"}})})};
+    Window w = loadWindow(jtext(cells));
+    XHexagonTree* tree = cellNamed(w.get(), "earlier");
+    QVERIFY(tree);
+    QCOMPARE(memberPathBytes(tree), (QList<QByteArray>{folder + "/\\lead\\\\two.txt", folder + "/a",
+                                                       folder + "/a\\b.txt"}));
+    XHexagon* node = memberWithRealName(tree, "a\\b.txt");
+    QVERIFY(node);
+    w->copyOrCutToClipboard(node, true);
+    QCOMPARE(readRawFile(clipboardPathBytes()), QByteArray("backslash"));
+    const QByteArray text = saveAndWait(w.get());
+    QVERIFY2(text.contains("\"/config/earlier/a\\\\b.txt\""), text.constData());
+}
+
+void TestConfig::movesOfACutOffRunAreFollowed_data()
+{
+    // Each move is journaled as the program journals it, then carried out
+    // ("done"), left out ("undone": cut off before it) or reported failed
+    // ("failed", and its file gone since by other hands); "~" is the
+    // desktop. The cells are then loaded as the next start does.
+    QTest::addColumn<QStringList>("moves");
+    QTest::addColumn<QStringList>("cells");
+
+    QTest::newRow("cell folder renamed")
+        << QStringList{"done c>e"} << QStringList{"d:", "e:a.txt,b.txt"};
+    QTest::newRow("member released")
+        << QStringList{"done c/a.txt>~/a.txt"} << QStringList{"c:b.txt", "d:"};
+    QTest::newRow("member renamed in its folder, then released")
+        << QStringList{"done c/a.txt>c/a(1).txt", "done c/a(1).txt>~/a(1).txt"}
+        << QStringList{"c:b.txt", "d:"};
+    QTest::newRow("member renamed in its folder")
+        << QStringList{"done c/a.txt>c/a(1).txt"} << QStringList{"c:a(1).txt,b.txt", "d:"};
+    QTest::newRow("member moved to another cell")
+        << QStringList{"done c/a.txt>d/a.txt"} << QStringList{"c:b.txt", "d:a.txt"};
+    QTest::newRow("cut off before the move")
+        << QStringList{"undone c/a.txt>~/held.txt"} << QStringList{"c:a.txt,b.txt", "d:"};
+    QTest::newRow("failed move is not followed")
+        << QStringList{"failed c/a.txt>~/held.txt", "done c/b.txt>c/b(1).txt"}
+        << QStringList{"c:a.txt,b(1).txt", "d:"};
+    QTest::newRow("cell folder renamed twice")
+        << QStringList{"done c>e", "done e>f"} << QStringList{"d:", "f:a.txt,b.txt"};
+    QTest::newRow("folder out of the config folder is no cell folder")
+        << QStringList{"done c>/elsewhere"} << QStringList{"c:", "d:"};
+}
+
+void TestConfig::movesOfACutOffRunAreFollowed()
+{
+    QFETCH(QStringList, moves);
+    QFETCH(QStringList, cells);
+    const QString desk = TestEnv::instance().desktopDir();
+    const QString scratch = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
+    QVERIFY(writeFile(cellDir("c") + "/a.txt", "a"));
+    QVERIFY(writeFile(cellDir("c") + "/b.txt", "b"));
+    QVERIFY(QDir().mkpath(cellDir("d")));
+    // Where a move that did not happen would have gone.
+    QVERIFY(writeFile(desk + "/held.txt", "the user's"));
+    const auto member = [](const QString& key, const QString& name) {
+        return jnode(key, {},
+                     {{"fullpath", "/config/c/" + name},
+                      {"configfullpath", "/config/c/" + name},
+                      {"realName", name}});
+    };
+    const QJsonArray stored{
+        jcell(jnode("cr", {{1, "a"}}, {{"isRootNode", true}, {"viewText", "c"}}),
+              {member("a", "a.txt"), member("b", "b.txt")}),
+        jcell(jnode("dr", {}, {{"isRootNode", true}, {"viewText", "d"}}))};
+    // The run before was killed amid writing a record of its own.
+    QVERIFY(writeFile(XMoveJournal::path(), "fenrot journal 1\n{\"n\":1,\"op\":\"move\",\"fr"));
+    XMoveJournal::takeLeftRecords();
+    const auto place = [&](const QString& path) {
+        if (path.startsWith("~/")) {
+            return desk + path.mid(1);
+        }
+        return path.startsWith("/") ? scratch + path : cellDir(path);
+    };
+    for (const QString& move : qAsConst(moves)) {
+        const QString how = move.section(' ', 0, 0);
+        const QString from = place(move.section(' ', 1).section('>', 0, 0));
+        const QString to = place(move.section(' ', 1).section('>', 1));
+        const quint64 number = XMoveJournal::recordMove(from, to);
+        if (how == "done") {
+            QVERIFY2(QDir().rename(from, to), qPrintable(move));
+        } else if (how == "failed") {
+            XMoveJournal::moveFailed(number);
+            QVERIFY(QFile::remove(from));
+        }
+    }
+    // The next start.
+    XMoveJournal::takeLeftRecords();
+    Window w = loadWindow(jtext(stored));
+    QStringList shown;
+    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        shown << tree->getRootNodeName() + ":" + memberNames(tree).join(',');
+    }
+    shown.sort();
+    QCOMPARE(shown, cells);
+    // The first save holds what the moves did: the journal is done with.
+    QVERIFY(QFileInfo::exists(XMoveJournal::path()));
+    saveAndWait(w.get());
+    QVERIFY(!QFileInfo::exists(XMoveJournal::path()));
+    for (const QString& name : QDir(desk).entryList(QDir::Files)) {
+        QFile::remove(desk + "/" + name);
+    }
+}
+
+void TestConfig::leftoversGoOnlyWhereTheJournalSaysSo()
+{
+    const QString config = TestEnv::instance().configDir();
+    const QString desk = TestEnv::instance().desktopDir();
+    const QString scratch = TestEnv::instance().makeScratchDir("leftovers");
+    // What a cut-off save and cut-off copies leave, journaled as the program
+    // journals them.
+    const QString save = config + "/.config.json.fenrot-save-0123abcd";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, save, QString());
+    QVERIFY(writeFile(save, "[{\"rootNode\""));
+    QVERIFY(writeFile(desk + "/big.bin", "whole"));
+    const QString copy = config + "/c/.fenrot-move-7a";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, copy, desk + "/big.bin");
+    QVERIFY(writeFile(copy + "/inside/part.bin", "part"));
+    // A copy whose source is not the one it was copied from any more: it
+    // may be all that is left of it.
+    QVERIFY(writeFile(desk + "/replaced.bin", "first"));
+    const QString orphan = config + "/c/.fenrot-move-7b";
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, orphan, desk + "/replaced.bin");
+    QVERIFY(writeFile(orphan, "first"));
+    QVERIFY(QFile::rename(desk + "/replaced.bin", scratch + "/first.bin"));
+    QVERIFY(writeFile(desk + "/replaced.bin", "second"));
+    // Records that name what the program never makes there, or so.
+    const QStringList mine{config + "/config.json.backup",
+                           config + "/config.json.aB3xQ9",
+                           config + "/c/.fenrot-move-1f2e",
+                           desk + "/.fenrot-move-abc",
+                           scratch + "/.config.json.fenrot-save-00000000",
+                           scratch + "/.fenrot-move-5"};
+    for (const QString& path : mine) {
+        QVERIFY(writeFile(path, "mine"));
+    }
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, config + "/config.json.backup",
+                                  QString());
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Save, mine.at(4), QString());
+    XMoveJournal::recordTemporary(XMoveJournal::Kind_Copy, mine.at(5), desk + "/big.bin");
+
+    QCOMPARE(removeLeftovers(), (QStringList{save, copy}));
+    QVERIFY(!QFileInfo::exists(save));
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(readFile(desk + "/big.bin"), QByteArray("whole"));
+    // Kept, and not hidden either: the next load shows it as a node.
+    QCOMPARE(readFile(orphan), QByteArray("first"));
+    QVERIFY(!isLeftPartialCopy(orphan));
+    for (const QString& path : mine) {
+        QCOMPARE(readFile(path), QByteArray("mine"));
+    }
+    QVERIFY(logFlushed());
+    QVERIFY(logContent().contains("kept the copy of a move that did not finish, its source is no "
+                                  "longer there as it was: " +
+                                  orphan.toUtf8()));
+    QFile::remove(desk + "/big.bin");
+    QFile::remove(desk + "/replaced.bin");
+    QFile::remove(desk + "/.fenrot-move-abc");
 }
 
 FENROT_TEST_MAIN(TestConfig)

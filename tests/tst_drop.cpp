@@ -12,12 +12,15 @@
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -199,6 +202,7 @@ private slots:
     void burstOfDropsSavesAsSingleDrops();
     void nodeFilesHeldRefuseOnCancel_data();
     void nodeFilesHeldRefuseOnCancel();
+    void nodeGoneInTheInUseBoxTakesNoMore();
     void dragEnterTakesOnlyUriLists_data();
     void dragEnterTakesOnlyUriLists();
     void dragEnterRefusedWhileBusy();
@@ -716,7 +720,7 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
     const QString configPath = TestEnv::instance().configDir() + "/config.json";
     // The same files dropped onto the same empty cell, all at once or one at
     // a time; returns config.json afterwards and the save log lines.
-    auto drop = [&](bool burst, QByteArray* log) {
+    auto drop = [&](bool burst, QByteArray* log, qint64* ms) {
         const QString name = "cell-burst";
         QDir(cellDir(name)).removeRecursively();
         {
@@ -743,6 +747,8 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
                 shownAt.insert(node, node->getHeartpos());
             },
             Qt::DirectConnection);
+        QElapsedTimer took;
+        took.start();
         *log = logDuring([&] {
             for (const QString& path : qAsConst(paths)) {
                 XNodeFileManager::appendItem(dropJob(m_window.get(), tree->getRootNode(), path));
@@ -752,6 +758,7 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
             }
             QVERIFY(engineSettled());
         });
+        *ms = took.elapsed();
         disconnect(m_window.get(), &Widget::sigAddNodeSuccess, this, nullptr);
         m_window->m_xHexagonTreeList.removeAll(tree.get());
         QList<XHexagon*> nodes;
@@ -771,19 +778,21 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
     };
 
     QByteArray singleLog;
-    const QByteArray single = drop(false, &singleLog);
+    qint64 singleMs = 0;
+    const QByteArray single = drop(false, &singleLog, &singleMs);
     QByteArray burstLog;
-    const QByteArray burst = drop(true, &burstLog);
+    qint64 burstMs = 0;
+    const QByteArray burst = drop(true, &burstLog, &burstMs);
 
     QCOMPARE(single.count("/config/cell-burst/burst "), 2 * count);
     QCOMPARE(burst, single);
-    // Every added file asks for a save; the burst writes the file once, or
-    // twice. The first save waits behind every drop of the burst, so all the
-    // burst's asks come in before it ends: those the window takes in after it
-    // started make one more save between them.
+    // Every added file asks for a save; the burst writes the file about once
+    // per half second it runs, and once more for the asks that come in while
+    // a save is written.
     QCOMPARE(burstLog.count("MyLog XNodeFileManager::appendItem:OType_SaveConfigJson"), count);
     const int burstSaves = burstLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson");
-    QVERIFY2(burstSaves == 1 || burstSaves == 2, qPrintable(QString::number(burstSaves)));
+    QVERIFY2(burstSaves >= 1 && burstSaves <= 2 * (burstMs / 500 + 1),
+             qPrintable(QString("%1 saves in %2 ms").arg(burstSaves).arg(burstMs)));
     QCOMPARE(singleLog.count("MyLog XThreadEngine::run():OType_SaveConfigJson"), count);
 }
 
@@ -833,6 +842,58 @@ void TestDrop::nodeFilesHeldRefuseOnCancel()
     QCOMPARE(clicker.count, boxes);
     removeNodeRealName(member->getNodeKey());
     removeNodeFullPath(member->getNodeKey());
+}
+
+void TestDrop::nodeGoneInTheInUseBoxTakesNoMore()
+{
+    const QString name = "cell-drop-gone";
+    QDir(cellDir(name)).removeRecursively();
+    auto* tree = new XHexagonTree(name, m_window.get(), QPointF(300, 300));
+    std::unique_ptr<XHexagonTree> owner(tree);
+    m_window->m_xHexagonTreeList.prepend(tree);
+    const QString stored = desktop() + "/drop-target.txt";
+    QVERIFY(writeFile(stored));
+    QVERIFY(m_window->addNode(tree->getRootNode(), stored));
+    QVERIFY(engineSettled());
+    const QPointer<XHexagon> target = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(target);
+    m_window->copyOrCutToClipboard(target, false);
+    const QString cut = target->getFullPath();
+    QCOMPARE(m_window->m_strCutFilePath, cut);
+
+    // Dropped onto the cut node: the first file is held by another program.
+    const QString held = desktop() + "/drop-held.txt";
+    const QString after = desktop() + "/drop-after.txt";
+    QVERIFY(writeFile(held));
+    QVERIFY(writeFile(after));
+    FileHolder holder;
+    QVERIFY(holder.start(held));
+    QCursor::setPos(m_window->mapToGlobal(target->getHeartpos().toPoint()));
+    m_window->m_dropUrls = {QUrl::fromLocalFile(held), QUrl::fromLocalFile(after)};
+    const QString away = TestEnv::instance().makeScratchDir("drop-pasted") + "/drop-target.txt";
+    // In the box, the cut file is pasted elsewhere and the node goes; the
+    // other program lets go of its file, and Retry.
+    BoxClicker retry(QStringLiteral("重试"), [&] {
+        QVERIFY(QFile::rename(cut, away));
+        QTRY_VERIFY_WITH_TIMEOUT(target.isNull(), 10000);
+        QVERIFY(holder.release());
+    });
+    const QByteArray log = logDuring([&] {
+        emit m_window->sigDropEvent();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->m_dropUrls.isEmpty(), 20000);
+        QVERIFY(engineSettled());
+    });
+    m_window->m_xHexagonTreeList.removeAll(tree);
+    QCOMPARE(retry.count, 1);
+    // No file was handed to the worker for the deleted node.
+    QVERIFY(!log.contains("appendItem:OType_DropAddNode"));
+    QVERIFY2(log.contains(logLine("Warning", "MyLog Widget::xdropEvent the node the files were "
+                                             "dropped on is gone, the rest stay where they are: " +
+                                                 held)),
+             log.constData());
+    QVERIFY(QFileInfo::exists(held));
+    QVERIFY(QFileInfo::exists(after));
+    QVERIFY(QFileInfo::exists(away));
 }
 
 void TestDrop::dragEnterTakesOnlyUriLists_data()

@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -97,6 +98,24 @@ private:
     QSemaphore* m_gate;
 };
 
+// Takes its time, as a move of a large file does.
+class SlowItem : public RecordingItem
+{
+public:
+    SlowItem(Recorder* recorder, QString id, int ms)
+        : RecordingItem(recorder, std::move(id)), m_ms(ms)
+    {
+    }
+    void run() override
+    {
+        QThread::msleep(m_ms);
+        RecordingItem::run();
+    }
+
+private:
+    int m_ms;
+};
+
 XFileThreadItem* saveJob(const QByteArray& text)
 {
     auto* item = new XFileThreadItem(nullptr, OType_SaveConfigJson);
@@ -134,6 +153,7 @@ private slots:
     void saveWritesCrLfUtf8Atomically();
     void saveFailureIsLogged();
     void queuedSaveGivesItsPlaceToTheNewest();
+    void saveBehindALongBurstIsWrittenEarly();
     void teardownFinishesSaveInHandAndWritesNewestQueued_data();
     void teardownFinishesSaveInHandAndWritesNewestQueued();
     void exitJobQuitsEventLoopWithZero();
@@ -260,6 +280,10 @@ void TestFileEngine::saveWritesCrLfUtf8Atomically()
     QFETCH(QByteArray, expected);
 
     QVERIFY(writeFile(configPath(), "old\r\n"));
+    // The new file takes the old one's permissions.
+    QVERIFY(QFile::setPermissions(configPath(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(configPath());
     auto* item = new XFileThreadItem(nullptr, OType_SaveConfigJson);
     QCOMPARE(item->oType, int(OType_None));
     if (withWindowType) {
@@ -269,8 +293,11 @@ void TestFileEngine::saveWritesCrLfUtf8Atomically()
     XNodeFileManager::appendItem(item);
     QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
     QCOMPARE(readFile(configPath()), expected);
-    // Nothing of the temporary file is left beside config.json.
-    QCOMPARE(QDir(g_userFilePath + "/config").entryList(QDir::Files), QStringList{"config.json"});
+    QCOMPARE(QFile::permissions(configPath()), permissions);
+    // Nothing of the temporary file is left beside config.json, nor of the
+    // journal that named it.
+    QCOMPARE(QDir(g_userFilePath + "/config").entryList(QDir::Files | QDir::Hidden),
+             QStringList{"config.json"});
 }
 
 void TestFileEngine::saveFailureIsLogged()
@@ -313,6 +340,35 @@ void TestFileEngine::queuedSaveGivesItsPlaceToTheNewest()
     all.sort();
     QCOMPARE(deleted, all);
     QCOMPARE(readFile(configPath()), QByteArray("{\"v\": \"newest\"}\r\n"));
+}
+
+void TestFileEngine::saveBehindALongBurstIsWrittenEarly()
+{
+    // A save asked for early in a burst of slow jobs is written once the
+    // burst has run about half a second, not at its end; the other jobs keep
+    // their order around it.
+    Recorder recorder;
+    QSemaphore started;
+    QSemaphore gate;
+    XNodeFileManager::appendItem(new BlockingItem(&recorder, "first", OType_None, &started, &gate));
+    QVERIFY(started.tryAcquire(1, 10000));
+    QStringList burst;
+    for (int i = 0; i < 30; ++i) {
+        burst << QString::number(i);
+        XNodeFileManager::appendItem(new SlowItem(&recorder, burst.last(), 60));
+    }
+    auto* save = new RecordingItem(&recorder, "save", OType_SaveConfigJson);
+    save->setConfigJson("{\"v\": \"early\"}\n");
+    XNodeFileManager::appendItem(save);
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+
+    QStringList runs = recorder.runList();
+    const int at = runs.indexOf("save");
+    QVERIFY2(at > 0 && at < runs.size() - 10, qPrintable(runs.join(' ')));
+    runs.removeAt(at);
+    QCOMPARE(runs, QStringList{"first"} + burst);
+    QCOMPARE(readFile(configPath()), QByteArray("{\"v\": \"early\"}\r\n"));
 }
 
 void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued_data()

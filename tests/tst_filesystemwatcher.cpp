@@ -24,6 +24,8 @@ private slots:
     void missingPathIsNotWatched();
     void goneSignalsOnce_data();
     void goneSignalsOnce();
+    void renamedInItsFolderIsFollowed_data();
+    void renamedInItsFolderIsFollowed();
     void stillThereSignalsNothing_data();
     void stillThereSignalsNothing();
     void secondWatchEndsTheFirst();
@@ -52,10 +54,8 @@ void TestFileSystemWatcher::goneSignalsOnce_data()
     QTest::addColumn<bool>("folder");
     QTest::addColumn<QString>("how");
     QTest::newRow("file deleted") << false << "delete";
-    QTest::newRow("file renamed") << false << "rename";
     QTest::newRow("file moved away") << false << "move";
     QTest::newRow("folder deleted") << true << "delete";
-    QTest::newRow("folder renamed") << true << "rename";
     QTest::newRow("folder moved away") << true << "move";
 }
 
@@ -77,12 +77,47 @@ void TestFileSystemWatcher::goneSignalsOnce()
     if (how == "delete") {
         QVERIFY(folder ? QDir(path).removeRecursively() : QFile::remove(path));
     } else {
-        const QString to = how == "rename" ? m_dir + "/cell/other" : m_dir + "/elsewhere/报告 é";
-        QVERIFY(QDir().rename(path, to));
+        QVERIFY(QDir().rename(path, m_dir + "/elsewhere/报告 é"));
     }
     QTRY_COMPARE(gone.count(), 1);
     QCOMPARE(gone.at(0).at(0).toString(), path);
     QTest::qWait(200);
+    QCOMPARE(gone.count(), 1);
+}
+
+void TestFileSystemWatcher::renamedInItsFolderIsFollowed_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
+void TestFileSystemWatcher::renamedInItsFolderIsFollowed()
+{
+    QFETCH(bool, folder);
+    const QString path = m_dir + "/cell/报告 é";
+    const QString to = m_dir + "/cell/新 name";
+    QVERIFY(folder ? writeFile(path + "/inner.txt") : writeFile(path));
+    // Another entry of the folder, and one that comes and goes, are no rename.
+    QVERIFY(writeFile(m_dir + "/cell/neighbour.txt"));
+
+    XFileSystemWatcher watcher(nullptr);
+    QSignalSpy gone(&watcher, &XFileSystemWatcher::sigFileChanged);
+    QSignalSpy renamed(&watcher, &XFileSystemWatcher::sigFileRenamed);
+    QVERIFY(watcher.setWatchFile(path));
+    QVERIFY(QDir().rename(path, to));
+    QTRY_COMPARE(renamed.count(), 1);
+    QCOMPARE(renamed.at(0), QVariantList({path, to}));
+    QCOMPARE(watcher.watchFile(), to);
+    QVERIFY(writeFile(m_dir + "/cell/passing.txt"));
+    QVERIFY(QFile::remove(m_dir + "/cell/passing.txt"));
+
+    // Watched under its new name: its removal from there is its end.
+    QVERIFY(folder ? QDir(to).removeRecursively() : QFile::remove(to));
+    QTRY_COMPARE(gone.count(), 1);
+    QCOMPARE(gone.at(0).at(0).toString(), to);
+    QTest::qWait(200);
+    QCOMPARE(renamed.count(), 1);
     QCOMPARE(gone.count(), 1);
 }
 

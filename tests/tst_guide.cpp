@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -360,6 +361,13 @@ void TestGuide::scanSorts()
     QVERIFY(QDir().mkpath(d + "/.hiddendir"));
     QVERIFY(QDir().mkpath(d + "/Zeta"));
     QVERIFY(writeFile(d + "/lnk.lnk"));
+    // Named like documents and launchers, but no regular files: left out,
+    // and nothing waits on them.
+    QCOMPARE(::mkfifo(QFile::encodeName(d + "/pipe.txt").constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(d + "/pipe.desktop").constData(), 0600), 0);
+    QVERIFY(QFile::link(d + "/pipe.txt", d + "/linked.docx"));
+    QLocalServer socket;
+    QVERIFY(socket.listen(d + "/talk.doc"));
 
     XSplashActivity guide;
     QCOMPARE(names(guide.lnkItems()), QStringList({"a.desktop"}));

@@ -708,8 +708,11 @@ void TestHexagon::relativePaths_data()
 
     QTest::newRow("file in a cell") << "<root>/config/cell/a.txt"
                                     << "/config/cell/a.txt";
-    QTest::newRow("backslashes and doubled slashes") << "<root>//config\\cell\\\\a.txt"
-                                                     << "/config/cell/a.txt";
+    QTest::newRow("doubled slashes") << "<root>//config/cell//a.txt"
+                                     << "/config/cell/a.txt";
+    // A backslash is a character of a name, not a separator.
+    QTest::newRow("backslashes") << "<root>/config/cell/a\\b\\\\c.txt"
+                                 << "/config/cell/a\\b\\\\c.txt";
     QTest::newRow("the data root itself") << "<root>"
                                           << "";
     QTest::newRow("elsewhere") << "/elsewhere//b.txt"

@@ -5,11 +5,15 @@
 #include "dialogs/xmsgbox.h"
 #include "log/xlogmanager.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSharedMemory>
 
 #include <memory>
+#include <unistd.h>
 
 using namespace fenrot::test;
 
@@ -61,6 +65,7 @@ class TestInstanceClaim : public QObject
 private slots:
     void initTestCase();
     void secondClaimRefusedWithBox();
+    void noNameNoStart();
 };
 
 void TestInstanceClaim::initTestCase()
@@ -100,6 +105,44 @@ void TestInstanceClaim::secondClaimRefusedWithBox()
     first.reset();
     third.releaseSegment();
     QCOMPARE(segmentContent(), QByteArray("(none)"));
+}
+
+void TestInstanceClaim::noNameNoStart()
+{
+    // No folder of this user alone to keep the name in: links planted in the
+    // temporary folder's place and in the home's.
+    const QString scratch = TestEnv::instance().makeScratchDir("no name");
+    QVERIFY(QDir().mkpath(scratch + "/tmp"));
+    QVERIFY(QDir().mkpath(scratch + "/home/.cache"));
+    QVERIFY(QDir().mkpath(scratch + "/elsewhere"));
+    QVERIFY(QFile::link(scratch + "/elsewhere",
+                        scratch + "/tmp/fenrot-runtime-" + QString::number(::geteuid())));
+    QVERIFY(QFile::link(scratch + "/elsewhere", scratch + "/home/.cache/fenrot-runtime"));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const QByteArray home = qgetenv("HOME");
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmp);
+        qputenv("HOME", home);
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch + "/tmp"));
+    qputenv("HOME", QFile::encodeName(scratch + "/home"));
+
+    // Kept past the case: a box the claim should not show is still answered.
+    static BoxSeen seen;
+    answerBox(&seen);
+    SingleInstance instance;
+    QVERIFY(!instance.claim());
+    QVERIFY(QDir(scratch + "/elsewhere").isEmpty());
+    QVERIFY2(seen.text.isEmpty(), qPrintable(seen.text));
+    const QString logPath = XLogManager::instance()->getFile()->fileName();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QString::fromUtf8(readFile(logPath))
+            .contains("(Critical) | MyLog SingleInstance::claim the name cannot be taken, this "
+                      "start ends\r\n"),
+        5000);
 }
 
 FENROT_TEST_MAIN(TestInstanceClaim)

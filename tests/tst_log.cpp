@@ -63,8 +63,9 @@ private slots:
     void lineFormat();
     void localClockAgreesWithTheToolkit();
     void twoThreadsKeepAppendOrder();
-    void secondStartInSameMinuteStartsEmpty();
+    void startInTheMinuteOfAKilledRunKeepsItsLines();
     void writerStopsWithTheApplication();
+    void flushWaitsForQueuedLines();
     void teardownDropsQueuedAndLaterLines(); // must stay last: the log closes for good
 };
 
@@ -203,27 +204,30 @@ void TestLog::twoThreadsKeepAppendOrder()
     QCOMPARE(nextBeta, perThread);
 }
 
-void TestLog::secondStartInSameMinuteStartsEmpty()
+void TestLog::startInTheMinuteOfAKilledRunKeepsItsLines()
 {
     const QString helper = logWriterCopy("logwriter");
     QVERIFY(!helper.isEmpty());
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString minute = QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm");
-        QProcess first;
-        first.start(helper, {"from the first start"});
-        QVERIFY(first.waitForFinished(10000));
+        QProcess killed;
+        killed.start(helper, {"--stay", "from the killed run"});
+        QVERIFY(killed.waitForReadyRead(10000));
+        const QString killedPath = QString::fromLocal8Bit(killed.readAllStandardOutput()).trimmed();
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
         QProcess second;
-        second.start(helper, {"from the second start"});
+        second.start(helper, {"from the next start"});
         QVERIFY(second.waitForFinished(10000));
         if (QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm") != minute) {
             continue; // a minute boundary fell between the starts; try again
         }
-        const QString firstPath = QString::fromLocal8Bit(first.readAllStandardOutput()).trimmed();
         const QString secondPath = QString::fromLocal8Bit(second.readAllStandardOutput()).trimmed();
-        QCOMPARE(secondPath, firstPath);
+        QCOMPARE(secondPath, killedPath);
         const QByteArray content = readFile(secondPath);
-        QVERIFY(content.contains("from the second start"));
-        QVERIFY(!content.contains("from the first start"));
+        const int before = content.indexOf("from the killed run");
+        QVERIFY2(before >= 0, content.constData());
+        QVERIFY2(content.indexOf("from the next start") > before, content.constData());
         return;
     }
     QFAIL("could not run two starts within one minute");
@@ -242,6 +246,32 @@ void TestLog::writerStopsWithTheApplication()
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
              QString("writer stopped"));
+}
+
+void TestLog::flushWaitsForQueuedLines()
+{
+    QVERIFY(XLogManager::flush(10000)); // nothing queued
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        writeLog(QString("flushed-%1").arg(i), 0);
+    }
+    QVERIFY(XLogManager::flush(10000));
+    // In the file as flush returns, without waiting for the writer.
+    QVERIFY(logContent().contains(QString("flushed-%1\r\n").arg(count - 1).toUtf8()));
+
+    // Bounded: lines the writer cannot write in the time given are left to it.
+    writeLog("bounded-0", 0);
+    g_logMutex.lock();
+    for (int i = 1; i < 200000; ++i) {
+        g_logItemList.append(XLogItem(QString("bounded-%1").arg(i), 0));
+    }
+    g_logMutex.unlock();
+    QVERIFY(!XLogManager::flush(0));
+    // The writer goes on.
+    writeLog("after flush", 0);
+    QVERIFY(XLogManager::flush(60000));
+    QVERIFY(logContent().contains("bounded-199999\r\n[")); // before the later line
+    QVERIFY(logContent().endsWith("after flush\r\n"));
 }
 
 void TestLog::teardownDropsQueuedAndLaterLines()

@@ -5,7 +5,9 @@
 
 #include "dropsupport.h"
 #include "pointersupport.h"
+#include "support/fileholder.h"
 #include "support/offscreenquiet.h"
+#include "support/onmodal.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
@@ -15,10 +17,14 @@
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/xnodefilemanager.h"
+#include "log/xlogmanager.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -47,6 +53,8 @@ private slots:
     void joinCollapsedCellHidden();
     void failedMoveKeepsNodeAsOwnCell();
     void lostReleaseShowsSourceAndDropsClone();
+    void nodeGoneDuringItsDragEndsTheDrag_data();
+    void nodeGoneDuringItsDragEndsTheDrag();
     void doubleClickRootShowsCarousel();
     void doubleClickLoneRootShowsNothing();
     void doubleClickStoredFileRunsOpener_data();
@@ -416,6 +424,93 @@ void TestPointer::lostReleaseShowsSourceAndDropsClone()
     QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
 }
 
+void TestPointer::nodeGoneDuringItsDragEndsTheDrag_data()
+{
+    // Where the release goes, and which node's cut file is pasted elsewhere
+    // meanwhile: during the drag itself, or inside the in-use box that the
+    // release shows for a file another program holds.
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("targetGoes");
+    QTest::newRow("dragged node, during the drag") << "" << false;
+    QTest::newRow("dragged node, in the box of a move") << "move" << false;
+    QTest::newRow("dragged node, in the box of a swap") << "swap" << false;
+    QTest::newRow("swap target, in the box of the swap") << "swap" << true;
+}
+
+void TestPointer::nodeGoneDuringItsDragEndsTheDrag()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, targetGoes);
+    XHexagonTree* a = makeCell("gone-from", kCellA, {"dragged.txt", "stays.txt"});
+    XHexagonTree* b = box == "swap" ? makeCell("gone-onto", kCellB, {"target.txt"}) : nullptr;
+    const QPointer<XHexagon> source = memberNamed(a, "dragged.txt");
+    const QPointer<XHexagon> target = b ? memberNamed(b, "target.txt") : nullptr;
+    QVERIFY(source && (!b || target));
+    const QPointer<XHexagon> goes = targetGoes ? target : source;
+    XHexagon* const stays = targetGoes ? source.data() : target.data();
+    const QString stored = goes->getFullPath();
+    const QString staysFile = stays ? stays->getFullPath() : QString();
+    m_window->copyOrCutToClipboard(goes, false);
+    QCOMPARE(m_window->m_strCutFilePath, stored);
+    const QString away =
+        TestEnv::instance().makeScratchDir(QString("pasted ") + QTest::currentDataTag()) + "/" +
+        goes->getText();
+    const auto pasteElsewhere = [&] {
+        QVERIFY(QFile::rename(stored, away));
+        QTRY_VERIFY_WITH_TIMEOUT(goes.isNull(), 10000);
+    };
+    // The release's box asks about the file of the swap's target, or of
+    // the node moved.
+    FileHolder holder;
+    if (!box.isEmpty()) {
+        QVERIFY(holder.start(box == "swap" ? target->getFullPath() : source->getFullPath()));
+    }
+    const int cells = m_window->m_xHexagonTreeList.size();
+    const QPointF to = box == "swap" ? target->getHeartpos() : QPointF(900, 600);
+
+    drag(source->getHeartpos(), to);
+    XHexagon* const clone = m_window->m_pLBPressedHitNode;
+    QVERIFY(clone && clone->getCloneSrc() == source);
+    bool boxShown = false;
+    const QByteArray log = logDuring([&] {
+        if (box.isEmpty()) {
+            pasteElsewhere();
+            // The copy no longer names the deleted node.
+            QVERIFY(!clone->getCloneSrc());
+            QTest::mouseMove(window(), (to + QPointF(20, 10)).toPoint());
+        } else {
+            onModal([&](QWidget* modal) {
+                boxShown = true;
+                pasteElsewhere();
+                QVERIFY(holder.release());
+                for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+                    if (button->isVisible() && button->text() == QStringLiteral("重试")) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                    }
+                }
+            });
+        }
+        release(to + QPointF(20, 10));
+        QTest::qWait(450);
+        waitIdle();
+    });
+    QCOMPARE(boxShown, !box.isEmpty());
+    QVERIFY(goes.isNull());
+    // The drag ended with its copy, which nothing was saved for; the node
+    // that stays is as it was, and the file that went is where it was put.
+    QVERIFY(!m_window->m_pLBPressedHitNode);
+    QVERIFY(!m_window->m_bLBPressed);
+    QCOMPARE(m_window->m_xHexagonTreeList.size(), cells);
+    QCOMPARE(releaseSaves(log), 0);
+    QVERIFY(QFileInfo::exists(away));
+    if (stays) {
+        QCOMPARE(stays->getShowType(), int(XHexagon::ShowType_VISIBLE));
+        QCOMPARE(stays->getFullPath(), staysFile);
+        QVERIFY(QFileInfo::exists(staysFile));
+        QVERIFY((targetGoes ? a : b)->hasNode(stays));
+    }
+}
+
 void TestPointer::doubleClickRootShowsCarousel()
 {
     XHexagonTree* tree = makeCell("carousel", kCellA, {"one.txt", "two.txt"});
@@ -467,24 +562,33 @@ void TestPointer::doubleClickStoredFileRunsOpener()
     QFETCH(int, status);
     StandInOpener opener(TestEnv::instance().makeScratchDir(QString("opener%1").arg(status)));
     opener.setExitStatus(status);
+    // The opener runs on, as one does that runs the program itself, until
+    // the window has handled an event that came after the double click.
+    opener.hold();
     XHexagonTree* tree = makeCell("open", kCellA, {"open me.txt"});
     XHexagon* member = memberNamed(tree, "open me.txt");
     QVERIFY(member);
     const QString stored = cellDir("open") + "/open me.txt";
+    const QString handled = "test: the window handled a timer while the opener ran";
+    const QByteArray outcome =
+        status == 0 ? logLine("Normal", "MyLog double click success:" + stored)
+                    : logLine("Fatal", "MyLog double click failed:" + stored + ":lastError:4");
     const QByteArray log = logDuring([&] {
+        QTimer::singleShot(0, window(), [&] {
+            writeLog(handled, LogLevel_Normal);
+            opener.release();
+        });
         QTest::mouseDClick(window(), Qt::LeftButton, {}, member->getHeartpos().toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(!opener.opened().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.ended(), 1, 15000);
+        QVERIFY(waitForLog(QString::fromUtf8(outcome.trimmed())));
         QTest::qWait(450);
         waitIdle();
     });
     QCOMPARE(opener.opened(), QStringList{stored});
     QVERIFY(log.contains(logLine("Normal", "doubleClick filepath: " + stored)));
-    if (status == 0) {
-        QVERIFY(log.contains(logLine("Normal", "MyLog double click success:" + stored)));
-    } else {
-        QVERIFY(
-            log.contains(logLine("Fatal", "MyLog double click failed:" + stored + ":lastError:4")));
-    }
+    // The outcome came from the opener's end, after the window went on.
+    QVERIFY(log.indexOf(logLine("Normal", handled)) >= 0);
+    QVERIFY(log.indexOf(outcome) > log.indexOf(logLine("Normal", handled)));
     // The double click moved nothing.
     QVERIFY(tree->hasNode(member));
     QCOMPARE(member->getShowType(), int(XHexagon::ShowType_VISIBLE));

@@ -74,7 +74,10 @@ void TestRemove::initTestCase()
 
 void TestRemove::cleanup()
 {
+    // The case's save requests queue their jobs here; the cells go only once
+    // no job is left to read them.
     QCoreApplication::processEvents();
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
     qDeleteAll(m_window->m_xHexagonTreeList);
     m_window->m_xHexagonTreeList.clear();
     qDeleteAll(m_loose);

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <memory>
 
 using namespace fenrot::test;
 
@@ -45,6 +49,31 @@ bool waitForFile(const QString& path)
     return QTest::qWaitFor([&] { return QFileInfo::exists(path); }, 5000);
 }
 
+struct Outcome
+{
+    bool reported = false;
+    bool opened = false;
+    int exitStatus = 99;
+};
+
+// Opens path and runs the event loop until the result has come.
+Outcome openAndWait(const QString& path)
+{
+    auto outcome = std::make_shared<Outcome>();
+    shellOpen(path, [outcome](bool opened, int exitStatus) {
+        *outcome = {true, opened, exitStatus};
+    });
+    if (!QTest::qWaitFor([&] { return outcome->reported; }, 15000)) {
+        qWarning("the opener did not report");
+    }
+    return *outcome;
+}
+
+int openerProcesses()
+{
+    return QCoreApplication::instance()->findChildren<QProcess*>().size();
+}
+
 } // namespace
 
 class TestShellOpen : public QObject
@@ -53,6 +82,7 @@ class TestShellOpen : public QObject
 
 private slots:
     void opensDocumentsAndFoldersThroughTheOpener();
+    void returnsWhileTheOpenerRuns();
     void reportsTheOpenersFailure();
     void reportsAMissingOpener();
     void launcherRunsOnlyWithItsExecutableBit_data();
@@ -68,14 +98,49 @@ void TestShellOpen::opensDocumentsAndFoldersThroughTheOpener()
     writeFile(file);
     QDir().mkpath(dir + "/folder");
 
-    int status = 99;
-    QVERIFY(shellOpen(file, &status));
-    QCOMPARE(status, 0);
-    QVERIFY(shellOpen(dir + "/folder/"));
+    const Outcome document = openAndWait(file);
+    QVERIFY(document.reported && document.opened);
+    QCOMPARE(document.exitStatus, 0);
+    QVERIFY(openAndWait(dir + "/folder/").opened);
     // A relative name reaches the opener whole, never as an option.
     QDir::setCurrent(dir);
-    QVERIFY(shellOpen("-report final.pdf"));
+    QVERIFY(openAndWait("-report final.pdf").opened);
     QCOMPARE(opener.opened(), QStringList({file, dir + "/folder/", file}));
+}
+
+void TestShellOpen::returnsWhileTheOpenerRuns()
+{
+    const QString dir = scratch("running");
+    StandInOpener opener(dir + "/opener");
+    opener.hold();
+    const QString file = dir + "/picture.png";
+    writeFile(file);
+
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    QList<Outcome> outcomes;
+    for (int i = 0; i < 3; ++i) {
+        shellOpen(file, [&outcomes](bool opened, int exitStatus) {
+            outcomes.append({true, opened, exitStatus});
+        });
+    }
+    // Back before any opener has ended, and the event loop goes on.
+    QVERIFY(outcomes.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened().size(), 3, 10000);
+    QVERIFY(timerRan);
+    // Openers still running after a while have started their program.
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 3, 10000);
+    QCOMPARE(opener.ended(), 0);
+    for (const Outcome& outcome : qAsConst(outcomes)) {
+        QVERIFY(outcome.opened);
+        QCOMPARE(outcome.exitStatus, 0);
+    }
+    QCOMPARE(openerProcesses(), 3);
+    // Each is reaped once it ends, and reports nothing more.
+    opener.release();
+    QTRY_COMPARE_WITH_TIMEOUT(opener.ended(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(openerProcesses(), 0, 10000);
+    QCOMPARE(outcomes.size(), 3);
 }
 
 void TestShellOpen::reportsTheOpenersFailure()
@@ -84,11 +149,13 @@ void TestShellOpen::reportsTheOpenersFailure()
     StandInOpener opener(dir + "/opener");
     opener.setExitStatus(4);
     writeFile(dir + "/missing-program.xyz");
-    int status = 0;
-    QVERIFY(!shellOpen(dir + "/missing-program.xyz", &status));
-    QCOMPARE(status, 4);
-    QVERIFY(!shellOpen(QString(), &status));
-    QCOMPARE(status, -1);
+    const Outcome failed = openAndWait(dir + "/missing-program.xyz");
+    QVERIFY(failed.reported && !failed.opened);
+    QCOMPARE(failed.exitStatus, 4);
+    const Outcome empty = openAndWait(QString());
+    QVERIFY(empty.reported && !empty.opened);
+    QCOMPARE(empty.exitStatus, -1);
+    QCOMPARE(openerProcesses(), 0);
 }
 
 void TestShellOpen::reportsAMissingOpener()
@@ -97,11 +164,10 @@ void TestShellOpen::reportsAMissingOpener()
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", dir.toUtf8());
     writeFile(dir + "/a.txt");
-    int status = 0;
-    const bool opened = shellOpen(dir + "/a.txt", &status);
+    const Outcome outcome = openAndWait(dir + "/a.txt");
     qputenv("PATH", oldPath);
-    QVERIFY(!opened);
-    QCOMPARE(status, -1);
+    QVERIFY(outcome.reported && !outcome.opened);
+    QCOMPARE(outcome.exitStatus, -1);
 }
 
 void TestShellOpen::launcherRunsOnlyWithItsExecutableBit_data()
@@ -118,7 +184,7 @@ void TestShellOpen::launcherRunsOnlyWithItsExecutableBit()
     StandInOpener opener(dir + "/opener");
     const QString launcher = writeLauncher(dir, executable);
 
-    QVERIFY(shellOpen(launcher));
+    QVERIFY(openAndWait(launcher).opened);
     if (executable) {
         QVERIFY(waitForFile(dir + "/ran"));
         QCOMPARE(opener.opened(), QStringList());

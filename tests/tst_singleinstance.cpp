@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fenrot::test;
@@ -61,7 +62,8 @@ private slots:
     void sameProcessHoldsOnceUntilClosed();
     void invalidNames_data();
     void invalidNames();
-    void noPrivateFolderNoLock();
+    void lockFolderIsOursAlone_data();
+    void lockFolderIsOursAlone();
 };
 
 void TestSingleInstance::secondProcessRefusedUntilHolderKilled()
@@ -127,23 +129,71 @@ void TestSingleInstance::invalidNames()
     QVERIFY(!mutex.alreadyExists());
 }
 
-void TestSingleInstance::noPrivateFolderNoLock()
+void TestSingleInstance::lockFolderIsOursAlone_data()
 {
-    // A link planted where the private folder would be: no lock file anywhere.
+    // What stands in the temporary folder's place, and whether the home's
+    // place is taken by a planted link too.
+    QTest::addColumn<QString>("temp");
+    QTest::addColumn<bool>("homeTaken");
+    QTest::newRow("a planted link") << "link" << false;
+    QTest::newRow("a folder open to others") << "open" << false;
+    QTest::newRow("a folder of another user") << "other user" << false;
+    QTest::newRow("planted links in both places") << "link" << true;
+}
+
+void TestSingleInstance::lockFolderIsOursAlone()
+{
+    QFETCH(QString, temp);
+    QFETCH(bool, homeTaken);
     EnvGuard xdgGuard("XDG_RUNTIME_DIR");
     EnvGuard tmpGuard("TMPDIR");
-    const QString scratch = TestEnv::instance().makeScratchDir("planted link");
+    EnvGuard homeGuard("HOME");
+    const QString scratch = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
     QDir().mkpath(scratch + "/tmp");
+    QDir().mkpath(scratch + "/home");
     QDir().mkpath(scratch + "/elsewhere");
-    qputenv("TMPDIR", (scratch + "/tmp").toUtf8());
+    qputenv("TMPDIR", QFile::encodeName(scratch + "/tmp"));
+    qputenv("HOME", QFile::encodeName(scratch + "/home"));
     qunsetenv("XDG_RUNTIME_DIR");
-    QVERIFY(QFile::link(scratch + "/elsewhere",
-                        scratch + "/tmp/fenrot-runtime-" + QString::number(::geteuid())));
+    const QString tempFolder = scratch + "/tmp/fenrot-runtime-" + QString::number(::geteuid());
+    const QString homeFolder = scratch + "/home/.cache/fenrot-runtime";
+    if (temp == "link") {
+        QVERIFY(QFile::link(scratch + "/elsewhere", tempFolder));
+    } else {
+        QVERIFY(QDir().mkdir(tempFolder));
+        if (temp == "open") {
+            QVERIFY(::chmod(QFile::encodeName(tempFolder).constData(), 0755) == 0);
+        } else {
+            if (::geteuid() != 0) {
+                QSKIP("only root can give a folder to another user");
+            }
+            QVERIFY(::chmod(QFile::encodeName(tempFolder).constData(), 0700) == 0);
+            QVERIFY(::chown(QFile::encodeName(tempFolder).constData(), 65534, 65534) == 0);
+        }
+    }
+    if (homeTaken) {
+        QVERIFY(QDir().mkpath(scratch + "/home/.cache"));
+        QVERIFY(QFile::link(scratch + "/elsewhere", homeFolder));
+    }
 
+    // Never a lock in a folder that others may reach.
     PlatformNamedMutex mutex;
-    QVERIFY(!mutex.create(kName));
-    QVERIFY(!mutex.isOpen());
+    QCOMPARE(mutex.create(kName), !homeTaken);
+    QCOMPARE(mutex.isOpen(), !homeTaken);
     QVERIFY(QDir(scratch + "/elsewhere").isEmpty());
+    QVERIFY(!QFile::exists(tempFolder + "/TavnQXAppMgr.lock"));
+    if (homeTaken) {
+        return;
+    }
+    QVERIFY(QFile::exists(homeFolder + "/TavnQXAppMgr.lock"));
+    struct stat st;
+    QVERIFY(::lstat(QFile::encodeName(homeFolder).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+
+    // Another process of the user, with the same environment, is refused.
+    QProcess second;
+    QCOMPARE(startHolder(second), QString("exists"));
+    QVERIFY(second.waitForFinished(10000));
 }
 
 FENROT_TEST_GUILESS_MAIN(TestSingleInstance)

@@ -1,5 +1,6 @@
 #include "support/boxclick.h"
 #include "support/logreader.h"
+#include "support/queuedjobs.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
@@ -10,6 +11,7 @@
 #include "dialogs/cwidgetaction.h"
 #include "dialogs/xlineedit.h"
 #include "dialogs/xqmenu.h"
+#include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
 
@@ -27,6 +29,7 @@
 #include <QX11Info>
 
 #include <functional>
+#include <optional>
 
 using namespace fenrot::test;
 
@@ -234,6 +237,8 @@ private slots:
     void escapeAndClickElsewhere();
     void pinBlocksADragAndTheRowToggles();
     void removeRowReleasesThenDissolves();
+    void cutFileGoneWhileTheMenuRunsIsRemovedOnce_data();
+    void cutFileGoneWhileTheMenuRunsIsRemovedOnce();
     void membersFollowARenamedFolder();
     void opacityButtonsKeepTheMenuOpen();
 };
@@ -465,6 +470,59 @@ void TestX11CellCommands::removeRowReleasesThenDissolves()
     QTRY_COMPARE(savedCells(), QStringList{"Keep:"});
     QFile::remove(desktop() + "/a.txt");
     QFile::remove(desktop() + "/b.txt");
+}
+
+void TestX11CellCommands::cutFileGoneWhileTheMenuRunsIsRemovedOnce_data()
+{
+    QTest::addColumn<bool>("dissolve");
+    QTest::newRow("release row on the cut node") << false;
+    QTest::newRow("dissolve row on its cell") << true;
+}
+
+void TestX11CellCommands::cutFileGoneWhileTheMenuRunsIsRemovedOnce()
+{
+    QFETCH(bool, dissolve);
+    CellWindow w;
+    QVERIFY(w.show());
+    w.cell("Keep", QPoint(1200, 700));
+    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    QPointer<XHexagon> cut = w.store(work, desktop() + "/cut.txt");
+    QPointer<XHexagon> other = w.store(work, desktop() + "/other.txt");
+    QVERIFY(cut && other);
+    QVERIFY(w.takesInputAt(cut));
+    QVERIFY(w.rightClick(w.global(cut), [](XQMenu* menu) {
+        QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pCutFileWidget)));
+        QTRY_VERIFY(!menu->isVisible());
+    }));
+    const QString path = cellDir("Work") + "/cut.txt";
+    QTRY_COMPARE(w.widget.m_strCutFilePath, path);
+    QTest::qWait(500);
+
+    std::optional<BoxClick> confirm;
+    if (dissolve) {
+        confirm.emplace(QStringLiteral("确定"));
+    }
+    int pendingAfterRow = -1;
+    QVERIFY(w.rightClick(w.global(dissolve ? work->getRootNode() : cut.data()), [&](XQMenu* menu) {
+        // Pasted elsewhere while the menu is open: the
+        // watch's removal waits for the menu's lock.
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY(XNodeFileManager::hasNodeJob(cut, OType_SafeDeleteNode));
+        QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pRemoveNodeWidget)));
+        QTRY_VERIFY(!menu->isVisible());
+        pendingAfterRow = queuedJobs(cut, OType_SafeDeleteNode);
+    }));
+    // The watch's removal is the node's only one.
+    QCOMPARE(pendingAfterRow, 0);
+    QTRY_VERIFY(cut.isNull());
+    QCOMPARE(other.isNull(), dissolve);
+    if (dissolve) {
+        QCOMPARE(confirm->count, 1);
+        QCOMPARE(readFile(desktop() + "/other.txt"), QByteArray("other.txt"));
+    }
+    QVERIFY(!QFileInfo::exists(desktop() + "/cut.txt"));
+    w.saved();
+    QFile::remove(desktop() + "/other.txt");
 }
 
 void TestX11CellCommands::membersFollowARenamedFolder()

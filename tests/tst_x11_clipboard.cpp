@@ -4,9 +4,12 @@
 // processes while the window watches it.
 
 #include "support/logreader.h"
+#include "support/queuedjobs.h"
+#include "support/rawnames.h"
 #include "support/runtoend.h"
 #include "support/testenv.h"
 
+#include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xqmenu.h"
@@ -18,9 +21,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -115,16 +120,6 @@ private:
     QSemaphore* m_gate;
 };
 
-int queuedDeletes(const XHexagon* node)
-{
-    QMutexLocker locker(&g_fileThreadMutex);
-    int count = 0;
-    for (const XFileThreadItem* item : qAsConst(g_fileThreadItemList)) {
-        count += item->oType == OType_SafeDeleteNode && item->hitNode == node;
-    }
-    return count;
-}
-
 } // namespace
 
 class TestX11Clipboard : public QObject
@@ -149,6 +144,10 @@ private slots:
     void cutGoneLeavesItsCell();
     void cutFileStillThereStays_data();
     void cutFileStillThereStays();
+    void cutRenamedInItsFolderKeepsItsNode_data();
+    void cutRenamedInItsFolderKeepsItsNode();
+    void clipboardAndCutFollowARenamedCell_data();
+    void clipboardAndCutFollowARenamedCell();
     void releaseUnderWayIsNotQueuedAgain_data();
     void releaseUnderWayIsNotQueuedAgain();
 
@@ -256,11 +255,21 @@ void TestX11Clipboard::anotherProcessReadsTheWrite_data()
     QTest::addColumn<bool>("copy");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("folder");
-    QTest::newRow("copy of a file") << true << "plain.txt" << false;
-    QTest::newRow("cut of a file") << false << "cut.txt" << false;
-    QTest::newRow("copy, Chinese and accented name") << true << "报告 café #1.txt" << false;
-    QTest::newRow("cut, Chinese and accented name") << false << "年度 naïve%20.txt" << false;
-    QTest::newRow("cut of a folder") << false << "照片 folder" << true;
+    // The name as the URI carries it; empty: as the toolkit encodes it.
+    QTest::addColumn<QByteArray>("uriName");
+    QTest::newRow("copy of a file") << true << "plain.txt" << false << QByteArray();
+    QTest::newRow("cut of a file") << false << "cut.txt" << false << QByteArray();
+    QTest::newRow("copy, Chinese and accented name")
+        << true << "报告 café #1.txt" << false << QByteArray();
+    QTest::newRow("cut, Chinese and accented name")
+        << false << "年度 naïve%20.txt" << false << QByteArray();
+    QTest::newRow("cut of a folder") << false << "照片 folder" << true << QByteArray();
+    // Names that are no UTF-8 go as their bytes; a backslash is a character.
+    QTest::newRow("copy, a 0xFF byte")
+        << true << QFile::decodeName("bad\xFF.txt") << false << QByteArray("bad%FF.txt");
+    QTest::newRow("cut of a folder, Latin-1")
+        << false << QFile::decodeName("caf\xE9") << true << QByteArray("caf%E9");
+    QTest::newRow("copy, a backslash") << true << "a\\b.txt" << false << QByteArray("a%5Cb.txt");
 }
 
 void TestX11Clipboard::anotherProcessReadsTheWrite()
@@ -268,6 +277,7 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
     QFETCH(bool, copy);
     QFETCH(QString, name);
     QFETCH(bool, folder);
+    QFETCH(QByteArray, uriName);
     XHexagon* node = store(name, folder);
     QVERIFY(node);
     const QString path = cellDir() + "/" + name;
@@ -283,8 +293,16 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
     expected.sort();
     QCOMPARE(clipboardTargets(), expected);
 
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    QCOMPARE(QUrl::fromEncoded(uri).toLocalFile(), path);
+    const QByteArray uri = uriName.isEmpty()
+                               ? QUrl::fromLocalFile(path).toEncoded()
+                               : "file://" + QFile::encodeName(cellDir()) + "/" + uriName;
+    if (uriName.isEmpty()) {
+        QCOMPARE(QUrl::fromEncoded(uri).toLocalFile(), path);
+    } else {
+        // The URI names the stored file, byte for byte.
+        QVERIFY(rawEntries(QFile::encodeName(cellDir()))
+                    .contains(QByteArray::fromPercentEncoding(uriName)));
+    }
     QCOMPARE(clipboardAs("text/uri-list"), uri + "\r\n");
     const QByteArray copied = (copy ? "copy\n" : "cut\n") + uri;
     QCOMPARE(clipboardAs("x-special/gnome-copied-files"), copied);
@@ -447,7 +465,6 @@ void TestX11Clipboard::cutGoneLeavesItsCell_data()
     QTest::newRow("file moved away") << false << "move";
     QTest::newRow("file deleted") << false << "delete";
     QTest::newRow("folder moved away") << true << "move";
-    QTest::newRow("folder renamed") << true << "rename";
 }
 
 void TestX11Clipboard::cutGoneLeavesItsCell()
@@ -469,8 +486,6 @@ void TestX11Clipboard::cutGoneLeavesItsCell()
     QStringList command;
     if (how == "move") {
         command = QStringList{"mv", path, away + "/" + name};
-    } else if (how == "rename") {
-        command = QStringList{"mv", path, path + " renamed"};
     } else {
         command = QStringList{"rm", "-r", path};
     }
@@ -518,6 +533,104 @@ void TestX11Clipboard::cutFileStillThereStays()
     QVERIFY(m_window->m_pFileWatcher->files().contains(path));
 }
 
+void TestX11Clipboard::cutRenamedInItsFolderKeepsItsNode_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
+void TestX11Clipboard::cutRenamedInItsFolderKeepsItsNode()
+{
+    QFETCH(bool, folder);
+    const QString name = QString("before %1 报告").arg(m_stored);
+    const QString renamed = QString("after %1 名字").arg(m_stored);
+    XHexagon* node = store(name, folder);
+    QVERIFY(node);
+    const QString path = cellDir() + "/" + name;
+    const QString newPath = cellDir() + "/" + renamed;
+    m_window->copyOrCutToClipboard(node, false);
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+
+    // Another program gives it another name where it lies.
+    QVERIFY(runToEnd("mv", {path, newPath}));
+    QTRY_COMPARE(node->getFullPath(), newPath);
+    QVERIFY(inCell(node));
+    QCOMPARE(node->getText(), renamed);
+    QCOMPARE(getNodeRealName(node->getNodeKey()), renamed);
+    // The cut goes on, watched and offered under the new name.
+    QCOMPARE(cutPath(), newPath);
+    QCOMPARE(watched(), newPath);
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"),
+             "cut\n" + QUrl::fromLocalFile(newPath).toEncoded());
+    // Saved so: the next start finds the file as this node's.
+    const QString config = TestEnv::instance().configDir() + "/config.json";
+    QTRY_VERIFY(QString::fromUtf8(readFile(config)).contains("\"" + renamed + "\""));
+    QVERIFY(!QString::fromUtf8(readFile(config)).contains(name));
+
+    // Pasted elsewhere from there, it leaves the cell.
+    const QString away = TestEnv::instance().makeScratchDir("renamed" + QString::number(m_stored));
+    QVERIFY(runToEnd("mv", {newPath, away + "/" + renamed}));
+    QTRY_VERIFY(!inCell(node));
+    QVERIFY(cutPath().isEmpty());
+    QVERIFY(watched().isEmpty());
+}
+
+void TestX11Clipboard::clipboardAndCutFollowARenamedCell_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("cut file") << false << false;
+    QTest::newRow("cut folder") << true << false;
+    QTest::newRow("copied file") << false << true;
+}
+
+void TestX11Clipboard::clipboardAndCutFollowARenamedCell()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, copy);
+    const QString oldName = QString("Work %1").arg(m_stored);
+    const QString newName = QString("Projects %1").arg(m_stored);
+    ++m_stored;
+    const QString config = TestEnv::instance().configDir();
+    auto* tree = new XHexagonTree(oldName, m_window.get(), QPointF(700, 300));
+    m_window->m_xHexagonTreeList.prepend(tree);
+    const auto dropCell = qScopeGuard([&] {
+        m_window->m_xHexagonTreeList.removeAll(tree);
+        delete tree;
+    });
+    const QString name = "stored 文件";
+    const QString source = TestEnv::instance().desktopDir() + "/" + name;
+    QVERIFY(folder ? writeFile(source + "/inner.txt") : writeFile(source));
+    QVERIFY(m_window->addNode(tree->getRootNode(), source));
+    XHexagon* node = tree->getRootNode()->getBorderNode(1);
+    QVERIFY(node);
+    m_window->copyOrCutToClipboard(node, copy);
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+
+    // Renamed as the rename field's end renames it.
+    XHexagon* root = tree->getRootNode();
+    QVERIFY(m_window->renameDir(root->getNodeKey(), root->getFullPath(), oldName, newName));
+    root->setText(newName);
+    const QString moved = config + "/" + newName + "/" + name;
+    QCOMPARE(node->getFullPath(), moved);
+    const QByteArray uri = QUrl::fromLocalFile(moved).toEncoded();
+    QCOMPARE(clipboardAs("text/uri-list"), uri + "\r\n");
+    QCOMPARE(clipboardAs("x-special/gnome-copied-files"), (copy ? "copy\n" : "cut\n") + uri);
+    QCOMPARE(cutPath(), copy ? QString() : moved);
+    QCOMPARE(watched(), copy ? QString() : moved);
+    if (copy) {
+        return;
+    }
+    // A Paste elsewhere finds it there, and its node leaves the cell.
+    const QString away = TestEnv::instance().makeScratchDir("cell" + QString::number(m_stored));
+    QVERIFY(runToEnd("mv", {moved, away + "/" + name}));
+    QTRY_VERIFY(!tree->hasNode(node));
+    QVERIFY(cutPath().isEmpty());
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
+    QCoreApplication::processEvents();
+}
+
 void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain_data()
 {
     QTest::addColumn<bool>("inHand");
@@ -550,19 +663,18 @@ void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain()
         XNodeFileManager::appendItem(release);
     }
     QVERIFY(started.tryAcquire(1, 10000));
-    QCOMPARE(queuedDeletes(node), inHand ? 0 : 1);
+    QCOMPARE(queuedJobs(node, OType_SafeDeleteNode), inHand ? 0 : 1);
 
     const QString away = TestEnv::instance().makeScratchDir("away") + "/" + name;
     const QByteArray log = logDuring([&] {
         QVERIFY(runToEnd("mv", {path, away}));
         QTRY_VERIFY(cutPath().isEmpty());
     });
-    QVERIFY2(
-        log.contains(logLine("Normal", "MyLog Widget::xFileChanged the cut file's node is being "
-                                       "released already: " +
-                                           path)),
-        log.constData());
-    QCOMPARE(queuedDeletes(node), inHand ? 0 : 1);
+    QVERIFY2(log.contains(logLine("Normal", "MyLog Widget::tdSafeDeleteNode the node's removal "
+                                            "is queued already:" +
+                                                name)),
+             log.constData());
+    QCOMPARE(queuedJobs(node, OType_SafeDeleteNode), inHand ? 0 : 1);
     if (!inHand) {
         QMutexLocker locker(&g_fileThreadMutex);
         for (int i = g_fileThreadItemList.size() - 1; i >= 0; --i) {

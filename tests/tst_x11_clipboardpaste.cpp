@@ -6,6 +6,7 @@
 #include "support/runtoend.h"
 #include "support/testenv.h"
 
+#include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/xfilesystemwatcher.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -43,6 +45,8 @@ private slots:
     void cleanupTestCase();
     void copyPastesAndTheFileStays();
     void cutPastesAndTheFileMoves();
+    void cutPastesFromWhereItLiesNow_data();
+    void cutPastesFromWhereItLiesNow();
 
 private:
     XHexagon* store(const QString& name);
@@ -159,6 +163,46 @@ void TestX11ClipboardPaste::cutPastesAndTheFileMoves()
     QVERIFY(m_window->m_pFileWatcher->watchFile().isEmpty());
     QTRY_VERIFY(!m_tree->hasNode(node));
     QCOMPARE(readFile(pasted), "content of " + name.toUtf8());
+}
+
+void TestX11ClipboardPaste::cutPastesFromWhereItLiesNow_data()
+{
+    QTest::addColumn<bool>("cellRenamed");
+    QTest::newRow("its cell renamed") << true;
+    QTest::newRow("renamed by another program") << false;
+}
+
+void TestX11ClipboardPaste::cutPastesFromWhereItLiesNow()
+{
+    QFETCH(bool, cellRenamed);
+    const QString name = cellRenamed ? "格 cell.txt" : "旧 old.txt";
+    XHexagon* node = store(name);
+    QVERIFY(node);
+    m_window->copyOrCutToClipboard(node, false);
+    XHexagon* root = m_tree->getRootNode();
+    // The later cases want the cell under its own name.
+    const auto renameBack = qScopeGuard([&] {
+        if (root->getText() != kCell &&
+            m_window->renameDir(root->getNodeKey(), root->getFullPath(), root->getText(), kCell)) {
+            root->setText(kCell);
+        }
+    });
+    QString now;
+    if (cellRenamed) {
+        QVERIFY(m_window->renameDir(root->getNodeKey(), root->getFullPath(), kCell, "renamed"));
+        root->setText("renamed");
+        now = TestEnv::instance().configDir() + "/renamed/" + name;
+    } else {
+        now = cellDir() + "/新 new.txt";
+        QVERIFY(runToEnd("mv", {cellDir() + "/" + name, now}));
+    }
+    QTRY_COMPARE(node->getFullPath(), now);
+    QVERIFY(paste());
+
+    const QString pasted = m_target + "/" + getFileNameOfPath(now);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pasted), 20000);
+    QCOMPARE(readFile(pasted), "content of " + name.toUtf8());
+    QTRY_VERIFY(!m_tree->hasNode(node));
 }
 
 FENROT_TEST_MAIN(TestX11ClipboardPaste)

@@ -561,15 +561,22 @@ void TestX11CopyData::peerOfAnotherUserIsRefused()
 void TestX11CopyData::runtimeFolderFallback_data()
 {
     QTest::addColumn<bool>("unset");
-    QTest::newRow("XDG_RUNTIME_DIR unset") << true;
-    QTest::newRow("XDG_RUNTIME_DIR open to others") << false;
+    QTest::addColumn<bool>("tempOpen"); // the temporary folder's one is open to others
+    QTest::newRow("XDG_RUNTIME_DIR unset") << true << false;
+    QTest::newRow("XDG_RUNTIME_DIR open to others") << false << false;
+    QTest::newRow("temporary folder's one open to others") << true << true;
 }
 
 void TestX11CopyData::runtimeFolderFallback()
 {
     QFETCH(bool, unset);
+    QFETCH(bool, tempOpen);
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", saved); });
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", saved);
+        qputenv("TMPDIR", savedTemp);
+    });
     if (unset) {
         qunsetenv("XDG_RUNTIME_DIR");
     } else {
@@ -577,11 +584,20 @@ void TestX11CopyData::runtimeFolderFallback()
         QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
     }
-    const WId window = unset ? 960001 : 960002;
+    const QString temp = TestEnv::instance().makeScratchDir(QTest::currentDataTag());
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    QString expected = temp + "/fenrot-runtime-" + QString::number(::geteuid());
+    if (tempOpen) {
+        QVERIFY(QDir().mkdir(expected));
+        QVERIFY(::chmod(QFile::encodeName(expected).constData(), 0755) == 0);
+        // The lock of the single instance goes there too.
+        expected = TestEnv::instance().home() + "/.cache/fenrot-runtime";
+    }
+    const WId window = unset ? (tempOpen ? 960003 : 960001) : 960002;
     PlatformCopyDataReceiver receiver(window);
     QVERIFY(receiver.isListening());
     const QString folder = QFileInfo(receiver.socketPath()).absolutePath();
-    QCOMPARE(folder, QDir::tempPath() + "/fenrot-runtime-" + QString::number(::geteuid()));
+    QCOMPARE(folder, expected);
     struct stat st;
     QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
     QVERIFY(S_ISDIR(st.st_mode));

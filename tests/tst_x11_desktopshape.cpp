@@ -2,6 +2,7 @@
 // as window manager and pcmanfm-qt drawing the desktop icons, first without a
 // compositing manager, then with xcompmgr, then without again.
 
+#include "support/sessionprogram.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
 
@@ -33,37 +34,6 @@ namespace {
 const QRgb kBackground = qRgb(0x2f, 0x6f, 0x4f); // the desktop's colour, no wallpaper
 const QPoint kEmptySpot(1500, 900);              // bare desktop, no icon, no cell
 const QPointF kCellCentre(900, 500);
-
-// A program of the desktop session, ended by its id when the test ends.
-class SessionProgram
-{
-public:
-    bool start(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, arguments);
-        return m_process.waitForStarted(10000);
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning) {
-            return;
-        }
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    QProcess& process() { return m_process; }
-    ~SessionProgram() { stop(); }
-
-private:
-    QProcess m_process;
-};
 
 class PressCounter : public QObject
 {
@@ -123,25 +93,6 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000)
         QTest::qWait(50);
     }
     return true;
-}
-
-bool windowManagerRuns()
-{
-    xcb_connection_t* connection = QX11Info::connection();
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr),
-        &std::free);
-    if (!atom) {
-        return false;
-    }
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, QX11Info::appRootWindow(),
-                                                atom->atom, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
-        &std::free);
-    return property && xcb_get_property_value_length(property.get()) == 4;
 }
 
 } // namespace

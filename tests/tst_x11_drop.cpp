@@ -5,8 +5,10 @@
 #include "support/boxclick.h"
 #include "support/dragsource.h"
 #include "support/fileholder.h"
+#include "support/rawnames.h"
 #include "support/testenv.h"
 
+#include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xmsgbox.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QDragMoveEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -102,6 +105,8 @@ private slots:
     void dropOnEmptySpaceAddsNothing();
     void textOnlyDragIsRefused();
     void collapsedCellExpands();
+    void folderUrlEndingInSlash();
+    void oddNamesMoveByTheirBytes();
 
 private:
     // How far the drag must be seen to get before the button is let go: to
@@ -386,6 +391,60 @@ void TestX11Drop::collapsedCellExpands()
         QTRY_COMPARE_WITH_TIMEOUT(node->getHeartpos(), node->getAnchorPos(), 10000);
     }
     QVERIFY(QFileInfo::exists(cellDir("drops") + "/into-collapsed.txt"));
+}
+
+void TestX11Drop::folderUrlEndingInSlash()
+{
+    // Some drag sources send a folder as file:///.../proj/.
+    const QString folder = desktop() + "/proj";
+    QVERIFY(writeFile(folder + "/inside.txt", "kept"));
+    DragSource source;
+    QVERIFY(source.start(kSourceBox, "urls", {folder + "/"}));
+    const QByteArray log = logDuring([&] {
+        dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+    });
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // Stored as the folder's path without the slash.
+    XHexagon* node = m_added.at(0);
+    const QString stored = cellDir("drops") + "/proj";
+    QCOMPARE(node->getText(), QString("proj"));
+    QCOMPARE(node->getFullPath(), stored);
+    QCOMPARE(getNodeRealName(node->getNodeKey()), QString("proj"));
+    QCOMPARE(readFile(stored + "/inside.txt"), QByteArray("kept"));
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(log.contains(logLine("Normal", "dropAddNode srcFullPath!" + folder)));
+    QVERIFY2(!log.contains("need rename"), log.constData());
+}
+
+// The file manager's URIs carry a name's bytes percent-encoded, UTF-8 or not.
+void TestX11Drop::oddNamesMoveByTheirBytes()
+{
+    const QByteArray desk = QFile::encodeName(desktop());
+    const QList<QByteArray> names{"drop\xFF.txt", "drop \\ back.txt", "\xEF\xBB\xBFpicked.txt"};
+    QStringList uris;
+    for (const QByteArray& name : names) {
+        QVERIFY(writeRawFile(desk + "/" + name, "dropped " + name));
+        uris << QString::fromLatin1("file://" + desk + "/" +
+                                    name.toPercentEncoding("/!$&'()*+,;=:@[]"));
+    }
+
+    DragSource source;
+    QVERIFY(source.start(kSourceBox, "urls", uris));
+    dragOnto(source, m_tree->getRootNode()->getHeartpos().toPoint());
+    QTRY_COMPARE_WITH_TIMEOUT(m_added.size(), names.size(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
+    const QByteArray cell = QFile::encodeName(cellDir("drops"));
+    const QList<QByteArray> stored = rawEntries(cell);
+    for (int i = 0; i < names.size(); ++i) {
+        QVERIFY2(stored.contains(names.at(i)), names.at(i).toPercentEncoding().constData());
+        QVERIFY(!rawEntries(desk).contains(names.at(i)));
+        QCOMPARE(readRawFile(QFile::encodeName(m_added.at(i)->getFullPath())),
+                 "dropped " + names.at(i));
+    }
 }
 
 FENROT_TEST_MAIN(TestX11Drop)

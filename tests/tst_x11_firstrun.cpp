@@ -1,10 +1,14 @@
 // The whole program's first run under a virtual X server, with a temporary
 // home and no settings: the guide shows, is stepped through with real
-// pointer input, and its confirmed lists become the starting cells; Escape
-// and a close by the window manager end it without moving anything.
+// pointer input (on the bare server and under openbox), and its confirmed
+// lists become the starting cells; Escape and a close by the window manager
+// end it without moving anything.
 #include "support/programcopy.h"
+#include "support/sessionprogram.h"
 #include "support/testenv.h"
+#include "support/x11shape.h"
 
+#include <KX11Extras>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,6 +54,36 @@ bool xdotool(const QStringList& args)
     QProcess tool;
     tool.start("xdotool", args);
     return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+WId parentOf(WId window)
+{
+    xcb_connection_t* c = QX11Info::connection();
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window)), nullptr), &free);
+    return tree ? WId(tree->parent) : 0;
+}
+
+// Moves the frame the window manager put around window to topLeft without
+// the manager, so that neither it nor the window hears of it: the window
+// then lies elsewhere than its toolkit last heard.
+bool moveFrameUntold(WId window, QPoint topLeft)
+{
+    xcb_connection_t* c = QX11Info::connection();
+    const xcb_window_t frame = xcb_window_t(parentOf(window));
+    if (!frame || frame == QX11Info::appRootWindow()) {
+        return false;
+    }
+    // Configure requests of an override-redirect window are not redirected
+    // to the manager.
+    const uint32_t on = 1;
+    const uint32_t off = 0;
+    const uint32_t place[] = {uint32_t(topLeft.x()), uint32_t(topLeft.y())};
+    xcb_change_window_attributes(c, frame, XCB_CW_OVERRIDE_REDIRECT, &on);
+    xcb_configure_window(c, frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_change_window_attributes(c, frame, XCB_CW_OVERRIDE_REDIRECT, &off);
+    xcb_flush(c);
+    return QTest::qWaitFor([&] { return windowGeometry(window).topLeft() == topLeft; }, 5000);
 }
 
 // What a window manager sends when the user closes a window.
@@ -107,6 +141,7 @@ class TestFirstRun : public QObject
 private slots:
     void initTestCase();
     void init();
+    void confirmedGuideMakesCells_data();
     void confirmedGuideMakesCells();
     void escapeEndsTheProcess();
     void closedGuideMovesNothing();
@@ -115,6 +150,11 @@ private:
     // Starts a copy of the program and waits for the guide; its geometry.
     QRect startGuide(ProgramCopy& fenrot);
     void clickAt(QPoint global, int button = 1);
+    // Presses the left button at from, moves to to in ten steps, releases.
+    void dragFromTo(QPoint from, QPoint to);
+    // The guide's window and the frame around it show the rounded picture
+    // alone while no compositing manager runs, their whole rectangle while one does.
+    void checkGuideShape(WId guide, bool composited);
 
     QString m_scratch;
 };
@@ -165,39 +205,125 @@ void TestFirstRun::clickAt(QPoint global, int button)
     QTest::qWait(300);
 }
 
-void TestFirstRun::confirmedGuideMakesCells()
+void TestFirstRun::dragFromTo(QPoint from, QPoint to)
 {
-    ProgramCopy fenrot(m_scratch + "/App");
-    const QRect guide = startGuide(fenrot);
-    QCOMPARE(guide.size(), QSize(1200, 720));
-    QVERIFY(!firstStartStored()); // written before the guide showed
-    const QPoint o = guide.topLeft();
-    const QPoint okButton = o + QPoint(600, 656);
-
-    // Step 1: drag the logo onto the root node.
-    QVERIFY(xdotool({"mousemove", QString::number(o.x() + 425), QString::number(o.y() + 355)}));
+    QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())}));
     QTest::qWait(100);
     QVERIFY(xdotool({"mousedown", "1"}));
     for (int i = 1; i <= 10; ++i) {
-        const QPoint p = o + QPoint(425 + (774 - 425) * i / 10, 355);
+        const QPoint p = from + (to - from) * i / 10;
         QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}));
         QTest::qWait(30);
     }
     QVERIFY(xdotool({"mouseup", "1"}));
     QTest::qWait(300);
-    clickAt(okButton);
+}
+
+void TestFirstRun::checkGuideShape(WId guide, bool composited)
+{
+    QList<WId> windows = {guide};
+    const WId frame = parentOf(guide);
+    if (frame && frame != QX11Info::appRootWindow()) {
+        windows << frame;
+    }
+    for (const WId window : windows) {
+        if (composited) {
+            QTRY_VERIFY(!hasBoundingShape(window));
+            continue;
+        }
+        QTRY_VERIFY(hasBoundingShape(window));
+        const QRegion seen = boundingShape(window);
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(1199, 0), QPoint(0, 719), QPoint(1199, 719)}) {
+            QVERIFY2(
+                !seen.contains(corner),
+                qPrintable(
+                    QString("%1,%2 of window %3").arg(corner.x()).arg(corner.y()).arg(window)));
+        }
+        for (const QPoint inside : {QPoint(600, 0), QPoint(0, 360), QPoint(1199, 360),
+                                    QPoint(600, 719), QPoint(600, 360), QPoint(30, 30)}) {
+            QVERIFY(seen.contains(inside));
+        }
+    }
+    // Presses on the cut corners reach what lies below.
+    QVERIFY(!inputShape(guide).contains(QPoint(0, 0)));
+}
+
+void TestFirstRun::confirmedGuideMakesCells_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::newRow("bare X server") << false;
+    QTest::newRow("openbox, no compositor") << true;
+}
+
+void TestFirstRun::confirmedGuideMakesCells()
+{
+    QFETCH(bool, windowManager);
+    SessionProgram openbox;
+    SessionProgram compositor;
+    if (windowManager) {
+        QVERIFY(openbox.start("openbox", {}));
+        QVERIFY(QTest::qWaitFor(windowManagerRuns, 20000));
+    }
+    ProgramCopy fenrot(m_scratch + "/App");
+    QCOMPARE(startGuide(fenrot).size(), QSize(1200, 720));
+    QVERIFY(!firstStartStored()); // written before the guide showed
+    const WId id = fenrot.visibleWindows().value(0);
+    QVERIFY(id);
+    // Cut to its picture while no compositing manager runs, whole while one
+    // does, following one that starts and stops while it shows.
+    checkGuideShape(id, false);
+    if (windowManager) {
+        QVERIFY(compositor.start("xcompmgr", {}));
+        QTRY_VERIFY_WITH_TIMEOUT(KX11Extras::compositingActive(), 20000);
+        checkGuideShape(id, true);
+        compositor.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!KX11Extras::compositingActive(), 20000);
+        checkGuideShape(id, false);
+    }
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    if (windowManager) {
+        // openbox places its frame after the toolkit asked where the window
+        // is and tells it nothing when it loses that race; here the frame is
+        // put elsewhere past the manager, so that this is so on every run.
+        QVERIFY(moveFrameUntold(id, windowGeometry(id).topLeft() + QPoint(-150, 90)));
+    }
+    QPoint o = windowGeometry(id).topLeft();
+    const auto okButton = [&o] { return o + QPoint(600, 656); };
+
+    // Step 1: drag the logo onto the root node.
+    dragFromTo(o + QPoint(425, 355), o + QPoint(774, 355));
+    clickAt(okButton());
+
+    // The strip along the top moves the window from where it shows.
+    const QPoint moved(-120, -70);
+    dragFromTo(o + QPoint(300, 20), o + QPoint(300, 20) + moved);
+    QTRY_COMPARE(windowGeometry(id).topLeft(), o + moved);
+    o += moved;
 
     // Step 2: right-click the root, then the menu picture's first row.
     clickAt(o + QPoint(599, 323), 3);
     clickAt(o + QPoint(700, 338));
-    clickAt(okButton);
+    clickAt(okButton());
 
     // Step 3: once the boxes stand, tick the first document and the folder;
     // the launcher is ticked already.
     QTest::qWait(1200);
     clickAt(o + QPoint(474 + 70, 118 + 40 + 20));
     clickAt(o + QPoint(766 + 70, 118 + 40 + 20));
-    clickAt(okButton);
+
+    // No key but Escape acts, not even on the button clicked last.
+    QVERIFY2(QTest::qWaitFor([&] { return inputFocus() == id; }, 20000), qPrintable(fenrot.log()));
+    for (const char* key : {"Return", "KP_Enter", "space"}) {
+        QVERIFY(xdotool({"key", key}));
+    }
+    QTest::qWait(500);
+    QCOMPARE(fenrot.visibleWindows(), QList<WId>({id}));
+    QVERIFY(QFile::exists(TestEnv::instance().desktopDir() + "/editor.desktop"));
+
+    clickAt(okButton());
 
     const QString config = TestEnv::instance().configDir();
     const auto members = [](const QString& name) {
@@ -259,6 +385,9 @@ void TestFirstRun::escapeEndsTheProcess()
     QVERIFY(fenrot.waitForEnd());
     QCOMPARE(fenrot.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(fenrot.process().exitCode(), 0);
+    // Written before the end, not lost with the writer thread.
+    QVERIFY2(fenrot.log().contains("MyLog XSplashActivity Escape, process exit!"),
+             qPrintable(fenrot.log()));
     QVERIFY(!firstStartStored());
     QVERIFY(configCells().isEmpty());
     QVERIFY(QFile::exists(TestEnv::instance().desktopDir() + "/editor.desktop"));

@@ -3,6 +3,7 @@
 
 #include "support/copydatapayload.h"
 #include "support/logreader.h"
+#include "support/rawnames.h"
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
@@ -161,6 +162,7 @@ private slots:
     void cancelChangesNothing();
     void folderAlreadyGoneRemovesCell();
     void cutOffPieceStillReleasesToDesktop();
+    void oddNamesGoBackToTheDesktop();
     void lastCellEndsProcess();
 
 private:
@@ -478,6 +480,57 @@ void TestX11Remove::cutOffPieceStillReleasesToDesktop()
     QVERIFY(!QFileInfo::exists(cellDir("recycleDir")));
     QVERIFY(!log.contains("srcFile is not exists"));
     QCOMPARE(m_window->m_xHexagonTreeList, (QList<XHexagonTree*>{m_anchor, other}));
+}
+
+// Names whose bytes are no UTF-8, or hold a backslash: the members go back to
+// the desktop under their own bytes, and the emptied folder, whose name is
+// no UTF-8 either, goes to the trash.
+void TestX11Remove::oddNamesGoBackToTheDesktop()
+{
+    const QByteArray cellName("odd \xFE");
+    const QByteArray folder = QFile::encodeName(TestEnv::instance().configDir()) + "/" + cellName;
+    XHexagonTree* tree = makeCell(QFile::decodeName(cellName), QPoint(400, 400));
+    QVERIFY(rawEntries(QFile::encodeName(TestEnv::instance().configDir())).contains(cellName));
+    // In the byte order a listing is sorted in.
+    const QList<QByteArray> names{"a\\b.txt", "bad\xFF.txt", "\xEF\xBB\xBFmark.txt"};
+    for (const QByteArray& name : names) {
+        QVERIFY(store(tree, tree->getRootNode(), 0, QFile::decodeName(name), name));
+    }
+    QCOMPARE(rawEntries(folder), names);
+    QVERIFY(settle());
+
+    {
+        BoxAnswer confirm(QStringLiteral("确定"));
+        m_window->removeNode(tree->getRootNode());
+        QVERIFY(settle());
+        QVERIFY(confirm.answered());
+    }
+    const QByteArray desk = QFile::encodeName(desktop());
+    for (const QByteArray& name : names) {
+        QCOMPARE(readRawFile(desk + "/" + name), name);
+        QFile::remove(desktop() + "/" + QFile::decodeName(name));
+    }
+    QVERIFY(rawEntries(folder).isEmpty());
+    QVERIFY(inList(tree));
+
+    {
+        BoxAnswer confirm(QStringLiteral("确定"));
+        m_window->removeNode(tree->getRootNode());
+        QVERIFY(confirm.answered());
+    }
+    BoxAnswer notice(QStringLiteral("确定"));
+    QVERIFY(settle());
+    QTest::qWait(100);
+    QVERIFY2(!notice.answered(), qPrintable(notice.text()));
+    QVERIFY(!inList(tree));
+    const QByteArray trash = QFile::encodeName(trashDir());
+    QVERIFY(rawEntries(trash + "/files").contains(cellName));
+    const QByteArray info = readRawFile(trash + "/info/" + cellName + ".trashinfo");
+    QVERIFY2(
+        info.contains(
+            "Path=" + QFile::encodeName(TestEnv::instance().configDir()).toPercentEncoding("/") +
+            "/odd%20%FE\n"),
+        info.constData());
 }
 
 void TestX11Remove::lastCellEndsProcess()

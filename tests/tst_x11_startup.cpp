@@ -10,6 +10,8 @@
 #include <QSettings>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fenrot::test;
 
@@ -58,6 +60,7 @@ private slots:
     void dataRoot();
     void endedFromOutside_data();
     void endedFromOutside();
+    void secondStartRefused_data();
     void secondStartRefused();
     void crashLeavesDumpAndLog();
     void desktopOwner_data();
@@ -133,15 +136,48 @@ void TestStartup::endedFromOutside()
     QVERIFY(fenrot.endWith(signal));
 }
 
+void TestStartup::secondStartRefused_data()
+{
+    // Without XDG_RUNTIME_DIR, what stands where the temporary folder would
+    // hold the program's own: nothing, a folder open to others, or one that
+    // another user made first.
+    QTest::addColumn<QString>("runtime");
+    QTest::newRow("private runtime folder") << "xdg";
+    QTest::newRow("no runtime folder") << "none";
+    QTest::newRow("temporary one open to others") << "open";
+    QTest::newRow("temporary one of another user") << "other user";
+}
+
 void TestStartup::secondStartRefused()
 {
+    QFETCH(QString, runtime);
     ProgramCopy first(m_scratch + "/first");
+    // Another copy, so that the two logs do not share a folder.
+    ProgramCopy second(m_scratch + "/second");
+    if (runtime != "xdg") {
+        const QString tmp = m_scratch + "/tmp";
+        const QString taken = tmp + "/fenrot-runtime-" + QString::number(::geteuid());
+        QVERIFY(QDir().mkpath(tmp));
+        if (runtime != "none") {
+            QVERIFY(QDir().mkdir(taken));
+            QVERIFY(::chmod(QFile::encodeName(taken).constData(), 0755) == 0);
+        }
+        if (runtime == "other user") {
+            if (::geteuid() != 0) {
+                QSKIP("only root can give a folder to another user");
+            }
+            QVERIFY(::chmod(QFile::encodeName(taken).constData(), 0700) == 0);
+            QVERIFY(::chown(QFile::encodeName(taken).constData(), 65534, 65534) == 0);
+        }
+        for (ProgramCopy* copy : {&first, &second}) {
+            copy->unsetEnv("XDG_RUNTIME_DIR");
+            copy->setEnv("TMPDIR", tmp);
+        }
+    }
     QVERIFY(first.start());
     const WId firstWindow = first.waitForWindow();
     QVERIFY(firstWindow);
 
-    // Another copy, so that the two logs do not share a folder.
-    ProgramCopy second(m_scratch + "/second");
     QVERIFY(second.start());
     const WId box = second.waitForWindow();
     QVERIFY2(box, qPrintable(second.errorOutput()));

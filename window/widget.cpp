@@ -132,6 +132,7 @@ void Widget::initChildWidgets()
     connect(m_pClipboard, &QClipboard::changed, this, &Widget::xClipboardChanged);
     m_pFileWatcher = new XFileSystemWatcher(this);
     connect(m_pFileWatcher, &XFileSystemWatcher::sigFileChanged, this, &Widget::xFileChanged);
+    connect(m_pFileWatcher, &XFileSystemWatcher::sigFileRenamed, this, &Widget::xFileRenamed);
 }
 
 XQMenu* Widget::makeMenu()
@@ -296,6 +297,25 @@ void Widget::xShowRootNode(bool bShow)
 
 void Widget::closeEvent(QCloseEvent* event)
 {
+    if (m_nMenuLoops > 0) {
+        // Asked for inside the menu's loop, which holds the lock for reading:
+        // stopping the file engine would take it for writing on this thread,
+        // and wait for a job that waits for it. The menu and the boxes it
+        // opened are closed (a box closed so counts as cancelled), and the
+        // close comes again once the menu has let go (contextMenuEvent).
+        m_bCloseAfterMenu = true;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (window->isVisible() && window->isModal()) {
+                window->close();
+            }
+        }
+        if (XQMenu* menu = m_pMenu.ifMade()) {
+            menu->close();
+        }
+        event->ignore();
+        return;
+    }
     // The job in hand finishes and may still log, so the file engine goes
     // before the log. No lock is held here: that job may need the window's.
     stopFileEngine();

@@ -141,6 +141,10 @@ public:
     // file is watched until it goes, which releases its node, or until
     // another program takes the clipboard.
     void copyOrCutToClipboard(XHexagon* node, bool copy);
+    // A stored file or folder, or a folder holding it, now lies at to instead
+    // of from: the cut watch, and the clipboard while it holds this program's
+    // write, name it there.
+    void followMovedFile(const QString& from, const QString& to);
 
     // Removing nodes and dissolving cells (widget_remove.cpp). detachNode runs
     // on the worker or the GUI thread and takes the lock for writing itself;
@@ -195,6 +199,7 @@ private slots:
     void cutFileAction(bool b);
     void xClipboardChanged(QClipboard::Mode mode = QClipboard::Clipboard);
     void xFileChanged(QString path);
+    void xFileRenamed(QString from, QString to);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -235,6 +240,10 @@ public:
     LazyChild<XLineEdit, Widget> m_pNodeEdit{this, &Widget::makeNodeEdit};
     XHexagon* m_pEditNode = nullptr;
     LazyChild<XQMenu, Widget> m_pMenu{this, &Widget::makeMenu};
+    // The context menu's loops under way; each holds m_rwLock for reading
+    // until it ends, so a close asked for meanwhile waits for them.
+    int m_nMenuLoops = 0;
+    bool m_bCloseAfterMenu = false;
     XHexagonTree* m_pMenuHitTree = nullptr;
     XHexagon* m_pMenuHitNode = nullptr;
     int m_nClickCount = 0;
@@ -294,6 +303,10 @@ private:
     void refreshInputRegion();
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The cut watch (widget_clipboard.cpp): the member node whose file is at
+    // path, or null; the caller holds the lock for reading.
+    XHexagon* memberOfFile(const QString& path);
 
     // Removal (widget_remove.cpp): deletes a cell taken out of the list, on
     // the GUI thread, and forgets it in the window's records of cells.

@@ -121,7 +121,16 @@ void Widget::contextMenuEvent(QContextMenuEvent*)
     m_pMenu->setCopyFileActionVisible(!isRoot);
     m_pMenu->setCutFileActionVisible(!isRoot);
     m_pMenu->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    ++m_nMenuLoops;
     m_pMenu->exec(QCursor::pos());
+    --m_nMenuLoops;
+    locker.unlock();
+    if (m_nMenuLoops == 0 && m_bCloseAfterMenu) {
+        // Asked for while the menu ran: the close order runs from the
+        // window's own loop, with the lock free.
+        m_bCloseAfterMenu = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 void Widget::newNodeAction(bool)
@@ -333,6 +342,7 @@ bool Widget::renameDir(QString nodeKey, QString fullPath, QString oldName, QStri
     // one would open, copy or release nothing.
     const QString from = collapseSlashes(oldPath);
     const QString to = collapseSlashes(newPath);
+    followMovedFile(from, to);
     QReadLocker locker(&m_rwLock);
     for (XHexagonTree* tree : qAsConst(m_xHexagonTreeList)) {
         XHexagon* root = tree->getRootNode();

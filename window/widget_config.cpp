@@ -10,6 +10,8 @@
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "engine/xfilethreaditem.h"
+#include "engine/xmovedpaths.h"
+#include "engine/xmovejournal.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/entrynames.h"
@@ -476,6 +478,154 @@ QString folderKey(const QString& folder)
     return withoutTrailingSlashes(collapseSlashes(folder));
 }
 
+// What a stored node's file came to after the journal's moves.
+enum FileFate
+{
+    FileFate_Stays,    // where it is stored, or no move took it anywhere that exists
+    FileFate_Followed, // renamed inside its own cell folder: the node follows it
+    FileFate_Gone,     // moved anywhere else: the node goes
+};
+
+FileFate followStoredFile(XNodeConfig* node, const QString& folder, const XMovedPaths& moved,
+                          const QSet<QString>& storedPaths)
+{
+    // A file that never moved into a cell folder is never moved by a cell.
+    const QString path = XMovedPaths::normalised(node->fullPath);
+    if (node->realName.isEmpty() || path.isEmpty() || isPathExists(path)) {
+        return FileFate_Stays;
+    }
+    const QString to = moved.follow(path);
+    if (to == path || !isPathExists(to)) {
+        return FileFate_Stays;
+    }
+    if (XMovedPaths::normalised(getDirOfPath(to)) == XMovedPaths::normalised(folder) &&
+        !storedPaths.contains(to)) {
+        writeLog("initConfig stored file was renamed by a run that ended before saving, "
+                 "followed: " +
+                     path + " -> " + to,
+                 LogLevel_Warning);
+        node->fullPath = to;
+        node->configFullPath = to;
+        node->realName = getFileNameOfPath(to);
+        return FileFate_Followed;
+    }
+    // Another cell's folder adopts it there; on the desktop it is the user's.
+    writeLog("initConfig stored file was moved out by a run that ended before saving, its node "
+             "is left out: " +
+                 path + " -> " + to,
+             LogLevel_Warning);
+    return FileFate_Gone;
+}
+
+// The cell folder of a named root, renamed by a run that ended before its
+// save: the cell takes the folder's new name, and its members' paths follow.
+bool followRenamedCell(XConfigDocument::Cell* cell, const XMovedPaths& moved,
+                       QSet<QString>* cellNames)
+{
+    XNodeConfig& root = cell->root;
+    const QString old = root.viewText;
+    const QString folder = XMovedPaths::normalised(configFolder() + "/" + old);
+    if (!root.isRootNode || old.isEmpty() || !isCellNameInside(old) || isPathExists(folder)) {
+        return false;
+    }
+    const QString to = moved.follow(folder);
+    const QString name = getFileNameOfPath(to);
+    const QFileInfo entry(to);
+    if (to == folder || !entry.isDir() || entry.isSymLink() ||
+        XMovedPaths::normalised(getDirOfPath(to)) != XMovedPaths::normalised(configFolder()) ||
+        !isCellNameInside(name) || cellNames->contains(name)) {
+        return false;
+    }
+    writeLog("initConfig cell folder was renamed by a run that ended before saving, the cell "
+             "takes its new name: " +
+                 old + " -> " + name,
+             LogLevel_Warning);
+    cellNames->remove(old);
+    cellNames->insert(name);
+    const auto follow = [&](XNodeConfig* node) {
+        for (QString* path : {&node->fullPath, &node->configFullPath}) {
+            const QString normal = XMovedPaths::normalised(*path);
+            if (normal == folder || normal.startsWith(folder + "/")) {
+                *path = to + normal.mid(folder.size());
+            }
+        }
+    };
+    root.viewText = name;
+    if (root.realName == old) {
+        root.realName = name;
+    }
+    follow(&root);
+    for (XNodeConfig& member : cell->members) {
+        follow(&member);
+    }
+    return true;
+}
+
+// A run cut off between moving stored files or a cell folder and the save
+// that would have held the move left config.json naming the old places; its
+// journal says where each went. A renamed cell folder keeps its cell, a file
+// renamed in its own cell folder keeps its node, and a node whose file went
+// anywhere else is left out (another cell's folder then adopts the file).
+// Only paths where nothing exists are followed. True when anything changed.
+bool followLeftMoves(QVector<XConfigDocument::Cell>* cells)
+{
+    const XMovedPaths moved(XMoveJournal::leftMoves());
+    if (moved.isEmpty()) {
+        return false;
+    }
+    bool changed = false;
+    QSet<QString> cellNames;
+    for (const XConfigDocument::Cell& cell : qAsConst(*cells)) {
+        if (cell.root.isRootNode) {
+            cellNames.insert(cell.root.viewText);
+        }
+    }
+    for (XConfigDocument::Cell& cell : *cells) {
+        changed |= followRenamedCell(&cell, moved, &cellNames);
+    }
+    QSet<QString> storedPaths;
+    for (const XConfigDocument::Cell& cell : qAsConst(*cells)) {
+        storedPaths.insert(XMovedPaths::normalised(cell.root.fullPath));
+        for (const XNodeConfig& member : cell.members) {
+            storedPaths.insert(XMovedPaths::normalised(member.fullPath));
+        }
+    }
+    for (int c = cells->size() - 1; c >= 0; --c) {
+        XConfigDocument::Cell& cell = (*cells)[c];
+        const bool named = cell.root.isRootNode && !cell.root.viewText.isEmpty();
+        const QString folder =
+            configFolder() + "/" + (named ? cell.root.viewText : QStringLiteral("recycleDir"));
+        // A cell without a named root is rooted at a file: when that goes,
+        // its first member takes its place.
+        bool emptied = false;
+        while (!cell.root.isRootNode && !emptied) {
+            const FileFate fate = followStoredFile(&cell.root, folder, moved, storedPaths);
+            changed |= fate != FileFate_Stays;
+            if (fate != FileFate_Gone) {
+                break;
+            }
+            emptied = cell.members.isEmpty();
+            if (!emptied) {
+                cell.root = cell.members.takeFirst();
+                cell.memberIndex.removeFirst();
+            }
+        }
+        if (emptied) {
+            cells->remove(c);
+            continue;
+        }
+        for (int i = cell.members.size() - 1; i >= 0; --i) {
+            const FileFate fate = followStoredFile(&cell.members[i], folder, moved, storedPaths);
+            changed |= fate != FileFate_Stays;
+            if (fate == FileFate_Gone) {
+                cell.members.remove(i);
+                cell.memberIndex.remove(i);
+            }
+        }
+    }
+    return changed;
+}
+
 // Files that reached a cell folder but no node: moved in by a drop whose save
 // never came (the program was killed between the move and the save), or
 // named by a config.json that did not load whole. Each becomes a member of
@@ -564,7 +714,7 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
                 continue;
             }
             const QString path = prefix + fileName;
-            if (isNamedPath(path) || isPartialCopyName(fileName)) {
+            if (isNamedPath(path) || isLeftPartialCopy(path)) {
                 continue;
             }
             // A cell of its own stands where a cell that lost its named root
@@ -693,7 +843,11 @@ void Widget::initConfig()
         }
     }
     if (!text.isEmpty()) {
-        const XConfigDocument doc = XConfigDocument::fromJson(text);
+        XConfigDocument doc = XConfigDocument::fromJson(text);
+        if (followLeftMoves(&doc.cells())) {
+            // Loading does not save; the next save, or the close, writes them.
+            m_bSaveDue = true;
+        }
         if (!doc.isArray()) {
             m_strConfigLoadFailure = doc.errorString();
         } else if (doc.skippedCount() > 0) {
@@ -791,7 +945,10 @@ void Widget::stopFileEngine()
     // they are now, on this thread, the worker being gone.
     writeLog("MyLog Widget::stopFileEngine: saving the cells as the last file job left them",
              LogLevel_Normal);
-    XFileThreadItem::writeConfigFile(buildConfigJson());
+    const quint64 mark = XMoveJournal::mark();
+    if (XFileThreadItem::writeConfigFile(buildConfigJson())) {
+        XMoveJournal::savedUpTo(mark);
+    }
 }
 
 void Widget::saveConfig()

@@ -14,6 +14,7 @@
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
 #include "platform/fileinuse.h"
+#include "platform/fileurl.h"
 #include "platform/pathaccess.h"
 
 #include <QCursor>
@@ -23,6 +24,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QReadLocker>
 #include <QStringBuilder>
 #include <QWriteLocker>
@@ -51,6 +53,14 @@ struct RingMemo
 };
 
 thread_local RingMemo t_ringMemo;
+
+// The local path of a dropped URL, empty for any other. Some drag sources end
+// a folder's URL with "/"; the folder is taken as the same path without it,
+// or its name would be empty.
+QString droppedPath(const QUrl& url)
+{
+    return withoutTrailingSlashes(platformUrlLocalFile(url));
+}
 
 // A dropped file that moveToDir has already taken into the cell folder, but
 // that no node can show: it goes back to its folder under the name it had.
@@ -134,7 +144,9 @@ void Widget::dropEvent(QDropEvent* event)
 void Widget::xdropEvent()
 {
     writeLog(QStringLiteral("MyLog Widget::xdropEvent-----"), LogLevel_Normal);
-    XHexagon* node = nullptr;
+    // Deleted in an in-use box's event loop (its cut file pasted elsewhere),
+    // the node takes no more files.
+    QPointer<XHexagon> node;
     {
         const QPoint pos = mapFromGlobal(QCursor::pos());
         QReadLocker locker(&m_rwLock);
@@ -144,13 +156,16 @@ void Widget::xdropEvent()
         return;
     }
     // A copy: the in-use box runs an event loop of its own.
-    const QList<QUrl> urls = m_dropUrls;
+    QStringList paths;
+    for (const QUrl& url : qAsConst(m_dropUrls)) {
+        paths << droppedPath(url);
+    }
     // While every file of a path is known free without a look at the
     // processes, its job is queued at once, and the worker starts on the
     // first file while the later ones are tested.
     int first = 0;
-    for (; first < urls.size(); ++first) {
-        const QString path = urls.at(first).toLocalFile();
+    for (; first < paths.size(); ++first) {
+        const QString path = paths.at(first);
         if (path.isEmpty()) {
             continue;
         }
@@ -166,21 +181,21 @@ void Widget::xdropEvent()
     }
     // The processes are scanned once for the rest of the drop: while none
     // holds a file of it, no path needs a test of its own.
-    QVector<QStringList> fileLists(urls.size());
+    QVector<QStringList> fileLists(paths.size());
     QStringList tested;
-    for (int i = first; i < urls.size(); ++i) {
+    for (int i = first; i < paths.size(); ++i) {
         if (i > first) {
             m_fileList.clear();
-            if (!urls.at(i).toLocalFile().isEmpty()) {
-                getFileList(urls.at(i).toLocalFile());
+            if (!paths.at(i).isEmpty()) {
+                getFileList(paths.at(i));
             }
         }
         fileLists[i] = m_fileList;
         tested += existingLeadingPaths(m_fileList);
     }
     const bool anyHeld = !tested.isEmpty() && !platformFirstFileHeldOpen(tested).isEmpty();
-    for (int i = first; i < urls.size(); ++i) {
-        const QString path = urls.at(i).toLocalFile();
+    for (int i = first; i < paths.size(); ++i) {
+        const QString path = paths.at(i);
         if (path.isEmpty()) {
             continue;
         }
@@ -189,6 +204,13 @@ void Widget::xdropEvent()
         bool usable = true;
         while (anyHeld && usable && fileIsOpen(m_fileList)) {
             usable = showConfirmBox(QStringLiteral("拖入文件失败，有文件正在使用中"));
+        }
+        if (!node) {
+            writeLog("MyLog Widget::xdropEvent the node the files were dropped on is gone, the "
+                     "rest stay where they are: " +
+                         path,
+                     LogLevel_Warning);
+            break;
         }
         if (!usable) {
             continue;

@@ -9,6 +9,7 @@
 #include "app/appglobals.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
+#include "engine/xmovejournal.h"
 #include "engine/xshfileops.h"
 #include "log/xlogmanager.h"
 #include "platform/fileops.h"
@@ -173,6 +174,18 @@ QStringList desktopLocations()
     return memo.locations;
 }
 
+// A stored file or cell folder is journaled before it leaves its place: a
+// run cut off before the save that holds the move leaves config.json naming
+// the old place, and the next start follows the record. Nothing outside the
+// config folder is a stored file. 0 when nothing was recorded.
+quint64 journalMove(const QString& from, const QString& to)
+{
+    if (!isPathWithin(from, configFolder(), Qt::CaseSensitive)) {
+        return 0;
+    }
+    return XMoveJournal::recordMove(from, to);
+}
+
 // The lines xMoveFile writes on its way to a move that succeeds.
 QString moveStartLine(const QString& to, const QString& from)
 {
@@ -223,7 +236,12 @@ bool renamedInto(const QString& source, const QString& destination, bool sourceS
     if (!sourceSeen && ::access(QFile::encodeName(from).constData(), F_OK) != 0) {
         return false;
     }
-    return platformRenameNoReplace(from, to).ok();
+    const quint64 record = journalMove(from, to);
+    if (platformRenameNoReplace(from, to).ok()) {
+        return true;
+    }
+    XMoveJournal::moveFailed(record);
+    return false;
 }
 
 // Whether the folder dir (ending with "/") lies in the desktop folder. When
@@ -618,7 +636,11 @@ bool Widget::xMoveFile(QString strTo, QString strFrom)
     strTo = collapseSlashes(strTo);
     strFrom = collapseSlashes(strFrom);
     writeLog(movePreLine(strTo, strFrom), LogLevel_Normal);
+    const QString moving = withoutTrailingSlashes(strFrom);
+    const quint64 record =
+        journalMove(moving, collapseSlashes(strTo + "/" + getFileNameOfPath(moving)));
     if (!XSHMoveFileW(strTo, strFrom)) {
+        XMoveJournal::moveFailed(record);
         writeLog("xMoveFile error! to: " + strTo + " | from:" + strFrom, LogLevel_Normal);
         return false;
     }
@@ -636,7 +658,9 @@ bool Widget::xRenameFile(QString nodeKey, QString strTo, QString strFrom)
     }
     strTo = collapseSlashes(strTo);
     strFrom = collapseSlashes(strFrom);
+    const quint64 record = journalMove(strFrom, strTo);
     if (!XSHRenameFileW(strTo, strFrom)) {
+        XMoveJournal::moveFailed(record);
         writeLog("renameFile error! to: " + strTo + ":error:" + "0", LogLevel_Normal);
         return false;
     }

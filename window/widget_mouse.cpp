@@ -20,12 +20,14 @@
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"
 #include "engine/xnodefilemanager.h"
+#include "engine/xshfileops.h"
 #include "log/xlogmanager.h"
-#include "platform/shellopen.h"
+#include "platform/fileurl.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QReadLocker>
 #include <QTimer>
 #include <QWriteLocker>
@@ -156,9 +158,10 @@ void Widget::endLostDrag()
                  LogLevel_Critical);
     }
     // What the drag changed is undone or kept: the hidden member shows
-    // again in its place, a moved cell keeps its new place.
-    XHexagon* clone =
-        pressed && pressed->isClone() && pressed->getBorderNodeCount() == 0 ? pressed : nullptr;
+    // again in its place, a moved cell keeps its new place. A pressed member
+    // is always dragged as a copy, which still is one when its source has
+    // gone meanwhile.
+    XHexagon* clone = pressed && !pressed->isRootNode() ? pressed : nullptr;
     {
         QReadLocker locker(&m_rwLock);
         if (clone) {
@@ -193,13 +196,14 @@ void Widget::disposeClone(XHexagon* clone)
     // The clone keeps the cell pointer of its source but belongs to no cell.
     // When that cell is gone by now (the drag took its only node), the delete
     // job could not reach the clone through it: the clone, the GUI thread's
-    // alone, goes here.
+    // alone, goes here. So does a clone whose source was deleted during the
+    // drag: it stands for nothing, and nothing is saved for it.
     bool cellGone = false;
     {
         QReadLocker locker(&m_rwLock);
         cellGone = !m_xHexagonTreeList.contains(clone->getNodeTree());
     }
-    if (cellGone) {
+    if (cellGone || !clone->getCloneSrc()) {
         delete clone;
         return;
     }
@@ -446,7 +450,23 @@ bool Widget::swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target)
                  LogLevel_Normal);
     } else {
         const QString inUse = QStringLiteral("节点互换失败,有文件正在使用中");
-        if (checkNodeFilesUsable(target, inUse) || checkNodeFilesUsable(source, inUse)) {
+        // The in-use boxes run an event loop of their own, in which either
+        // node may be deleted (its cut file pasted elsewhere).
+        const QPointer<XHexagon> targetLeft(target);
+        const QPointer<XHexagon> sourceLeft(source);
+        const bool gaveUp = checkNodeFilesUsable(target, inUse) || !targetLeft || !sourceLeft ||
+                            checkNodeFilesUsable(source, inUse);
+        if (!targetLeft || !sourceLeft) {
+            writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent a node of the swap is gone, "
+                                    "nothing is swapped"),
+                     LogLevel_Warning);
+            if (sourceLeft) {
+                QReadLocker locker(&m_rwLock);
+                source->setShowType(XHexagon::ShowType_VISIBLE);
+            }
+            return false;
+        }
+        if (gaveUp) {
             exchange = false;
         } else {
             const bool switched = xSwitchFile(targetKey, sourceKey, targetFile, sourceFile);
@@ -489,8 +509,16 @@ bool Widget::swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target)
 
 void Widget::moveOutOfCell(XHexagon* clone, XHexagon* source)
 {
+    const QPointer<XHexagon> sourceLeft(source);
     const bool gaveUp =
         checkNodeFilesUsable(source, QStringLiteral("移动节点失败,有文件正在使用中"));
+    // Deleted in the box's event loop: nothing is left to move.
+    if (!sourceLeft) {
+        writeLog(QStringLiteral("MyLog Widget::mouseReleaseEvent the dragged node is gone, "
+                                "nothing is moved"),
+                 LogLevel_Warning);
+        return;
+    }
     QString key, folder;
     {
         QReadLocker locker(&m_rwLock);
@@ -741,18 +769,12 @@ void Widget::mouseDoubleClickEvent(QMouseEvent* event)
     writeLog("doubleClick filepath: " + path, LogLevel_Normal);
     if (QFileInfo(path).isDir()) {
         const QString url = path + "/";
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(url))) {
+        if (!QDesktopServices::openUrl(platformFileUrl(url))) {
             writeLog("double click failed:" + url, LogLevel_Warning);
         }
         return;
     }
-    int status = -1;
-    if (shellOpen(path, &status)) {
-        writeLog("MyLog double click success:" + path, LogLevel_Normal);
-    } else {
-        writeLog("MyLog double click failed:" + path + ":lastError:" + QString::number(status),
-                 LogLevel_Fatal);
-    }
+    openDoubleClickedFile(path);
 }
 
 void Widget::startNodeLeaveAnimation(XHexagon* node)

@@ -153,6 +153,17 @@ void Widget::tdSafeDeleteNode(XHexagon* node)
     }
     writeLog(QLatin1String("MyLog Widget::tdSafeDeleteNode() node Name:") % node->getText(),
              LogLevel_Normal);
+    // One removal per node: the first deletes the node once it has run, and
+    // a second would reach it on the worker after that. Every removal comes
+    // through here, the cut watch's and the menu's alike, in whichever order
+    // a menu or a box open meanwhile lets them come.
+    if (XNodeFileManager::hasNodeJob(node, OType_SafeDeleteNode)) {
+        writeLog(QLatin1String("MyLog Widget::tdSafeDeleteNode the node's removal is queued "
+                               "already:") %
+                     node->getText(),
+                 LogLevel_Normal);
+        return;
+    }
     auto* item = new XFileThreadItem(this, OType_SafeDeleteNode);
     item->hitNode = node;
     XNodeFileManager::appendItem(item);
@@ -410,6 +421,17 @@ void Widget::xDeleteNode(XHexagon* pNode)
     for (XHexagon** record : {&m_pLBPressedHitNode, &m_pClickNode, &m_pEditNode, &m_pMenuHitNode}) {
         if (*record == pNode) {
             *record = nullptr;
+        }
+    }
+    // A drag may be under way on the node (its file went meanwhile): its copy
+    // stands for the node no more, and the release only disposes of it. The
+    // sides lit for the drag may be the node's.
+    if (m_pLBPressedHitNode && m_pLBPressedHitNode->getCloneSrc() == pNode) {
+        m_pLBPressedHitNode->clearCloneSrc();
+    }
+    for (int i = m_freeBorderList.size() - 1; i >= 0; --i) {
+        if (m_freeBorderList.at(i).first == pNode) {
+            m_freeBorderList.removeAt(i);
         }
     }
     delete pNode;

@@ -67,8 +67,15 @@ QJsonObject nodeObject(XHexagon* node, const XHexagonTree* rootOf)
 XConfigDocument XConfigDocument::fromJson(const QByteArray& text)
 {
     XConfigDocument doc;
+    // The toolkit's reader drops a U+FEFF that begins a string, and a file's
+    // name may begin with one: given as an escape, it stays.
+    static const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+    QByteArray escaped;
+    if (text.contains(kByteOrderMark)) {
+        escaped = QByteArray(text).replace(kByteOrderMark, QByteArrayLiteral("\\ufeff"));
+    }
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument json = QJsonDocument::fromJson(escaped.isNull() ? text : escaped, &error);
     if (error.error != QJsonParseError::NoError) {
         doc.m_strError = error.errorString() + " at offset " + QString::number(error.offset);
         return doc;

@@ -33,6 +33,7 @@ public:
     static QByteArray toJson(const QList<XHexagonTree*>& trees);
 
     const QVector<Cell>& cells() const { return m_cells; }
+    QVector<Cell>& cells() { return m_cells; }
     // The text parsed as JSON and its top level is an array.
     bool isArray() const { return m_bIsArray; }
     // Why the text did not give an array; empty when it did.

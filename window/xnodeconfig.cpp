@@ -22,6 +22,22 @@ double coordinate(const QJsonValue& value)
     return std::isfinite(v) ? qBound(-kMaxCoordinate, v, kMaxCoordinate) : 0.0;
 }
 
+// Files saved by earlier versions hold a "/" in a path wherever its file's
+// name holds a backslash: where the stored path ends in the name so changed,
+// it ends in the name itself.
+QString withNameOf(const QString& stored, const QString& realName)
+{
+    if (!realName.contains(QLatin1Char('\\'))) {
+        return stored;
+    }
+    const QString changed = collapseSlashes(
+        QLatin1Char('/') + QString(realName).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (!stored.endsWith(changed)) {
+        return stored;
+    }
+    return stored.left(stored.size() - changed.size()) % QLatin1Char('/') % realName;
+}
+
 } // namespace
 
 XNodeConfig XNodeConfig::fromJson(const QJsonObject& object)
@@ -87,14 +103,14 @@ XNodeConfig XNodeConfig::fromJson(const QJsonObject& object)
     if (!hasOpacity) {
         node.opacity = 1.0;
     }
-    node.fullPath = absolutePath(fullPath);
-    node.configFullPath = absolutePath(configFullPath);
     // File operations join it to the cell folder: only a plain name is kept,
     // one that cannot lead out of that folder.
     if (!realName.contains(QLatin1Char('/')) && realName != QLatin1String(".") &&
         realName != QLatin1String("..")) {
         node.realName = realName;
     }
+    node.fullPath = absolutePath(withNameOf(fullPath, node.realName));
+    node.configFullPath = absolutePath(withNameOf(configFullPath, node.realName));
 
     for (auto it = borders.constBegin(), end = borders.constEnd(); it != end; ++it) {
         const QString name = it.key();
@@ -155,7 +171,9 @@ QString XNodeConfig::absolutePath(const QString& stored)
     if (stored.isEmpty()) {
         return QString();
     }
-    if (stored.contains(QLatin1Char(':'))) {
+    // A path with a drive letter stands as it is. A ":" is also a character
+    // of a name: a path that begins with "/" is read as any other.
+    if (stored.contains(QLatin1Char(':')) && !stored.startsWith(QLatin1Char('/'))) {
         return stored;
     }
     const QString joined = g_userFilePath % QLatin1Char('/') % stored;

@@ -1,5 +1,7 @@
 // Writes each argument as one log line at level 0, tears the log down and
 // prints the log file's path. Used by tests that need a second start.
+// With "--stay" first it logs the other arguments, prints the path once they
+// are in the file and then waits to be killed, with no teardown.
 // With "--end-with-app" first it logs the other arguments, lets the
 // application object go without any teardown of its own and prints whether
 // the writer is still running then ("writer running" / "writer stopped").
@@ -27,12 +29,30 @@ int main(int argc, char** argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    const bool stay = argc > 1 && qstrcmp(argv[1], "--stay") == 0;
+    const QStringList args = app.arguments().mid(stay ? 2 : 1);
     for (const QString& text : args) {
         writeLog(text, 0);
     }
     const QString path =
         XLogManager::instance() ? XLogManager::instance()->getFile()->fileName() : QString();
+    if (stay) {
+        QFile file(path);
+        for (int i = 0; i < 500 && !args.isEmpty(); ++i) {
+            file.open(QIODevice::ReadOnly);
+            const bool written = file.readAll().contains(args.last().toUtf8());
+            file.close();
+            if (written) {
+                break;
+            }
+            QThread::msleep(2);
+        }
+        std::printf("%s\n", qPrintable(path));
+        std::fflush(stdout);
+        for (;;) {
+            QThread::sleep(1);
+        }
+    }
     // Wait for the queue to drain; teardown drops what is still queued.
     for (int i = 0; i < 500; ++i) {
         g_logMutex.lock();

@@ -27,6 +27,7 @@ public:
     QProcess& process() { return m_process; }
     qint64 pid() const { return m_process.processId(); }
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    void unsetEnv(const QString& name) { m_env.remove(name); }
 
     // Starts the copy in workDir, in its own folder when that is empty.
     bool start(const QStringList& args = {}, const QString& workDir = QString());

@@ -1,6 +1,7 @@
 #include "support/testenv.h"
 
 #include "app/appglobals.h"
+#include "platform/filenamecodec.h"
 #include "platform/fontsubstitution.h"
 
 #include <QDir>
@@ -59,6 +60,8 @@ TestEnv::TestEnv()
 void TestEnv::applyDataRoot() const
 {
     g_userFilePath = dataRoot();
+    // As the program's start-up sets them.
+    platformUseFileNameCodec();
     installFontSubstitutions();
 }
 

@@ -35,7 +35,8 @@ public:
     QString dataRoot() const { return m_root + "/data"; }
     QString configDir() const { return dataRoot() + "/config"; }
 
-    // Sets g_userFilePath to the data root, after the application exists.
+    // Sets g_userFilePath to the data root, after the application exists,
+    // and the file-name codec and fonts as the program's start-up does.
     void applyDataRoot() const;
 
     // A fresh, empty folder inside the temporary root (for one test case).
