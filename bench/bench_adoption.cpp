@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QReadLocker>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,49 +62,60 @@ QByteArray bareCellText(Widget* w)
     return XConfigDocument::toJson(w->m_xHexagonTreeList);
 }
 
-// The nodes of the window's cells, or of the floor's: file name, place,
-// neighbours and the icon's size; and the first member's icon.
-QStringList shape(Widget* w, QImage* icon)
+// The cells' nodes, each its file name, place and neighbours; and their
+// icons: each distinct image once, with the count of nodes that have none.
+struct Shape
 {
-    QStringList out;
-    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+    QStringList nodes;
+    QList<QImage> icons;
+    int withoutIcon = 0;
+
+    void addIcon(const QPixmap& icon, QSet<qint64>* seen)
+    {
+        if (icon.isNull()) {
+            ++withoutIcon;
+        } else if (!seen->contains(icon.cacheKey())) {
+            seen->insert(icon.cacheKey());
+            icons << icon.toImage();
+        }
+    }
+    bool operator!=(const Shape& other) const
+    {
+        return nodes != other.nodes || icons != other.icons || withoutIcon != other.withoutIcon;
+    }
+};
+
+Shape shape(Widget* w)
+{
+    Shape out;
+    QSet<qint64> seen;
+    for (const XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        out.nodes << fenrot::bench::cellNodeLines(tree);
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
         for (XHexagon* node : qAsConst(nodes)) {
-            QStringList neighbours;
-            for (int side = 1; side <= 6; ++side) {
-                const XHexagon* other = node->getBorderNode(side);
-                neighbours << (other ? other->getText() : QString());
-            }
             const QList<QSize> sizes = node->getIcon().availableSizes();
-            out << fenrot::bench::floorNodeLine(node->getText(), node->getHeartpos(), neighbours) +
-                       QString(" icon %1").arg(sizes.isEmpty() ? 0 : sizes.first().width());
-            if (icon->isNull() && !sizes.isEmpty()) {
-                *icon = node->getIcon().pixmap(sizes.first()).toImage();
+            if (!node->isRootNode()) {
+                out.addIcon(sizes.isEmpty() ? QPixmap() : node->getIcon().pixmap(sizes.first()),
+                            &seen);
             }
         }
     }
-    out.sort();
     return out;
 }
 
-QStringList shape(const fenrot::bench::FloorLoad& load, QImage* icon)
+Shape shape(const fenrot::bench::FloorLoad& load)
 {
-    QStringList out;
+    Shape out;
+    QSet<qint64> seen;
     for (const auto& cell : load.cells) {
+        out.nodes << fenrot::bench::floorCellLines(*cell);
         for (const auto& node : cell->nodes()) {
-            QStringList neighbours;
-            for (const fenrot::bench::FloorNode* other : node->links) {
-                neighbours << (other ? other->text : QString());
-            }
-            out << fenrot::bench::floorNodeLine(node->text, node->centre, neighbours) +
-                       QString(" icon %1").arg(node->icon.width());
-            if (icon->isNull() && !node->icon.isNull()) {
-                *icon = node->icon.toImage();
+            if (node.get() != cell->root()) {
+                out.addIcon(node->icon, &seen);
             }
         }
     }
-    out.sort();
     return out;
 }
 
@@ -140,16 +152,14 @@ int main(int argc, char** argv)
 
     double adoption = 1e18;
     double floor = 1e18;
-    QStringList adopted;
-    QStringList made;
-    QImage adoptedIcon;
-    QImage madeIcon;
+    Shape adopted;
+    Shape made;
     fenrot::bench::FloorIcons icons;
     for (int round = 0; round < kRounds; ++round) {
         dropCells(&window);
         adoption = std::min(adoption, bestMs(1, [&window] { window.initConfig(); }));
         if (round == 0) {
-            adopted = shape(&window, &adoptedIcon);
+            adopted = shape(&window);
         }
         dropCells(&window);
         fenrot::bench::FloorLoad load;
@@ -161,16 +171,16 @@ int main(int argc, char** argv)
                              }
                          }));
         if (round == 0) {
-            made = shape(load, &madeIcon);
+            made = shape(load);
         }
     }
     dropCells(&window);
-    if (adopted != made || adopted.size() != kFiles + 1 || adoptedIcon != madeIcon ||
-        adoptedIcon.isNull()) {
+    if (adopted != made || adopted.nodes.size() != kFiles + 1 || adopted.withoutIcon != 0) {
         std::fprintf(stderr,
-                     "the floor made another cell than the adoption (%d and %d nodes, icons %s)\n",
-                     int(adopted.size()), int(made.size()),
-                     adoptedIcon == madeIcon ? "the same" : "differ");
+                     "the floor made another cell than the adoption (%d and %d nodes, %d and %d "
+                     "icons, %d and %d members without one)\n",
+                     int(adopted.nodes.size()), int(made.nodes.size()), int(adopted.icons.size()),
+                     int(made.icons.size()), adopted.withoutIcon, made.withoutIcon);
         return 1;
     }
     std::printf("bench_adoption: start-up of one cell whose folder holds %d files "

@@ -99,21 +99,9 @@ struct LoadTimes
 QStringList windowCellLines(Widget* w)
 {
     QStringList out;
-    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
-        QList<XHexagon*> nodes;
-        tree->getAllNodes(nodes);
-        QStringList lines;
-        for (XHexagon* node : qAsConst(nodes)) {
-            QStringList neighbours;
-            for (int side = 1; side <= 6; ++side) {
-                const XHexagon* other = node->getBorderNode(side);
-                neighbours << (other ? other->getText() : QString());
-            }
-            lines << fenrot::bench::floorNodeLine(node->getText(), node->getHeartpos(), neighbours);
-        }
-        lines.sort();
+    for (const XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
         out << QString("cell %1 expanded %2").arg(tree->getRootNodeName()).arg(tree->isExpand())
-            << lines;
+            << fenrot::bench::cellNodeLines(tree);
     }
     return out;
 }
@@ -182,9 +170,9 @@ int main(int argc, char** argv)
                 "  goals: load at most 1.5x its floor (above it: the window's node objects, the "
                 "locked links, a log line per node); save at most 1.5x the direct floor (above "
                 "it: the walk, the key maps, the relative paths, the hand-over to the worker)\n");
-    std::printf("  %6s %6s  %8s %8s %5s %6s %6s   %8s %8s %5s %8s %5s %8s %5s\n", "cells",
-                "nodes", "load", "floor", "ratio", "growth", "floor", "save", "direct", "ratio",
-                "document", "ratio", "bytes", "ratio");
+    std::printf("  %6s %6s  %8s %8s %5s %6s %6s   %8s %8s %5s %8s %5s %8s %5s\n", "cells", "nodes",
+                "load", "floor", "ratio", "growth", "floor", "save", "direct", "ratio", "document",
+                "ratio", "bytes", "ratio");
     double firstLoadPerNode = 0;
     double firstFloorPerNode = 0;
     for (int cells : {200, 800}) {
@@ -226,8 +214,9 @@ int main(int argc, char** argv)
                                             floorPath, records, &documentBytes) *
                                             1e3);
             if (directBytes != bytes || documentBytes != bytes) {
-                std::fprintf(stderr, "a save floor did not write the save's bytes (direct %s, "
-                                     "document %s)\n",
+                std::fprintf(stderr,
+                             "a save floor did not write the save's bytes (direct %s, "
+                             "document %s)\n",
                              directBytes == bytes ? "same" : "differs",
                              documentBytes == bytes ? "same" : "differs");
                 std::exit(1);

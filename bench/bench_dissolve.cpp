@@ -239,8 +239,8 @@ double floorPerMember(QWidget* window, int count, int round, const QByteArray& c
     *ok = *ok && confirmed && floorBackup(logs);
     const QByteArray desktopFolder = QFile::encodeName(desktop()) + "/";
     cell.removeMembers([&](const fenrot::bench::FloorNode& node) {
-        *ok = *ok && ::renameat2(AT_FDCWD, QFile::encodeName(node.fullPath).constData(),
-                                 AT_FDCWD, (desktopFolder + QFile::encodeName(node.text)).constData(),
+        *ok = *ok && ::renameat2(AT_FDCWD, QFile::encodeName(node.fullPath).constData(), AT_FDCWD,
+                                 (desktopFolder + QFile::encodeName(node.text)).constData(),
                                  RENAME_NOREPLACE) == 0;
         realNames.remove(node.key);
         fullPaths.remove(node.key);

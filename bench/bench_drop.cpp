@@ -27,6 +27,7 @@
 #include "inusefloor.h"
 #include "nodefloor.h"
 #include "support/testenv.h"
+#include "windowcells.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -98,7 +99,6 @@ struct Floor
 {
     double seconds = 0;       // all the files, back to back, and the save
     double pausedSeconds = 0; // the same, each file's work after a msleep(10)
-    double save = 0;          // seconds for the one save
     QStringList cell;         // the cell the floor made
     bool ok = false;
 };
@@ -108,7 +108,7 @@ struct Floor
 // that stays off the clock. Seconds for all of them with the save of config,
 // -1 when a call failed.
 double floorDrop(int count, QPointF centre, const QByteArray& config, bool paused,
-                 fenrot::bench::FloorIcons* icons, QStringList* cellLines, double* save)
+                 fenrot::bench::FloorIcons* icons, QStringList* cellLines)
 {
     const QStringList paths = makeDesktopFiles(count);
     const QString folder =
@@ -125,6 +125,7 @@ double floorDrop(int count, QPointF centre, const QByteArray& config, bool pause
     root->fullPath = folder;
     root->centre = centre;
     fenrot::bench::FloorCell cell(std::move(root));
+    // The key maps a drop feeds.
     QHash<QString, QString> realNames;
     QHash<QString, QString> fullPaths;
     for (const QString& path : paths) {
@@ -140,19 +141,19 @@ double floorDrop(int count, QPointF centre, const QByteArray& config, bool pause
         node->realName = node->text;
         node->fullPath = folder + "/" + node->text;
         node->icon = icons->ofFile(info);
-        ok = ok && ::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
-                                QFile::encodeName(node->fullPath).constData(),
-                                RENAME_NOREPLACE) == 0;
+        ok =
+            ok && ::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
+                              QFile::encodeName(node->fullPath).constData(), RENAME_NOREPLACE) == 0;
         realNames.insert(node->key, node->realName);
         fullPaths.insert(node->key, node->fullPath);
         ok = cell.put(std::move(node), cell.firstFreePlace()) && ok;
     }
     nanoseconds += timer.nsecsElapsed();
-    *save = fenrot::bench::configSaveFloorSeconds(configFile, config);
-    ok = ok && *save >= 0;
+    const double save = fenrot::bench::configSaveFloorSeconds(configFile, config);
+    ok = ok && save >= 0;
     *cellLines = fenrot::bench::floorCellLines(cell);
     QDir(folder).removeRecursively();
-    return ok ? nanoseconds / 1e9 + *save : -1;
+    return ok ? nanoseconds / 1e9 + save : -1;
 }
 
 // The floor in turns with the road: back to back, then paused.
@@ -161,9 +162,8 @@ Floor floorRound(int count, QPointF centre, const QByteArray& config,
 {
     Floor floor;
     QStringList pausedCell;
-    double pausedSave = 0;
-    floor.seconds = floorDrop(count, centre, config, false, icons, &floor.cell, &floor.save);
-    floor.pausedSeconds = floorDrop(count, centre, config, true, icons, &pausedCell, &pausedSave);
+    floor.seconds = floorDrop(count, centre, config, false, icons, &floor.cell);
+    floor.pausedSeconds = floorDrop(count, centre, config, true, icons, &pausedCell);
     floor.ok = floor.seconds >= 0 && floor.pausedSeconds >= 0 && pausedCell == floor.cell;
     return floor;
 }
@@ -216,16 +216,7 @@ Round dropFiles(DropWidget* window, int count)
     QList<XHexagon*> members;
     tree->getAllNodes(members);
     QTest::qWait(400); // the show animation ends
-    for (const XHexagon* node : qAsConst(members)) {
-        QStringList neighbours;
-        for (int side = 1; side <= 6; ++side) {
-            const XHexagon* other = node->getBorderNode(side);
-            neighbours << (other ? other->getText() : QString());
-        }
-        round.cell << fenrot::bench::floorNodeLine(node->getText(), node->getHeartpos(),
-                                                   neighbours);
-    }
-    round.cell.sort();
+    round.cell = fenrot::bench::cellNodeLines(tree.get());
     QFile config(TestEnv::instance().configDir() + "/config.json");
     round.config = config.open(QIODevice::ReadOnly) ? config.readAll() : QByteArray();
     round.ok = added == count && members.size() == count + 1 &&
@@ -253,8 +244,8 @@ int main(int argc, char** argv)
                 "  rename into the cell's folder, and the road's config.json saved once, per file\n"
                 "  goal: at most 2x the paused floor (above it: a worker job per file and the\n"
                 "  locked attach; the GUI thread's animating mostly runs during the pause)\n");
-    std::printf("  %5s %8s %10s %10s %10s %7s %8s %8s %9s\n", "files", "pause", "per file",
-                "floor", "paused", "ratio", "growth", "(floor)", "config");
+    std::printf("  %5s %8s %10s %10s %10s %7s %8s %8s %9s\n", "files", "pause", "per file", "floor",
+                "paused", "ratio", "growth", "(floor)", "config");
     double firstCost = 0;
     double firstFloor = 0;
     bool ok = true;
@@ -287,9 +278,8 @@ int main(int argc, char** argv)
             firstFloor = pausedFloor;
         }
         std::printf("  %5d %6.2fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB\n", count,
-                    fenrot::bench::median(pauses) * 1e3, road * 1e3, floor * 1e3,
-                    pausedFloor * 1e3, road / pausedFloor, road / firstCost,
-                    pausedFloor / firstFloor, bytes / 1024.0);
+                    fenrot::bench::median(pauses) * 1e3, road * 1e3, floor * 1e3, pausedFloor * 1e3,
+                    road / pausedFloor, road / firstCost, pausedFloor / firstFloor, bytes / 1024.0);
     }
     std::printf("  pause: one msleep(10) beside the road's rounds (median)\n"
                 "  floor: per file, back to back; paused: the same, each file's work after a\n"

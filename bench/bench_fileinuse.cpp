@@ -54,8 +54,8 @@ int main(int argc, char** argv)
                          }));
         scan = std::min(scan, bestMs(1, [&] {
                             bool ok = false;
-                            answers = !fenrot::bench::floorScanFindsHeld(paths, &ok) && ok &&
-                                      answers;
+                            answers =
+                                !fenrot::bench::floorScanFindsHeld(paths, &ok) && ok && answers;
                         }));
         leases = std::min(leases, bestMs(1, [&] {
                               answers = fenrot::bench::floorLeasesTaken(paths) && answers;
@@ -67,8 +67,8 @@ int main(int argc, char** argv)
                           }));
         singleLeases = std::min(singleLeases, bestMs(1, [&] {
                                     for (const QString& path : some) {
-                                        answers = fenrot::bench::floorLeasesTaken({path}) &&
-                                                  answers;
+                                        answers =
+                                            fenrot::bench::floorLeasesTaken({path}) && answers;
                                     }
                                 }));
     }

@@ -114,7 +114,8 @@ struct FloorIconSource
         if (known != named.constEnd()) {
             return known.value();
         }
-        QPixmap icon = fenrot::bench::floorBigImage(QIcon::fromTheme(QString::fromUtf8(launcherName)));
+        QPixmap icon =
+            fenrot::bench::floorBigImage(QIcon::fromTheme(QString::fromUtf8(launcherName)));
         if (icon.isNull()) {
             icon = types.ofFile(info);
         }
@@ -347,9 +348,8 @@ int main(int argc, char** argv)
         for (int round = 0; round < kRounds; ++round) {
             floor = std::min(floor, bestMs(1, [&] { floorRoad(desktop, &source); }));
             road = std::min(road, bestMs(1, [&] { guideRoad(canvas); }));
-            framedFloor = std::min(framedFloor, bestMs(1, [&] {
-                                       framedFloorRoad(desktop, &source, floorCanvas);
-                                   }));
+            framedFloor = std::min(
+                framedFloor, bestMs(1, [&] { framedFloorRoad(desktop, &source, floorCanvas); }));
         }
         std::printf("  %5d items: guide %8.1f ms  floor that paints the frame, no buttons %7.1f ms"
                     "  ratio %5.2fx (goal <= 1.5x)  %.1f us an item beyond the empty guide",
@@ -358,9 +358,10 @@ int main(int argc, char** argv)
             std::printf("  growth %.1fx for 10x the items", road / previous);
         }
         std::printf("\n");
-        std::printf("               floor that lists and fetches the icons, painting nothing %7.1f ms"
-                    "  ratio %5.2fx\n",
-                    floor, road / floor);
+        std::printf(
+            "               floor that lists and fetches the icons, painting nothing %7.1f ms"
+            "  ratio %5.2fx\n",
+            floor, road / floor);
         if (previous > 0) {
             // What one more item costs, without what the first rows cost once.
             const int more = items - previousItems;

@@ -23,10 +23,10 @@
 #include "support/testenv.h"
 
 #include "app/firstpaintprobe.h"
-#include "platform/glintegration.h"
 #include "blockcells.h"
 #include "iconfloor.h"
 #include "loadfloor.h"
+#include "platform/glintegration.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

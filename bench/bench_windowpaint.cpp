@@ -172,8 +172,9 @@ int main(int argc, char** argv)
     std::printf("bench_windowpaint: %d nodes in %d cells, 1920x1080 window, best of %d frames\n",
                 kCells * kNodesPerCell, kCells, 3 * kFrames);
     std::printf("  full repaint:      %8.2f ms  (goal < 4 ms)\n", windowMs);
-    std::printf("  floor, a blit a cell: %5.2f ms  (%zu pictures; %d pixels differ, by at most %d)\n",
-                floorMs, pictures.size(), difference.pixels, difference.largest);
+    std::printf(
+        "  floor, a blit a cell: %5.2f ms  (%zu pictures; %d pixels differ, by at most %d)\n",
+        floorMs, pictures.size(), difference.pixels, difference.largest);
     std::printf("  ratio:             %8.3f  (goal <= 1.5)\n", windowMs / floorMs);
     std::printf("  one node's rect:   %8.2f ms  (%dx%d)\n", oneNodeMs, nodeRect.width(),
                 nodeRect.height());

@@ -267,8 +267,7 @@ private:
         const std::to_chars_result written =
             whole == value && std::abs(value) < 9007199254740992.0
                 ? std::to_chars(digits, digits + sizeof digits, qint64(value))
-                : std::to_chars(digits, digits + sizeof digits, value,
-                                std::chars_format::general);
+                : std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general);
         m_out->append(digits, int(written.ptr - digits));
     }
 
@@ -302,12 +301,11 @@ private:
             if (named) {
                 *p++ = named[0];
                 *p++ = named[1];
-            } else if (u < 0x20 || (QChar::isSurrogate(u) && !(QChar::isHighSurrogate(u) &&
-                                                              c + 1 != end &&
-                                                              QChar::isLowSurrogate(c[1])))) {
-                const char escaped[6] = {'\\',         'u',
-                                         hex[u >> 12], hex[(u >> 8) & 15],
-                                         hex[(u >> 4) & 15], hex[u & 15]};
+            } else if (u < 0x20 ||
+                       (QChar::isSurrogate(u) && !(QChar::isHighSurrogate(u) && c + 1 != end &&
+                                                   QChar::isLowSurrogate(c[1])))) {
+                const char escaped[6] = {
+                    '\\', 'u', hex[u >> 12], hex[(u >> 8) & 15], hex[(u >> 4) & 15], hex[u & 15]};
                 p = std::copy(escaped, escaped + 6, p);
             } else if (u < 0x800) {
                 *p++ = char(0xc0 | (u >> 6));

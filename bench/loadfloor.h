@@ -114,7 +114,7 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
                     const QString side = b.key();
                     const bool left = side.at(1) == QLatin1Char('L');
                     const int at = left ? 5 : 6;
-                    const int slot = side.size() == (left ? 9 : 10) ? (left ? 0 : 3)
+                    const int slot = side.size() == (left ? 9 : 10)    ? (left ? 0 : 3)
                                      : side.at(at) == QLatin1Char('T') ? (left ? 1 : 2)
                                                                        : (left ? 5 : 4);
                     sides[slot] = b.value().toString();
@@ -149,41 +149,41 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
         }
         const QJsonArray members = cellObject.value(QLatin1String("treeMember")).toArray();
         const double opacity = rootObject.value(QLatin1String("nodeopacity")).toDouble(1.0);
-        std::vector<std::unique_ptr<FloorNode>> made;
+        std::vector<std::unique_ptr<FloorNode>> records;
         std::vector<std::array<QString, 6>> sides(size_t(members.size()) + 1);
         QString stored;
-        made.push_back(record(rootObject, opacity, sides[0].data(), &stored));
-        const QString folder = made.front()->fullPath;
+        records.push_back(record(rootObject, opacity, sides[0].data(), &stored));
+        const QString folder = records.front()->fullPath;
         const QByteArray folderName = QFile::encodeName(folder);
         struct stat st;
         if (::stat(folderName.constData(), &st) != 0) {
             ::mkdir(folderName.constData(), 0755);
         }
-        cellNames.insert(made.front()->text);
+        cellNames.insert(records.front()->text);
         QSet<QString> names;
         QHash<QString, int> byKey;
         byKey.reserve(members.size() + 1);
-        byKey.insert(made.front()->key, 0);
+        byKey.insert(records.front()->key, 0);
         for (int i = 0; i < members.size(); ++i) {
             stored.clear();
-            made.push_back(record(members.at(i).toObject(), opacity,
-                                  sides[size_t(i) + 1].data(), &stored));
+            records.push_back(
+                record(members.at(i).toObject(), opacity, sides[size_t(i) + 1].data(), &stored));
             if (!stored.isEmpty()) {
                 const QString path = floorStoredPath(dataRoot, stored);
                 if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-                    made.back()->icon = icons->ofFile(QFileInfo(path));
+                    records.back()->icon = icons->ofFile(QFileInfo(path));
                 }
             }
-            names.insert(made.back()->realName);
-            byKey.insert(made.back()->key, i + 1);
+            names.insert(records.back()->realName);
+            byKey.insert(records.back()->key, i + 1);
         }
 
         // From the root, each node that a placed node names goes next to it.
         std::vector<FloorNode*> nodes;
-        for (const auto& node : made) {
+        for (const auto& node : records) {
             nodes.push_back(node.get());
         }
-        auto cell = std::make_unique<FloorCell>(std::move(made.front()));
+        auto cell = std::make_unique<FloorCell>(std::move(records.front()));
         std::vector<int> stack{0};
         while (!stack.empty()) {
             const int i = stack.back();
@@ -191,8 +191,8 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
             for (int side = 1; side <= 6; ++side) {
                 const QString& key = sides[size_t(i)][size_t(side - 1)];
                 const int j = key.isEmpty() ? -1 : byKey.value(key, -1);
-                if (j > 0 && made[size_t(j)] &&
-                    cell->put(std::move(made[size_t(j)]),
+                if (j > 0 && records[size_t(j)] &&
+                    cell->put(std::move(records[size_t(j)]),
                               nodes[size_t(i)]->place + floorSideStep(side))) {
                     stack.push_back(j);
                 }

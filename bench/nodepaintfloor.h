@@ -84,10 +84,9 @@ inline FrameDifference frameDifference(const QImage& a, const QImage& b, int tol
         const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])),
-                                    std::abs(qGreen(p[x]) - qGreen(q[x])),
-                                    std::abs(qBlue(p[x]) - qBlue(q[x])),
-                                    std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+            const int d = std::max(
+                {std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                 std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
             difference.pixels += d > tolerance;
             difference.largest = std::max(difference.largest, d);
         }
