@@ -161,8 +161,8 @@ void listFloorItems(const QString& dir, bool scaleIcons, FloorIconSource* source
     }
 }
 
-// The lists with each item's icon, as the floors make them and as the guide
-// holds them.
+// The three lists' names and each list's first icon, as a floor makes them
+// and as the guide holds them.
 struct ListedItems
 {
     QStringList names[3];
