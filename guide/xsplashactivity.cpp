@@ -54,11 +54,6 @@ QString arrowStyle(const QString& stem)
            hover + rest;
 }
 
-QRect imageRect(const XGuideImage& image, QPoint topLeft)
-{
-    return QRect(topLeft, image.size());
-}
-
 void drawWithAlpha(QPainter& painter, QPoint point, const QImage& image, int alpha)
 {
     const qreal old = painter.opacity();
@@ -113,28 +108,28 @@ void XSplashActivity::loadImages()
 {
     auto load = [](const char* name) { return QImage(kImageDir + QLatin1String(name)); };
     auto later = [](const char* name) { return XGuideImage(kImageDir + QLatin1String(name)); };
-    m_bgImage = load("background.png");
-    m_dynamicPointImage = later("dynamicPoint.png");
-    m_handImage = later("handle.png");
-    m_logoImage = later("logo.png");
-    m_logoHexagonImage = later("logoHexagon.png");
-    m_mouseImage = later("mouse.png");
-    m_mouseLineImage = later("mouseLine.png");
-    m_mouseNightImage = later("mouseNight.png");
-    m_nextDefaultImage = later("nextBtn_default.png");
-    m_nextHoverImage = later("nextBtn_hover.png");
-    m_nodeBgImage = later("nodeBG.png");
-    m_noSelectRoundImage = load("noSelectRound.png");
-    m_preDefaultImage = later("preBtn_default.png");
-    m_preHoverImage = later("preBtn_hover.png");
-    m_rMenuImage = later("RMenu.png");
-    m_rootNodeImage = later("rootNode.png");
-    m_scrollBarImage = load("scrollBar.png");
-    m_selectAllDefaultImage = later("selectAllItem_default.png");
-    m_selectAllHoverImage = later("selectAllItem_hover.png");
-    m_selectBoxBgImage = load("selectBoxBG.png");
-    m_itemCheckedImage = load("selectItemChecked_default.png");
-    m_promptImage = load("zelnorprompt.png");
+    m_pictures.bgImage = load("background.png");
+    m_pictures.dynamicPointImage = later("dynamicPoint.png");
+    m_pictures.handImage = later("handle.png");
+    m_pictures.logoImage = later("logo.png");
+    m_pictures.logoHexagonImage = later("logoHexagon.png");
+    m_pictures.mouseImage = later("mouse.png");
+    m_pictures.mouseLineImage = later("mouseLine.png");
+    m_pictures.mouseNightImage = later("mouseNight.png");
+    m_pictures.nextDefaultImage = later("nextBtn_default.png");
+    m_pictures.nextHoverImage = later("nextBtn_hover.png");
+    m_pictures.nodeBgImage = later("nodeBG.png");
+    m_pictures.noSelectRoundImage = load("noSelectRound.png");
+    m_pictures.preDefaultImage = later("preBtn_default.png");
+    m_pictures.preHoverImage = later("preBtn_hover.png");
+    m_pictures.rMenuImage = later("RMenu.png");
+    m_pictures.rootNodeImage = later("rootNode.png");
+    m_pictures.scrollBarImage = load("scrollBar.png");
+    m_pictures.selectAllDefaultImage = later("selectAllItem_default.png");
+    m_pictures.selectAllHoverImage = later("selectAllItem_hover.png");
+    m_pictures.selectBoxBgImage = load("selectBoxBG.png");
+    m_pictures.itemCheckedImage = load("selectItemChecked_default.png");
+    m_pictures.promptImage = load("zelnorprompt.png");
 }
 
 void XSplashActivity::initButtons()
@@ -142,15 +137,15 @@ void XSplashActivity::initButtons()
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     loadImages();
-    setFixedSize(m_bgImage.size());
+    setFixedSize(m_pictures.bgImage.size());
     // Without a compositing manager the X server shows every pixel, the
     // transparent ones around the picture's rounded corners as black: the
     // window is then cut to the picture's shape.
-    const QRegion shape(QBitmap::fromImage(m_bgImage.createAlphaMask()));
+    const QRegion shape(QBitmap::fromImage(m_pictures.bgImage.createAlphaMask()));
     if (!shape.isEmpty()) {
         platformSetWindowRegion(this, shape);
     }
-    const int w = m_bgImage.width();
+    const int w = m_pictures.bgImage.width();
 
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(30);
@@ -161,11 +156,11 @@ void XSplashActivity::initButtons()
     m_pOkStepBtn->setStyleSheet(QString::fromUtf8(kOkStyle));
 
     m_pPreStepBtn = new QPushButton(this);
-    m_pPreStepBtn->setGeometry(QRect(QPoint(45, 345), m_preDefaultImage.size()));
+    m_pPreStepBtn->setGeometry(QRect(QPoint(45, 345), m_pictures.preDefaultImage.size()));
     m_pPreStepBtn->setStyleSheet(arrowStyle(QStringLiteral("preBtn")));
 
     m_pNextStepBtn = new QPushButton(this);
-    m_pNextStepBtn->setGeometry(QRect(QPoint(1129, 345), m_nextDefaultImage.size()));
+    m_pNextStepBtn->setGeometry(QRect(QPoint(1129, 345), m_pictures.nextDefaultImage.size()));
     m_pNextStepBtn->setStyleSheet(arrowStyle(QStringLiteral("nextBtn")));
 
     // The buttons act on clicks alone: a clicked button would otherwise keep
@@ -271,20 +266,6 @@ QPoint XSplashActivity::cursorPos() const
     return QCursor::pos() - platformWindowOrigin(this);
 }
 
-bool XSplashActivity::hitImage(const XGuideImage& picture, QPoint topLeft, QPoint point,
-                               int height) const
-{
-    const QImage& image = picture.image();
-    QRect rect(topLeft, image.size());
-    if (height >= 0) {
-        rect.setHeight(std::min(height, rect.height()));
-    }
-    if (!rect.contains(point)) {
-        return false;
-    }
-    return image.pixelColor(point.x() - rect.left(), point.y() - rect.top()).alpha() != 0;
-}
-
 void XSplashActivity::mousePressEvent(QMouseEvent* event)
 {
     const QPoint origin = platformWindowOrigin(this);
@@ -305,14 +286,14 @@ void XSplashActivity::mousePressEvent(QMouseEvent* event)
             return;
         }
         if (m_nStep == 1) {
-            if (hitImage(m_logoImage, m_s1LogoPoint, cursor)) {
+            if (m_pictures.logoImage.hitTest(m_s1LogoPoint, cursor)) {
                 m_bLogoDragging = true;
                 m_dragOffset = event->globalPos() - m_s1LogoPoint;
             }
         } else if (m_nStep == 2) {
             // The picture's first row, "新建收纳格".
-            if (m_bMenuShown &&
-                hitImage(m_rMenuImage, m_s2MenuPoint, cursor, m_rMenuImage.height() / 4)) {
+            if (m_bMenuShown && m_pictures.rMenuImage.hitTest(m_s2MenuPoint, cursor,
+                                                              m_pictures.rMenuImage.height() / 4)) {
                 m_bMenuRowPressed = true;
             }
         } else if (!grabScrollBar(cursor, event->globalPos())) {
@@ -320,7 +301,7 @@ void XSplashActivity::mousePressEvent(QMouseEvent* event)
         }
     } else if (event->button() == Qt::RightButton) {
         if (m_nStep == 2 && !m_bStepDone && !m_bMenuShown &&
-            hitImage(m_rootNodeImage, m_s2RootPoint, cursor)) {
+            m_pictures.rootNodeImage.hitTest(m_s2RootPoint, cursor)) {
             m_bRootRightPressed = true;
         }
     }
@@ -339,13 +320,14 @@ void XSplashActivity::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     if (m_nStep == 1 && m_bLogoDragging) {
-        const QRect old = imageRect(m_logoImage, m_s1LogoPoint);
+        const QRect old = m_pictures.logoImage.rect(m_s1LogoPoint);
         QPoint point = event->globalPos() - m_dragOffset;
-        point.setX(std::max(0, std::min(point.x(), width() - m_logoImage.width())));
-        point.setY(std::max(kDragStrip, std::min(point.y(), height() - m_logoImage.height())));
+        point.setX(std::max(0, std::min(point.x(), width() - m_pictures.logoImage.width())));
+        point.setY(
+            std::max(kDragStrip, std::min(point.y(), height() - m_pictures.logoImage.height())));
         m_s1LogoPoint = point;
         update(old);
-        update(imageRect(m_logoImage, m_s1LogoPoint));
+        update(m_pictures.logoImage.rect(m_s1LogoPoint));
     } else if (m_nStep == 3 && m_bScrollDragging) {
         dragScrollBar(event->globalPos());
     }
@@ -358,14 +340,15 @@ void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
         if (m_bLeftPressed && !m_bStepDone) {
             if (m_nStep == 1 && m_bLogoDragging) {
                 m_bLogoDragging = false;
-                if (hitImage(m_rootNodeImage, m_s1RootCurrent, cursor)) {
+                if (m_pictures.rootNodeImage.hitTest(m_s1RootCurrent, cursor)) {
                     m_bStepDone = true;
                     finishStep1();
                 } else {
                     initStep1();
                 }
             } else if (m_nStep == 2 && m_bMenuShown && m_bMenuRowPressed) {
-                if (hitImage(m_rMenuImage, m_s2MenuPoint, cursor, m_rMenuImage.height() / 4)) {
+                if (m_pictures.rMenuImage.hitTest(m_s2MenuPoint, cursor,
+                                                  m_pictures.rMenuImage.height() / 4)) {
                     m_bStepDone = true;
                     finishStep2();
                 }
@@ -373,7 +356,7 @@ void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
         }
     } else if (event->button() == Qt::RightButton) {
         if (m_nStep == 2 && !m_bStepDone && m_bRootRightPressed &&
-            hitImage(m_rootNodeImage, m_s2RootPoint, cursor)) {
+            m_pictures.rootNodeImage.hitTest(m_s2RootPoint, cursor)) {
             m_bMenuShown = true;
             update();
         }
@@ -403,8 +386,8 @@ void XSplashActivity::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawImage(0, 0, m_bgImage);
-    painter.drawImage(20, 12, m_promptImage);
+    painter.drawImage(0, 0, m_pictures.bgImage);
+    painter.drawImage(20, 12, m_pictures.promptImage);
     drawStepText(painter);
     switch (m_nStep) {
     case 1:
@@ -451,12 +434,12 @@ void XSplashActivity::drawStepText(QPainter& painter)
 
 void XSplashActivity::initStep1()
 {
-    const int w = m_bgImage.width();
-    const QSize logo = m_logoImage.size();
-    const QSize dot = m_dynamicPointImage.size();
-    const QSize line = m_mouseLineImage.size();
-    const QSize root = m_rootNodeImage.size();
-    const QSize glow = m_nodeBgImage.size();
+    const int w = m_pictures.bgImage.width();
+    const QSize logo = m_pictures.logoImage.size();
+    const QSize dot = m_pictures.dynamicPointImage.size();
+    const QSize line = m_pictures.mouseLineImage.size();
+    const QSize root = m_pictures.rootNodeImage.size();
+    const QSize glow = m_pictures.nodeBgImage.size();
     // The row logo, dot, mouse line, root is centred.
     const int a = (w - logo.width() - dot.width() - line.width() - root.width()) / 2;
     m_s1LogoHome = QPoint(a, kStep1Top + (root.height() - logo.height()) / 2);
@@ -488,12 +471,12 @@ void XSplashActivity::initStep1()
 void XSplashActivity::finishStep1()
 {
     m_s1RootCurrent = m_s1RootPoint;
-    m_s1RootTarget = QPoint(m_bgImage.width() / 2, kStep1Top);
+    m_s1RootTarget = QPoint(m_pictures.bgImage.width() / 2, kStep1Top);
     m_s1RootStep = std::abs(m_s1RootTarget.x() - m_s1RootCurrent.x()) / 6;
     m_s1HexagonAlpha = 0;
     m_s1AlphaStep = 42;
     m_s1AbsorbTicks = 0;
-    m_s1HexagonPoint = QPoint(m_s1RootCurrent.x() - m_logoHexagonImage.width(), kStep1Top);
+    m_s1HexagonPoint = QPoint(m_s1RootCurrent.x() - m_pictures.logoHexagonImage.width(), kStep1Top);
     m_bStepDone = true;
     updateButtons();
     update();
@@ -505,34 +488,35 @@ void XSplashActivity::animateStep1()
         if (!countTick(m_s1AbsorbTicks, 3) || m_s1RootCurrent.x() == m_s1RootTarget.x()) {
             return;
         }
-        update(imageRect(m_rootNodeImage, m_s1RootCurrent));
+        update(m_pictures.rootNodeImage.rect(m_s1RootCurrent));
         m_s1RootCurrent.setX(std::max(m_s1RootTarget.x(), m_s1RootCurrent.x() - m_s1RootStep));
-        update(imageRect(m_logoHexagonImage, m_s1HexagonPoint));
-        m_s1HexagonPoint = QPoint(m_s1RootCurrent.x() - m_logoHexagonImage.width(), kStep1Top);
+        update(m_pictures.logoHexagonImage.rect(m_s1HexagonPoint));
+        m_s1HexagonPoint =
+            QPoint(m_s1RootCurrent.x() - m_pictures.logoHexagonImage.width(), kStep1Top);
         m_s1HexagonAlpha = std::min(255, m_s1HexagonAlpha + m_s1AlphaStep);
-        update(imageRect(m_logoHexagonImage, m_s1HexagonPoint));
-        update(imageRect(m_rootNodeImage, m_s1RootCurrent));
+        update(m_pictures.logoHexagonImage.rect(m_s1HexagonPoint));
+        update(m_pictures.rootNodeImage.rect(m_s1RootCurrent));
         return;
     }
 
     // The hand walks along the line to the root and fades out over its left half.
-    update(imageRect(m_handImage, m_s1HandPoint));
+    update(m_pictures.handImage.rect(m_s1HandPoint));
     const int rootX = m_s1RootPoint.x();
     if (m_s1HandPoint.x() < rootX) {
         m_s1HandPoint.rx() += 8;
     } else if (m_s1HandPoint.x() > rootX &&
-               m_s1HandPoint.x() < rootX + m_rootNodeImage.width() / 2) {
+               m_s1HandPoint.x() < rootX + m_pictures.rootNodeImage.width() / 2) {
         m_s1HandPoint.rx() += 2;
         m_s1HandAlpha = std::max(0, m_s1HandAlpha - 15);
     } else {
         m_s1HandPoint = m_s1HandStart;
         m_s1HandAlpha = 255;
     }
-    update(imageRect(m_handImage, m_s1HandPoint));
+    update(m_pictures.handImage.rect(m_s1HandPoint));
 
     if (countTick(m_s1GlowTicks, 4)) {
         pulseGlow(m_s1GlowAlpha, m_bS1GlowFalling);
-        update(imageRect(m_nodeBgImage, m_s1GlowPoint));
+        update(m_pictures.nodeBgImage.rect(m_s1GlowPoint));
     }
 
     if (countTick(m_s1DotTicks, 4)) {
@@ -552,14 +536,15 @@ void XSplashActivity::animateStep1()
         update(m_s1DotRect.adjusted(-1, -1, 1, 1));
     }
 
-    update(imageRect(m_mouseLineImage, m_s1MouseLinePoint));
+    update(m_pictures.mouseLineImage.rect(m_s1MouseLinePoint));
 }
 
 void XSplashActivity::paintStep1(QPainter& painter)
 {
     if (m_bStepDone) {
-        painter.drawImage(m_s1RootCurrent, m_rootNodeImage.image());
-        drawWithAlpha(painter, m_s1HexagonPoint, m_logoHexagonImage.image(), m_s1HexagonAlpha);
+        painter.drawImage(m_s1RootCurrent, m_pictures.rootNodeImage.image());
+        drawWithAlpha(painter, m_s1HexagonPoint, m_pictures.logoHexagonImage.image(),
+                      m_s1HexagonAlpha);
         return;
     }
     const bool dragging = m_bLogoDragging && !m_bWindowDragging;
@@ -574,13 +559,13 @@ void XSplashActivity::paintStep1(QPainter& painter)
         painter.setBrush(QBrush(QColor(255, 255, 255, 100), Qt::SolidPattern));
         painter.drawEllipse(ring.adjusted(6, 6, -6, -6));
         painter.restore();
-        painter.drawImage(m_s1MouseLinePoint, m_mouseLineImage.image());
+        painter.drawImage(m_s1MouseLinePoint, m_pictures.mouseLineImage.image());
     }
-    drawWithAlpha(painter, m_s1GlowPoint, m_nodeBgImage.image(), m_s1GlowAlpha);
-    painter.drawImage(m_s1RootCurrent, m_rootNodeImage.image());
-    painter.drawImage(m_s1LogoPoint, m_logoImage.image());
+    drawWithAlpha(painter, m_s1GlowPoint, m_pictures.nodeBgImage.image(), m_s1GlowAlpha);
+    painter.drawImage(m_s1RootCurrent, m_pictures.rootNodeImage.image());
+    painter.drawImage(m_s1LogoPoint, m_pictures.logoImage.image());
     if (!dragging) {
-        drawWithAlpha(painter, m_s1HandPoint, m_handImage.image(), m_s1HandAlpha);
+        drawWithAlpha(painter, m_s1HandPoint, m_pictures.handImage.image(), m_s1HandAlpha);
     }
 }
 
@@ -588,16 +573,16 @@ void XSplashActivity::paintStep1(QPainter& painter)
 
 void XSplashActivity::initStep2()
 {
-    const int w = m_bgImage.width();
-    const QSize root = m_rootNodeImage.size();
-    const QSize glow = m_nodeBgImage.size();
-    const QSize menu = m_rMenuImage.size();
+    const int w = m_pictures.bgImage.width();
+    const QSize root = m_pictures.rootNodeImage.size();
+    const QSize glow = m_pictures.nodeBgImage.size();
+    const QSize menu = m_pictures.rMenuImage.size();
     m_s2GlowPoint = QPoint((w - glow.width()) / 2, kStep2Top + root.height() - glow.height() / 2);
     m_s2GlowAlpha = 120;
     m_bS2GlowFalling = true;
     m_s2RootPoint = QPoint((w - root.width()) / 2, kStep2Top);
     m_s2RootCurrent = m_s2RootPoint;
-    m_s2MousePoint = QPoint((w - m_mouseImage.width()) / 2, kStep2Top + root.height());
+    m_s2MousePoint = QPoint((w - m_pictures.mouseImage.width()) / 2, kStep2Top + root.height());
     m_s2MouseNightPoint = m_s2MousePoint + QPoint(1, 37);
     m_s2MouseNightAlpha = 255;
     m_bS2MouseNightFalling = true;
@@ -623,8 +608,8 @@ void XSplashActivity::initStep2()
 
 void XSplashActivity::finishStep2()
 {
-    const int half = m_bgImage.width() / 2;
-    const int rootWidth = m_rootNodeImage.width();
+    const int half = m_pictures.bgImage.width() / 2;
+    const int rootWidth = m_pictures.rootNodeImage.width();
     m_s2RootCurrent = m_s2RootPoint;
     m_s2RootTarget = QPoint(half - rootWidth - 30, kStep2Top);
     m_s2RootStep = std::abs(half - (m_s2RootPoint.x() + rootWidth + 30)) / 10;
@@ -639,8 +624,8 @@ void XSplashActivity::finishStep2()
 void XSplashActivity::animateStep2()
 {
     if (m_bStepDone) {
-        update(imageRect(m_rootNodeImage, m_s2RootCurrent));
-        update(imageRect(m_rootNodeImage, m_s2SecondRootPoint));
+        update(m_pictures.rootNodeImage.rect(m_s2RootCurrent));
+        update(m_pictures.rootNodeImage.rect(m_s2SecondRootPoint));
         if (m_s2RootCurrent.x() != m_s2RootTarget.x()) {
             m_s2RootCurrent.rx() -= m_s2RootStep;
             if (m_s2RootCurrent.x() < m_s2RootTarget.x()) {
@@ -648,14 +633,14 @@ void XSplashActivity::animateStep2()
             }
         }
         m_s2SecondRootAlpha = std::min(255, m_s2SecondRootAlpha + m_s2AlphaStep);
-        update(imageRect(m_rootNodeImage, m_s2RootCurrent));
-        update(imageRect(m_rootNodeImage, m_s2SecondRootPoint));
+        update(m_pictures.rootNodeImage.rect(m_s2RootCurrent));
+        update(m_pictures.rootNodeImage.rect(m_s2SecondRootPoint));
         return;
     }
 
     if (countTick(m_s2GlowTicks, 4)) {
         pulseGlow(m_s2GlowAlpha, m_bS2GlowFalling);
-        update(imageRect(m_nodeBgImage, m_s2GlowPoint));
+        update(m_pictures.nodeBgImage.rect(m_s2GlowPoint));
     }
 
     if (countTick(m_s2MouseNightTicks, 3)) {
@@ -674,12 +659,12 @@ void XSplashActivity::animateStep2()
                 m_bS2MouseNightFalling = true;
             }
         }
-        update(imageRect(m_mouseNightImage, m_s2MouseNightPoint));
+        update(m_pictures.mouseNightImage.rect(m_s2MouseNightPoint));
     }
 
     if (m_bMenuShown && countTick(m_s2Ticks, 2)) {
-        update(imageRect(m_rMenuImage, m_s2MenuPoint));
-        update(imageRect(m_handImage, m_s2MenuHandPoint));
+        update(m_pictures.rMenuImage.rect(m_s2MenuPoint));
+        update(m_pictures.handImage.rect(m_s2MenuHandPoint));
         if (m_s2MenuAlpha < 255) {
             m_s2MenuAlpha = std::min(255, m_s2MenuAlpha + m_s2MenuAlphaStep);
         } else if (m_s2MenuHandPoint.x() != m_s2MenuHandTarget.x()) {
@@ -691,27 +676,29 @@ void XSplashActivity::animateStep2()
             }
             m_s2MenuHandAlpha = std::min(255, m_s2MenuHandAlpha + m_s2MenuHandAlphaStep);
         }
-        update(imageRect(m_rMenuImage, m_s2MenuPoint));
-        update(imageRect(m_handImage, m_s2MenuHandPoint));
+        update(m_pictures.rMenuImage.rect(m_s2MenuPoint));
+        update(m_pictures.handImage.rect(m_s2MenuHandPoint));
     }
 }
 
 void XSplashActivity::paintStep2(QPainter& painter)
 {
     if (m_bStepDone) {
-        painter.drawImage(m_s2RootCurrent, m_rootNodeImage.image());
-        drawWithAlpha(painter, m_s2SecondRootPoint, m_rootNodeImage.image(), m_s2SecondRootAlpha);
+        painter.drawImage(m_s2RootCurrent, m_pictures.rootNodeImage.image());
+        drawWithAlpha(painter, m_s2SecondRootPoint, m_pictures.rootNodeImage.image(),
+                      m_s2SecondRootAlpha);
         return;
     }
-    drawWithAlpha(painter, m_s2GlowPoint, m_nodeBgImage.image(), m_s2GlowAlpha);
-    painter.drawImage(m_s2RootPoint, m_rootNodeImage.image());
-    painter.drawImage(m_s2MousePoint, m_mouseImage.image());
-    drawWithAlpha(painter, m_s2MouseNightPoint, m_mouseNightImage.image(), m_s2MouseNightAlpha);
+    drawWithAlpha(painter, m_s2GlowPoint, m_pictures.nodeBgImage.image(), m_s2GlowAlpha);
+    painter.drawImage(m_s2RootPoint, m_pictures.rootNodeImage.image());
+    painter.drawImage(m_s2MousePoint, m_pictures.mouseImage.image());
+    drawWithAlpha(painter, m_s2MouseNightPoint, m_pictures.mouseNightImage.image(),
+                  m_s2MouseNightAlpha);
     if (!m_bMenuShown) {
-        painter.drawImage(m_s2HandPoint, m_handImage.image());
+        painter.drawImage(m_s2HandPoint, m_pictures.handImage.image());
     } else {
-        drawWithAlpha(painter, m_s2MenuPoint, m_rMenuImage.image(), m_s2MenuAlpha);
-        drawWithAlpha(painter, m_s2MenuHandPoint, m_handImage.image(), m_s2MenuHandAlpha);
+        drawWithAlpha(painter, m_s2MenuPoint, m_pictures.rMenuImage.image(), m_s2MenuAlpha);
+        drawWithAlpha(painter, m_s2MenuHandPoint, m_pictures.handImage.image(), m_s2MenuHandAlpha);
     }
 }
 
@@ -719,8 +706,8 @@ void XSplashActivity::paintStep2(QPainter& painter)
 
 void XSplashActivity::initStep3()
 {
-    const int w = m_bgImage.width();
-    const int boxWidth = m_selectBoxBgImage.width();
+    const int w = m_pictures.bgImage.width();
+    const int boxWidth = m_pictures.selectBoxBgImage.width();
     const int x1 = (w - 3 * boxWidth - 80) / 2;
     const int targets[3] = {x1, x1 + boxWidth + 40, x1 + 2 * boxWidth + 80};
     for (int i = 0; i < 3; ++i) {
@@ -728,7 +715,7 @@ void XSplashActivity::initStep3()
         m_s3BoxPoint[i] = m_s3BoxStart[i];
         m_s3BoxTarget[i] = QPoint(targets[i], kStep3Top);
         m_s3BoxStepX[i] = targets[i] / 20;
-        *listBox(i).boxRect = QRect(m_s3BoxPoint[i], m_selectBoxBgImage.size());
+        *listBox(i).boxRect = QRect(m_s3BoxPoint[i], m_pictures.selectBoxBgImage.size());
     }
     m_s3BoxAlpha = 0;
     m_s3AlphaStep = 12;
@@ -752,7 +739,7 @@ void XSplashActivity::animateStep3()
         if (passed) {
             m_s3BoxPoint[i] = m_s3BoxTarget[i];
         }
-        *listBox(i).boxRect = QRect(m_s3BoxPoint[i], m_selectBoxBgImage.size());
+        *listBox(i).boxRect = QRect(m_s3BoxPoint[i], m_pictures.selectBoxBgImage.size());
         update(*listBox(i).boxRect);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/xdesktopitem.h"
-#include "guide/xguideimage.h"
+#include "guide/xguidepictures.h"
 #include "guide/xitemspixmap.h"
 
 #include <QDialog>
@@ -87,9 +87,6 @@ private:
     void paintStep2(QPainter& painter);
     void paintStep3(QPainter& painter);
     void drawStepText(QPainter& painter);
-    // point (window coordinates) lies on an opaque pixel of image drawn with
-    // its top-left at topLeft, within its first height rows when height is given.
-    bool hitImage(const XGuideImage& image, QPoint topLeft, QPoint point, int height = -1) const;
     // The cursor in window coordinates.
     QPoint cursorPos() const;
 
@@ -116,30 +113,7 @@ private:
     ListBox listBox(int index);
     static bool checkedPaths(const QList<XDesktopItem>& items, QStringList& out);
 
-    // Images: what the last step shows is decoded with the window, the rest
-    // as it is first used.
-    QImage m_bgImage;
-    XGuideImage m_dynamicPointImage;
-    XGuideImage m_handImage;
-    XGuideImage m_logoImage;
-    XGuideImage m_logoHexagonImage;
-    XGuideImage m_mouseImage;
-    XGuideImage m_mouseLineImage;
-    XGuideImage m_mouseNightImage;
-    XGuideImage m_nextDefaultImage;
-    XGuideImage m_nextHoverImage;
-    XGuideImage m_nodeBgImage;
-    QImage m_noSelectRoundImage;
-    XGuideImage m_preDefaultImage;
-    XGuideImage m_preHoverImage;
-    XGuideImage m_rMenuImage;
-    XGuideImage m_rootNodeImage;
-    QImage m_scrollBarImage;
-    XGuideImage m_selectAllDefaultImage;
-    XGuideImage m_selectAllHoverImage;
-    QImage m_selectBoxBgImage;
-    QImage m_itemCheckedImage;
-    QImage m_promptImage;
+    XGuidePictures m_pictures;
 
     // Step 1, the scene.
     QPoint m_s1LogoHome;

@@ -130,15 +130,16 @@ XItemsPixmap XSplashActivity::renderItemsPixmap(QList<XDesktopItem>& items)
     if (items.isEmpty()) {
         return XItemsPixmap();
     }
-    const int tickHalf = m_itemCheckedImage.width() / 2;
+    const int tickHalf = m_pictures.itemCheckedImage.width() / 2;
     for (int i = 0; i < items.size(); ++i) {
         const QPoint cell = XItemsPixmap::cellPoint(i);
-        items[i].rcCheck =
-            QRect(QPoint(cell.x() + kIconSize - tickHalf, cell.y() - tickHalf),
-                  (items.at(i).bChecked ? m_itemCheckedImage : m_noSelectRoundImage).size());
+        items[i].rcCheck = QRect(
+            QPoint(cell.x() + kIconSize - tickHalf, cell.y() - tickHalf),
+            (items.at(i).bChecked ? m_pictures.itemCheckedImage : m_pictures.noSelectRoundImage)
+                .size());
     }
-    return XItemsPixmap(items, m_itemCheckedImage, m_noSelectRoundImage,
-                        m_selectBoxBgImage.width());
+    return XItemsPixmap(items, m_pictures.itemCheckedImage, m_pictures.noSelectRoundImage,
+                        m_pictures.selectBoxBgImage.width());
 }
 
 QPixmap XSplashActivity::visibleSlice(const XItemsPixmap& pixmap, int& scrollOffset,
@@ -169,19 +170,20 @@ void XSplashActivity::paintFoldersBox(QPainter& painter, int x, int y)
 void XSplashActivity::paintListBox(QPainter& painter, const QString& title, const ListBox& box,
                                    int x, int y)
 {
-    painter.drawImage(x, y, m_selectBoxBgImage);
+    painter.drawImage(x, y, m_pictures.selectBoxBgImage);
 
     painter.save();
     painter.setFont(QFont(QStringLiteral("Microsoft YaHei"), 12, 75));
     painter.setPen(QColor(255, 255, 255, 255));
     const QFontMetrics fm = painter.fontMetrics();
     const int tw = fm.horizontalAdvance(title);
-    const int titleX = x + (m_selectBoxBgImage.width() - tw) / 2 - 17;
+    const int titleX = x + (m_pictures.selectBoxBgImage.width() - tw) / 2 - 17;
     const int top = y + (kTitleBand - fm.ascent() - fm.descent()) / 2;
     painter.drawText(titleX, top + fm.ascent(), title);
     painter.restore();
 
-    const QImage& toggle = *box.selectAll ? m_itemCheckedImage : m_noSelectRoundImage;
+    const QImage& toggle =
+        *box.selectAll ? m_pictures.itemCheckedImage : m_pictures.noSelectRoundImage;
     const QPoint togglePoint(titleX + tw + 8, top + 2);
     painter.drawImage(togglePoint, toggle);
     *box.selectAllRect = QRect(togglePoint, QSize(17, 17));
@@ -198,11 +200,12 @@ void XSplashActivity::paintListBox(QPainter& painter, const QString& title, cons
     if (slice.height() < box.pixmap->height()) {
         const double ratio =
             double(*box.scrollOffset) / double(box.pixmap->height() - slice.height());
-        const int track = kVisibleHeight - 5 - m_scrollBarImage.height();
-        const QPoint barPoint(x + (m_selectBoxBgImage.width() - 5), y + int(track * ratio) + 45);
+        const int track = kVisibleHeight - 5 - m_pictures.scrollBarImage.height();
+        const QPoint barPoint(x + (m_pictures.selectBoxBgImage.width() - 5),
+                              y + int(track * ratio) + 45);
         const qreal old = painter.opacity();
         painter.setOpacity(0.4);
-        painter.drawImage(barPoint, m_scrollBarImage);
+        painter.drawImage(barPoint, m_pictures.scrollBarImage);
         painter.setOpacity(old);
         *box.scrollBarPoint = barPoint;
     }
@@ -290,8 +293,8 @@ void XSplashActivity::wheelEvent(QWheelEvent* event)
             continue;
         }
         const int height = box.pixmap->height();
-        const int limit = height > m_selectBoxBgImage.height() - kTitleBand
-                              ? height - (m_selectBoxBgImage.height() - kTitleBand)
+        const int limit = height > m_pictures.selectBoxBgImage.height() - kTitleBand
+                              ? height - (m_pictures.selectBoxBgImage.height() - kTitleBand)
                               : 0;
         *box.scrollOffset = std::max(0, std::min(*box.scrollOffset - angle.y() / 8, limit));
         update(*box.boxRect);
@@ -307,7 +310,7 @@ bool XSplashActivity::grabScrollBar(QPoint cursor, QPoint globalPos)
         if (bar.isNull()) {
             continue;
         }
-        if (QRect(bar, m_scrollBarImage.size()).contains(cursor)) {
+        if (QRect(bar, m_pictures.scrollBarImage.size()).contains(cursor)) {
             m_nGrabbedScrollBar = i + 1;
             m_bScrollDragging = true;
             m_dragOffset = globalPos - bar;
@@ -323,10 +326,12 @@ void XSplashActivity::dragScrollBar(QPoint globalPos)
     }
     const ListBox box = listBox(m_nGrabbedScrollBar - 1);
     const int trackTop = box.boxRect->top() + kTitleBand;
-    const int track = m_selectBoxBgImage.height() - m_scrollBarImage.height() - kTitleBand; // 158
+    const int track = m_pictures.selectBoxBgImage.height() - m_pictures.scrollBarImage.height() -
+                      kTitleBand; // 158
     const int barTop =
         std::max(trackTop, std::min(globalPos.y() - m_dragOffset.y(), trackTop + track));
-    const int scrollable = box.pixmap->height() - (m_selectBoxBgImage.height() - kTitleBand);
+    const int scrollable =
+        box.pixmap->height() - (m_pictures.selectBoxBgImage.height() - kTitleBand);
     *box.scrollOffset = track > 0 ? int(double(scrollable) / track * (barTop - trackTop)) : 0;
     update(*box.boxRect);
 }

@@ -628,9 +628,9 @@ void TestGuide::scrolledSliceShowsItsRows()
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     const QImage unticked =
-        guide.m_noSelectRoundImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        guide.m_pictures.noSelectRoundImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage ticked =
-        guide.m_itemCheckedImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        guide.m_pictures.itemCheckedImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(tickAt(scrolled, 9), unticked);
     QVERIFY(tickAt(scrolled, 9) != ticked);
 
