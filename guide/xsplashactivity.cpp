@@ -22,9 +22,6 @@
 namespace {
 
 const QString kImageDir = QStringLiteral(":/images/splashImgs/");
-// Presses this close to the window's top move the window.
-const int kDragStrip = 40;
-const int kStep1Top = 303;
 const int kStep2Top = 271;
 const int kStep3Top = 118;
 // How long Escape waits for its log line to be written.
@@ -95,7 +92,7 @@ bool countTick(int& counter, int period)
 
 } // namespace
 
-XSplashActivity::XSplashActivity(QWidget* parent) : QDialog(parent)
+XSplashActivity::XSplashActivity(QWidget* parent) : QDialog(parent), m_logoScene(m_pictures, this)
 {
     initButtons();
     initConnections();
@@ -272,7 +269,7 @@ void XSplashActivity::mousePressEvent(QMouseEvent* event)
     const QPoint cursor = QCursor::pos() - origin;
     if (event->button() == Qt::LeftButton) {
         m_bLeftPressed = true;
-        if (cursor.y() < kDragStrip) {
+        if (cursor.y() < XGuideScene::kDragStrip) {
             if (origin != pos()) {
                 // Told where the window is, the toolkit moves it from there,
                 // and takes a move to the place it wrongly had for a move.
@@ -286,10 +283,7 @@ void XSplashActivity::mousePressEvent(QMouseEvent* event)
             return;
         }
         if (m_nStep == 1) {
-            if (m_pictures.logoImage.hitTest(m_s1LogoPoint, cursor)) {
-                m_bLogoDragging = true;
-                m_dragOffset = event->globalPos() - m_s1LogoPoint;
-            }
+            m_logoScene.press(cursor, event->globalPos());
         } else if (m_nStep == 2) {
             // The picture's first row, "新建收纳格".
             if (m_bMenuShown && m_pictures.rMenuImage.hitTest(m_s2MenuPoint, cursor,
@@ -319,15 +313,8 @@ void XSplashActivity::mouseMoveEvent(QMouseEvent* event)
     if (m_bStepDone) {
         return;
     }
-    if (m_nStep == 1 && m_bLogoDragging) {
-        const QRect old = m_pictures.logoImage.rect(m_s1LogoPoint);
-        QPoint point = event->globalPos() - m_dragOffset;
-        point.setX(std::max(0, std::min(point.x(), width() - m_pictures.logoImage.width())));
-        point.setY(
-            std::max(kDragStrip, std::min(point.y(), height() - m_pictures.logoImage.height())));
-        m_s1LogoPoint = point;
-        update(old);
-        update(m_pictures.logoImage.rect(m_s1LogoPoint));
+    if (m_nStep == 1 && m_logoScene.isDragging()) {
+        m_logoScene.drag(event->globalPos());
     } else if (m_nStep == 3 && m_bScrollDragging) {
         dragScrollBar(event->globalPos());
     }
@@ -338,9 +325,8 @@ void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
     const QPoint cursor = cursorPos();
     if (event->button() == Qt::LeftButton) {
         if (m_bLeftPressed && !m_bStepDone) {
-            if (m_nStep == 1 && m_bLogoDragging) {
-                m_bLogoDragging = false;
-                if (m_pictures.rootNodeImage.hitTest(m_s1RootCurrent, cursor)) {
+            if (m_nStep == 1 && m_logoScene.isDragging()) {
+                if (m_logoScene.drop(cursor)) {
                     m_bStepDone = true;
                     finishStep1();
                 } else {
@@ -363,7 +349,7 @@ void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
     }
     m_bLeftPressed = false;
     m_bWindowDragging = false;
-    m_bLogoDragging = false;
+    m_logoScene.endDrag();
     m_bScrollDragging = false;
 }
 
@@ -434,35 +420,7 @@ void XSplashActivity::drawStepText(QPainter& painter)
 
 void XSplashActivity::initStep1()
 {
-    const int w = m_pictures.bgImage.width();
-    const QSize logo = m_pictures.logoImage.size();
-    const QSize dot = m_pictures.dynamicPointImage.size();
-    const QSize line = m_pictures.mouseLineImage.size();
-    const QSize root = m_pictures.rootNodeImage.size();
-    const QSize glow = m_pictures.nodeBgImage.size();
-    // The row logo, dot, mouse line, root is centred.
-    const int a = (w - logo.width() - dot.width() - line.width() - root.width()) / 2;
-    m_s1LogoHome = QPoint(a, kStep1Top + (root.height() - logo.height()) / 2);
-    m_s1LogoPoint = m_s1LogoHome;
-    m_s1DotRect = QRect(QPoint(a + logo.width(), kStep1Top + line.height()), dot);
-    m_s1DotHome = m_s1DotRect.topLeft();
-    m_s1DotPoint = m_s1DotHome;
-    m_s1MouseLinePoint = QPoint(a + logo.width() + dot.width(), kStep1Top);
-    m_s1RootPoint = QPoint(a + logo.width() + dot.width() + line.width() + 8, kStep1Top);
-    m_s1RootCurrent = m_s1RootPoint;
-    m_s1GlowPoint = QPoint(m_s1RootPoint.x() + (root.width() - glow.width()) / 2,
-                           kStep1Top + root.height() - glow.height() / 2);
-    m_s1HandStart =
-        QPoint(m_s1DotRect.x() + m_s1DotRect.width(), m_s1DotRect.y() + m_s1DotRect.height());
-    m_s1HandPoint = m_s1HandStart;
-    m_s1HandAlpha = 255;
-    m_s1GlowAlpha = 120;
-    m_bS1GlowFalling = true;
-    m_bS1DotShrinking = true;
-    m_s1GlowTicks = 0;
-    m_s1DotTicks = 0;
-    m_s1HexagonAlpha = 0;
-    m_s1AbsorbTicks = 0;
+    m_logoScene.init();
     m_bStepDone = false;
     updateButtons();
     update();
@@ -470,13 +428,7 @@ void XSplashActivity::initStep1()
 
 void XSplashActivity::finishStep1()
 {
-    m_s1RootCurrent = m_s1RootPoint;
-    m_s1RootTarget = QPoint(m_pictures.bgImage.width() / 2, kStep1Top);
-    m_s1RootStep = std::abs(m_s1RootTarget.x() - m_s1RootCurrent.x()) / 6;
-    m_s1HexagonAlpha = 0;
-    m_s1AlphaStep = 42;
-    m_s1AbsorbTicks = 0;
-    m_s1HexagonPoint = QPoint(m_s1RootCurrent.x() - m_pictures.logoHexagonImage.width(), kStep1Top);
+    m_logoScene.finish();
     m_bStepDone = true;
     updateButtons();
     update();
@@ -484,89 +436,12 @@ void XSplashActivity::finishStep1()
 
 void XSplashActivity::animateStep1()
 {
-    if (m_bStepDone) {
-        if (!countTick(m_s1AbsorbTicks, 3) || m_s1RootCurrent.x() == m_s1RootTarget.x()) {
-            return;
-        }
-        update(m_pictures.rootNodeImage.rect(m_s1RootCurrent));
-        m_s1RootCurrent.setX(std::max(m_s1RootTarget.x(), m_s1RootCurrent.x() - m_s1RootStep));
-        update(m_pictures.logoHexagonImage.rect(m_s1HexagonPoint));
-        m_s1HexagonPoint =
-            QPoint(m_s1RootCurrent.x() - m_pictures.logoHexagonImage.width(), kStep1Top);
-        m_s1HexagonAlpha = std::min(255, m_s1HexagonAlpha + m_s1AlphaStep);
-        update(m_pictures.logoHexagonImage.rect(m_s1HexagonPoint));
-        update(m_pictures.rootNodeImage.rect(m_s1RootCurrent));
-        return;
-    }
-
-    // The hand walks along the line to the root and fades out over its left half.
-    update(m_pictures.handImage.rect(m_s1HandPoint));
-    const int rootX = m_s1RootPoint.x();
-    if (m_s1HandPoint.x() < rootX) {
-        m_s1HandPoint.rx() += 8;
-    } else if (m_s1HandPoint.x() > rootX &&
-               m_s1HandPoint.x() < rootX + m_pictures.rootNodeImage.width() / 2) {
-        m_s1HandPoint.rx() += 2;
-        m_s1HandAlpha = std::max(0, m_s1HandAlpha - 15);
-    } else {
-        m_s1HandPoint = m_s1HandStart;
-        m_s1HandAlpha = 255;
-    }
-    update(m_pictures.handImage.rect(m_s1HandPoint));
-
-    if (countTick(m_s1GlowTicks, 4)) {
-        pulseGlow(m_s1GlowAlpha, m_bS1GlowFalling);
-        update(m_pictures.nodeBgImage.rect(m_s1GlowPoint));
-    }
-
-    if (countTick(m_s1DotTicks, 4)) {
-        int k = m_s1DotPoint.x() - m_s1DotRect.x();
-        const int limit = m_s1DotRect.width() / 6;
-        if (m_bS1DotShrinking && k < limit) {
-            ++k;
-            m_bS1DotShrinking = k < limit;
-        } else {
-            --k;
-            if (k < 0) {
-                k = 0;
-                m_bS1DotShrinking = true;
-            }
-        }
-        m_s1DotPoint = m_s1DotRect.topLeft() + QPoint(k, k);
-        update(m_s1DotRect.adjusted(-1, -1, 1, 1));
-    }
-
-    update(m_pictures.mouseLineImage.rect(m_s1MouseLinePoint));
+    m_logoScene.animate(m_bStepDone);
 }
 
 void XSplashActivity::paintStep1(QPainter& painter)
 {
-    if (m_bStepDone) {
-        painter.drawImage(m_s1RootCurrent, m_pictures.rootNodeImage.image());
-        drawWithAlpha(painter, m_s1HexagonPoint, m_pictures.logoHexagonImage.image(),
-                      m_s1HexagonAlpha);
-        return;
-    }
-    const bool dragging = m_bLogoDragging && !m_bWindowDragging;
-    if (!dragging) {
-        const int k = m_s1DotPoint.x() - m_s1DotRect.x();
-        const int size = m_s1DotRect.width() - 2 * k;
-        const QRect ring(m_s1DotPoint, QSize(size, size));
-        painter.save();
-        painter.setPen(QPen(QBrush(QColor(255, 255, 255, 100)), 1, Qt::SolidLine, Qt::SquareCap,
-                            Qt::BevelJoin));
-        painter.drawEllipse(ring);
-        painter.setBrush(QBrush(QColor(255, 255, 255, 100), Qt::SolidPattern));
-        painter.drawEllipse(ring.adjusted(6, 6, -6, -6));
-        painter.restore();
-        painter.drawImage(m_s1MouseLinePoint, m_pictures.mouseLineImage.image());
-    }
-    drawWithAlpha(painter, m_s1GlowPoint, m_pictures.nodeBgImage.image(), m_s1GlowAlpha);
-    painter.drawImage(m_s1RootCurrent, m_pictures.rootNodeImage.image());
-    painter.drawImage(m_s1LogoPoint, m_pictures.logoImage.image());
-    if (!dragging) {
-        drawWithAlpha(painter, m_s1HandPoint, m_pictures.handImage.image(), m_s1HandAlpha);
-    }
+    m_logoScene.paint(painter, m_bStepDone, m_bWindowDragging);
 }
 
 // Step 2: right-click the root, then the menu picture's first row.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guide/xdesktopitem.h"
+#include "guide/xguidelogoscene.h"
 #include "guide/xguidepictures.h"
 #include "guide/xitemspixmap.h"
 
@@ -114,32 +115,7 @@ private:
     static bool checkedPaths(const QList<XDesktopItem>& items, QStringList& out);
 
     XGuidePictures m_pictures;
-
-    // Step 1, the scene.
-    QPoint m_s1LogoHome;
-    QPoint m_s1RootPoint;
-    QPoint m_s1DotHome;
-    QPoint m_s1MouseLinePoint;
-    QPoint m_s1GlowPoint;
-    QPoint m_s1HandStart;
-    QRect m_s1DotRect;
-    QPoint m_s1LogoPoint;
-    QPoint m_s1DotPoint;
-    QPoint m_s1HandPoint;
-    int m_s1GlowAlpha = 120;
-    int m_s1HandAlpha = 255;
-    int m_s1GlowTicks = 0;
-    bool m_bS1GlowFalling = true;
-    int m_s1DotTicks = 0;
-    bool m_bS1DotShrinking = true;
-    // Step 1, the absorb.
-    QPoint m_s1HexagonPoint;
-    QPoint m_s1RootCurrent;
-    QPoint m_s1RootTarget;
-    int m_s1RootStep = 0;
-    int m_s1AlphaStep = 42;
-    int m_s1HexagonAlpha = 0;
-    int m_s1AbsorbTicks = 0;
+    XGuideLogoScene m_logoScene;
 
     // Step 2, the scene.
     QPoint m_s2GlowPoint;
@@ -184,7 +160,6 @@ private:
     bool m_bLeftPressed = false;
     bool m_bWindowDragging = false;
     QPoint m_dragOffset;
-    bool m_bLogoDragging = false;
     bool m_bRootRightPressed = false;
     bool m_bMenuRowPressed = false;
     bool m_bScrollDragging = false;

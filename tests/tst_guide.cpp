@@ -101,6 +101,7 @@ private:
     QPoint tickPoint(XSplashActivity& guide, int box, int index);
 
     QPushButton* okButton(XSplashActivity& guide) { return guide.m_pOkStepBtn; }
+    XGuideLogoScene& logo(XSplashActivity& guide) { return guide.m_logoScene; }
 };
 
 void TestGuide::initTestCase()
@@ -193,10 +194,10 @@ void TestGuide::startsOnStepOne()
     QCOMPARE(okButton(guide)->text(), QString("下一步"));
     QVERIFY(!okButton(guide)->isEnabled());
     QCOMPARE(okButton(guide)->geometry(), QRect(520, 636, 160, 40));
-    QCOMPARE(guide.m_s1LogoPoint, QPoint(387, 317));
-    QCOMPARE(guide.m_s1RootPoint, QPoint(729, 303));
-    QCOMPARE(guide.m_s1GlowPoint, QPoint(714, 350));
-    QCOMPARE(guide.m_s1HandStart, QPoint(483, 370));
+    QCOMPARE(logo(guide).m_logoPoint, QPoint(387, 317));
+    QCOMPARE(logo(guide).m_rootPoint, QPoint(729, 303));
+    QCOMPARE(logo(guide).m_glowPoint, QPoint(714, 350));
+    QCOMPARE(logo(guide).m_handStart, QPoint(483, 370));
 }
 
 void TestGuide::logoDrop_data()
@@ -218,17 +219,17 @@ void TestGuide::logoDrop()
     QVERIFY(QTest::qWaitForWindowExposed(&guide));
     const QPoint grab(387 + 38, 317 + 38);
     press(guide, grab);
-    QVERIFY(guide.m_bLogoDragging);
+    QVERIFY(logo(guide).m_bLogoDragging);
     const QPoint target = QPoint(729, 303) + drop;
     moveTo(guide, (grab + target) / 2);
     moveTo(guide, target);
-    QCOMPARE(guide.m_s1LogoPoint, target - QPoint(38, 38));
+    QCOMPARE(logo(guide).m_logoPoint, target - QPoint(38, 38));
     release(guide, target);
 
     QCOMPARE(guide.m_bStepDone, done);
     QCOMPARE(okButton(guide)->isEnabled(), done);
     if (!done) {
-        QCOMPARE(guide.m_s1LogoPoint, QPoint(387, 317)); // home again, the scene starts over
+        QCOMPARE(logo(guide).m_logoPoint, QPoint(387, 317)); // home again, the scene starts over
         return;
     }
     // The root glides to x 600 in 7 moves of 21, one every third tick, the
@@ -236,16 +237,16 @@ void TestGuide::logoDrop()
     QList<int> xs;
     QList<int> alphas;
     for (int tick = 0; tick < 30; ++tick) {
-        const int before = guide.m_s1RootCurrent.x();
+        const int before = logo(guide).m_rootCurrent.x();
         guide.animationTimer();
-        if (guide.m_s1RootCurrent.x() != before) {
-            xs << guide.m_s1RootCurrent.x();
-            alphas << guide.m_s1HexagonAlpha;
+        if (logo(guide).m_rootCurrent.x() != before) {
+            xs << logo(guide).m_rootCurrent.x();
+            alphas << logo(guide).m_hexagonAlpha;
         }
     }
     QCOMPARE(xs, QList<int>({708, 687, 666, 645, 624, 603, 600}));
     QCOMPARE(alphas, QList<int>({42, 84, 126, 168, 210, 252, 255}));
-    QCOMPARE(guide.m_s1HexagonPoint, QPoint(600 - 91, 303));
+    QCOMPARE(logo(guide).m_hexagonPoint, QPoint(600 - 91, 303));
 }
 
 void TestGuide::logoStaysInside()
@@ -256,9 +257,9 @@ void TestGuide::logoStaysInside()
     QVERIFY(QTest::qWaitForWindowExposed(&guide));
     press(guide, QPoint(425, 355));
     moveTo(guide, QPoint(425, 0));
-    QCOMPARE(guide.m_s1LogoPoint.y(), 40);
+    QCOMPARE(logo(guide).m_logoPoint.y(), 40);
     moveTo(guide, QPoint(1199, 355));
-    QCOMPARE(guide.m_s1LogoPoint.x(), 1200 - 76);
+    QCOMPARE(logo(guide).m_logoPoint.x(), 1200 - 76);
     release(guide, QPoint(1199, 355));
 
     // A press in the top strip moves the window, in any step.
