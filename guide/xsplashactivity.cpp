@@ -22,7 +22,6 @@
 namespace {
 
 const QString kImageDir = QStringLiteral(":/images/splashImgs/");
-const int kStep2Top = 271;
 const int kStep3Top = 118;
 // How long Escape waits for its log line to be written.
 const int kEscapeFlushMs = 1000;
@@ -51,48 +50,10 @@ QString arrowStyle(const QString& stem)
            hover + rest;
 }
 
-void drawWithAlpha(QPainter& painter, QPoint point, const QImage& image, int alpha)
-{
-    const qreal old = painter.opacity();
-    painter.setOpacity(alpha / 255.0);
-    painter.drawImage(point, image);
-    painter.setOpacity(old);
-}
-
-// The glow's pulse between 50 and 120, one move per call.
-void pulseGlow(int& alpha, bool& falling)
-{
-    if (falling) {
-        if (alpha > 0) {
-            alpha -= 8;
-        }
-        if (alpha <= 50) {
-            alpha = 50;
-            falling = false;
-        }
-    } else {
-        alpha += 8;
-        if (alpha >= 120) {
-            alpha = 120;
-            falling = true;
-        }
-    }
-}
-
-// True on every period-th call: the counter runs 0 .. period - 1.
-bool countTick(int& counter, int period)
-{
-    if (counter >= period - 1) {
-        counter = 0;
-        return true;
-    }
-    ++counter;
-    return false;
-}
-
 } // namespace
 
-XSplashActivity::XSplashActivity(QWidget* parent) : QDialog(parent), m_logoScene(m_pictures, this)
+XSplashActivity::XSplashActivity(QWidget* parent)
+    : QDialog(parent), m_logoScene(m_pictures, this), m_menuScene(m_pictures, this)
 {
     initButtons();
     initConnections();
@@ -285,18 +246,13 @@ void XSplashActivity::mousePressEvent(QMouseEvent* event)
         if (m_nStep == 1) {
             m_logoScene.press(cursor, event->globalPos());
         } else if (m_nStep == 2) {
-            // The picture's first row, "新建收纳格".
-            if (m_bMenuShown && m_pictures.rMenuImage.hitTest(m_s2MenuPoint, cursor,
-                                                              m_pictures.rMenuImage.height() / 4)) {
-                m_bMenuRowPressed = true;
-            }
+            m_menuScene.pressMenuRow(cursor);
         } else if (!grabScrollBar(cursor, event->globalPos())) {
             handleListClick(cursor);
         }
     } else if (event->button() == Qt::RightButton) {
-        if (m_nStep == 2 && !m_bStepDone && !m_bMenuShown &&
-            m_pictures.rootNodeImage.hitTest(m_s2RootPoint, cursor)) {
-            m_bRootRightPressed = true;
+        if (m_nStep == 2 && !m_bStepDone) {
+            m_menuScene.pressRoot(cursor);
         }
     }
 }
@@ -332,19 +288,14 @@ void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
                 } else {
                     initStep1();
                 }
-            } else if (m_nStep == 2 && m_bMenuShown && m_bMenuRowPressed) {
-                if (m_pictures.rMenuImage.hitTest(m_s2MenuPoint, cursor,
-                                                  m_pictures.rMenuImage.height() / 4)) {
-                    m_bStepDone = true;
-                    finishStep2();
-                }
+            } else if (m_nStep == 2 && m_menuScene.releaseMenuRow(cursor)) {
+                m_bStepDone = true;
+                finishStep2();
             }
         }
     } else if (event->button() == Qt::RightButton) {
-        if (m_nStep == 2 && !m_bStepDone && m_bRootRightPressed &&
-            m_pictures.rootNodeImage.hitTest(m_s2RootPoint, cursor)) {
-            m_bMenuShown = true;
-            update();
+        if (m_nStep == 2 && !m_bStepDone) {
+            m_menuScene.releaseRoot(cursor);
         }
     }
     m_bLeftPressed = false;
@@ -448,34 +399,7 @@ void XSplashActivity::paintStep1(QPainter& painter)
 
 void XSplashActivity::initStep2()
 {
-    const int w = m_pictures.bgImage.width();
-    const QSize root = m_pictures.rootNodeImage.size();
-    const QSize glow = m_pictures.nodeBgImage.size();
-    const QSize menu = m_pictures.rMenuImage.size();
-    m_s2GlowPoint = QPoint((w - glow.width()) / 2, kStep2Top + root.height() - glow.height() / 2);
-    m_s2GlowAlpha = 120;
-    m_bS2GlowFalling = true;
-    m_s2RootPoint = QPoint((w - root.width()) / 2, kStep2Top);
-    m_s2RootCurrent = m_s2RootPoint;
-    m_s2MousePoint = QPoint((w - m_pictures.mouseImage.width()) / 2, kStep2Top + root.height());
-    m_s2MouseNightPoint = m_s2MousePoint + QPoint(1, 37);
-    m_s2MouseNightAlpha = 255;
-    m_bS2MouseNightFalling = true;
-    m_s2HandPoint = QPoint(m_s2RootPoint.x() + root.width() - 15, kStep2Top + root.height() / 2);
-    m_s2MenuPoint = m_s2HandPoint;
-    m_s2MenuAlpha = 0;
-    m_bMenuShown = false;
-    m_s2MenuHandStart = QPoint(m_s2HandPoint.x(), m_s2HandPoint.y() + menu.height() / 8);
-    m_s2MenuHandPoint = m_s2MenuHandStart;
-    m_s2MenuHandTarget = QPoint(m_s2MenuHandStart.x() + menu.width() - 20, m_s2MenuHandStart.y());
-    m_s2MenuHandAlpha = 0;
-    m_s2Moves = 20;
-    m_s2MenuAlphaStep = 12;
-    m_s2MenuHandAlphaStep = 12;
-    m_s2GlowTicks = 0;
-    m_s2MouseNightTicks = 0;
-    m_s2Ticks = 0;
-    m_s2SecondRootAlpha = 0;
+    m_menuScene.init();
     m_bStepDone = false;
     updateButtons();
     update();
@@ -483,14 +407,7 @@ void XSplashActivity::initStep2()
 
 void XSplashActivity::finishStep2()
 {
-    const int half = m_pictures.bgImage.width() / 2;
-    const int rootWidth = m_pictures.rootNodeImage.width();
-    m_s2RootCurrent = m_s2RootPoint;
-    m_s2RootTarget = QPoint(half - rootWidth - 30, kStep2Top);
-    m_s2RootStep = std::abs(half - (m_s2RootPoint.x() + rootWidth + 30)) / 10;
-    m_s2SecondRootPoint = QPoint(half + 30, kStep2Top);
-    m_s2SecondRootAlpha = 0;
-    m_s2AlphaStep = 25;
+    m_menuScene.finish();
     m_bStepDone = true;
     updateButtons();
     update();
@@ -498,83 +415,12 @@ void XSplashActivity::finishStep2()
 
 void XSplashActivity::animateStep2()
 {
-    if (m_bStepDone) {
-        update(m_pictures.rootNodeImage.rect(m_s2RootCurrent));
-        update(m_pictures.rootNodeImage.rect(m_s2SecondRootPoint));
-        if (m_s2RootCurrent.x() != m_s2RootTarget.x()) {
-            m_s2RootCurrent.rx() -= m_s2RootStep;
-            if (m_s2RootCurrent.x() < m_s2RootTarget.x()) {
-                m_s2RootCurrent.setX(m_s2RootTarget.x());
-            }
-        }
-        m_s2SecondRootAlpha = std::min(255, m_s2SecondRootAlpha + m_s2AlphaStep);
-        update(m_pictures.rootNodeImage.rect(m_s2RootCurrent));
-        update(m_pictures.rootNodeImage.rect(m_s2SecondRootPoint));
-        return;
-    }
-
-    if (countTick(m_s2GlowTicks, 4)) {
-        pulseGlow(m_s2GlowAlpha, m_bS2GlowFalling);
-        update(m_pictures.nodeBgImage.rect(m_s2GlowPoint));
-    }
-
-    if (countTick(m_s2MouseNightTicks, 3)) {
-        if (m_bS2MouseNightFalling) {
-            if (m_s2MouseNightAlpha > 0) {
-                m_s2MouseNightAlpha -= 15;
-            }
-            if (m_s2MouseNightAlpha <= 0) {
-                m_s2MouseNightAlpha = 0;
-                m_bS2MouseNightFalling = false;
-            }
-        } else {
-            m_s2MouseNightAlpha += 15;
-            if (m_s2MouseNightAlpha >= 255) {
-                m_s2MouseNightAlpha = 255;
-                m_bS2MouseNightFalling = true;
-            }
-        }
-        update(m_pictures.mouseNightImage.rect(m_s2MouseNightPoint));
-    }
-
-    if (m_bMenuShown && countTick(m_s2Ticks, 2)) {
-        update(m_pictures.rMenuImage.rect(m_s2MenuPoint));
-        update(m_pictures.handImage.rect(m_s2MenuHandPoint));
-        if (m_s2MenuAlpha < 255) {
-            m_s2MenuAlpha = std::min(255, m_s2MenuAlpha + m_s2MenuAlphaStep);
-        } else if (m_s2MenuHandPoint.x() != m_s2MenuHandTarget.x()) {
-            const QPoint step((m_s2MenuHandTarget.x() - m_s2MenuHandStart.x()) / m_s2Moves,
-                              (m_s2MenuHandTarget.y() - m_s2MenuHandStart.y()) / m_s2Moves);
-            m_s2MenuHandPoint += step;
-            if (step.x() <= 0 || m_s2MenuHandPoint.x() >= m_s2MenuHandTarget.x()) {
-                m_s2MenuHandPoint = m_s2MenuHandTarget;
-            }
-            m_s2MenuHandAlpha = std::min(255, m_s2MenuHandAlpha + m_s2MenuHandAlphaStep);
-        }
-        update(m_pictures.rMenuImage.rect(m_s2MenuPoint));
-        update(m_pictures.handImage.rect(m_s2MenuHandPoint));
-    }
+    m_menuScene.animate(m_bStepDone);
 }
 
 void XSplashActivity::paintStep2(QPainter& painter)
 {
-    if (m_bStepDone) {
-        painter.drawImage(m_s2RootCurrent, m_pictures.rootNodeImage.image());
-        drawWithAlpha(painter, m_s2SecondRootPoint, m_pictures.rootNodeImage.image(),
-                      m_s2SecondRootAlpha);
-        return;
-    }
-    drawWithAlpha(painter, m_s2GlowPoint, m_pictures.nodeBgImage.image(), m_s2GlowAlpha);
-    painter.drawImage(m_s2RootPoint, m_pictures.rootNodeImage.image());
-    painter.drawImage(m_s2MousePoint, m_pictures.mouseImage.image());
-    drawWithAlpha(painter, m_s2MouseNightPoint, m_pictures.mouseNightImage.image(),
-                  m_s2MouseNightAlpha);
-    if (!m_bMenuShown) {
-        painter.drawImage(m_s2HandPoint, m_pictures.handImage.image());
-    } else {
-        drawWithAlpha(painter, m_s2MenuPoint, m_pictures.rMenuImage.image(), m_s2MenuAlpha);
-        drawWithAlpha(painter, m_s2MenuHandPoint, m_pictures.handImage.image(), m_s2MenuHandAlpha);
-    }
+    m_menuScene.paint(painter, m_bStepDone);
 }
 
 // Step 3: the three list boxes slide in.

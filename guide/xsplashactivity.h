@@ -2,6 +2,7 @@
 
 #include "guide/xdesktopitem.h"
 #include "guide/xguidelogoscene.h"
+#include "guide/xguidemenuscene.h"
 #include "guide/xguidepictures.h"
 #include "guide/xitemspixmap.h"
 
@@ -116,37 +117,7 @@ private:
 
     XGuidePictures m_pictures;
     XGuideLogoScene m_logoScene;
-
-    // Step 2, the scene.
-    QPoint m_s2GlowPoint;
-    QPoint m_s2RootPoint;
-    QPoint m_s2MousePoint;
-    QPoint m_s2MouseNightPoint;
-    QPoint m_s2HandPoint;
-    int m_s2GlowAlpha = 120;
-    int m_s2MouseNightAlpha = 255;
-    int m_s2GlowTicks = 0;
-    bool m_bS2GlowFalling = true;
-    int m_s2MouseNightTicks = 0;
-    bool m_bS2MouseNightFalling = true;
-    bool m_bMenuShown = false;
-    QPoint m_s2MenuPoint;
-    int m_s2MenuAlpha = 0;
-    int m_s2MenuHandAlpha = 0;
-    QPoint m_s2MenuHandStart;
-    QPoint m_s2MenuHandPoint;
-    QPoint m_s2MenuHandTarget;
-    int m_s2Moves = 20;
-    int m_s2MenuAlphaStep = 12;
-    int m_s2MenuHandAlphaStep = 12;
-    int m_s2Ticks = 0;
-    // Step 2, the new cell.
-    QPoint m_s2RootCurrent;
-    QPoint m_s2RootTarget;
-    QPoint m_s2SecondRootPoint;
-    int m_s2SecondRootAlpha = 0;
-    int m_s2RootStep = 0;
-    int m_s2AlphaStep = 25;
+    XGuideMenuScene m_menuScene;
 
     // Step 3, the boxes.
     QPoint m_s3BoxStart[3];
@@ -160,8 +131,6 @@ private:
     bool m_bLeftPressed = false;
     bool m_bWindowDragging = false;
     QPoint m_dragOffset;
-    bool m_bRootRightPressed = false;
-    bool m_bMenuRowPressed = false;
     bool m_bScrollDragging = false;
 
     QTimer* m_pTimer = nullptr;

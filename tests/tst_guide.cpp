@@ -102,6 +102,7 @@ private:
 
     QPushButton* okButton(XSplashActivity& guide) { return guide.m_pOkStepBtn; }
     XGuideLogoScene& logo(XSplashActivity& guide) { return guide.m_logoScene; }
+    XGuideMenuScene& menu(XSplashActivity& guide) { return guide.m_menuScene; }
 };
 
 void TestGuide::initTestCase()
@@ -283,8 +284,8 @@ void TestGuide::stepTwoMenuRow()
     const QPoint root(554 + 45, 271 + 52);
     press(guide, root, Qt::RightButton);
     release(guide, root, Qt::RightButton);
-    QVERIFY(guide.m_bMenuShown);
-    QCOMPARE(guide.m_s2MenuPoint, QPoint(630, 323));
+    QVERIFY(menu(guide).m_bMenuShown);
+    QCOMPARE(menu(guide).m_menuPoint, QPoint(630, 323));
 
     // The second row ("重命名") is no success.
     press(guide, QPoint(700, 323 + 50));
@@ -297,9 +298,9 @@ void TestGuide::stepTwoMenuRow()
     for (int tick = 0; tick < 20; ++tick) {
         guide.animationTimer();
     }
-    QCOMPARE(guide.m_s2RootCurrent, QPoint(479, 271));
-    QCOMPARE(guide.m_s2SecondRootPoint, QPoint(630, 271));
-    QCOMPARE(guide.m_s2SecondRootAlpha, 255);
+    QCOMPARE(menu(guide).m_rootCurrent, QPoint(479, 271));
+    QCOMPARE(menu(guide).m_secondRootPoint, QPoint(630, 271));
+    QCOMPARE(menu(guide).m_secondRootAlpha, 255);
 }
 
 void TestGuide::furthestStep()
