@@ -53,7 +53,10 @@ QString arrowStyle(const QString& stem)
 } // namespace
 
 XSplashActivity::XSplashActivity(QWidget* parent)
-    : QDialog(parent), m_logoScene(m_pictures, this), m_menuScene(m_pictures, this)
+    : QDialog(parent), m_logoScene(m_pictures, this),
+      m_menuScene(m_pictures, this), m_boxes{{m_pictures, this, QStringLiteral("快捷方式"), true},
+                                             {m_pictures, this, QStringLiteral("文档"), false},
+                                             {m_pictures, this, QStringLiteral("文件夹"), false}}
 {
     initButtons();
     initConnections();
@@ -436,7 +439,7 @@ void XSplashActivity::initStep3()
         m_s3BoxPoint[i] = m_s3BoxStart[i];
         m_s3BoxTarget[i] = QPoint(targets[i], kStep3Top);
         m_s3BoxStepX[i] = targets[i] / 20;
-        *listBox(i).boxRect = QRect(m_s3BoxPoint[i], m_pictures.selectBoxBgImage.size());
+        m_boxes[i].moveTo(m_s3BoxPoint[i]);
     }
     m_s3BoxAlpha = 0;
     m_s3AlphaStep = 12;
@@ -449,7 +452,7 @@ void XSplashActivity::animateStep3()
 {
     bool passed = false;
     for (int i = 0; i < 3; ++i) {
-        update(*listBox(i).boxRect);
+        update(m_boxes[i].rect());
         if (m_s3BoxPoint[i].x() < m_s3BoxTarget[i].x()) {
             m_s3BoxPoint[i].rx() += m_s3BoxStepX[i];
             passed = passed || m_s3BoxPoint[i].x() > m_s3BoxTarget[i].x();
@@ -460,8 +463,8 @@ void XSplashActivity::animateStep3()
         if (passed) {
             m_s3BoxPoint[i] = m_s3BoxTarget[i];
         }
-        *listBox(i).boxRect = QRect(m_s3BoxPoint[i], m_pictures.selectBoxBgImage.size());
-        update(*listBox(i).boxRect);
+        m_boxes[i].moveTo(m_s3BoxPoint[i]);
+        update(m_boxes[i].rect());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guide/xdesktopitem.h"
+#include "guide/xguidelistbox.h"
 #include "guide/xguidelogoscene.h"
 #include "guide/xguidemenuscene.h"
 #include "guide/xguidepictures.h"
@@ -36,9 +37,9 @@ public:
     bool getCheckedDirs(QStringList& out) const;
 
     // The lists the scan made, for the lists' own tests.
-    const QList<XDesktopItem>& lnkItems() const { return m_lnkItems; }
-    const QList<XDesktopItem>& fileItems() const { return m_fileItems; }
-    const QList<XDesktopItem>& dirItems() const { return m_dirItems; }
+    const QList<XDesktopItem>& lnkItems() const { return m_boxes[0].items(); }
+    const QList<XDesktopItem>& fileItems() const { return m_boxes[1].items(); }
+    const QList<XDesktopItem>& dirItems() const { return m_boxes[2].items(); }
     int step() const { return m_nStep; }
 
 public slots:
@@ -57,20 +58,6 @@ protected:
 
 private:
     friend class TestGuide;
-
-    // One list box of the last step: its items and everything drawn for them.
-    struct ListBox
-    {
-        QList<XDesktopItem>* items = nullptr;
-        XItemsPixmap* pixmap = nullptr;
-        bool* dirty = nullptr;
-        QRect* selectAllRect = nullptr;
-        bool* selectAll = nullptr;
-        QRect* boxRect = nullptr;
-        QRect* pixmapRect = nullptr;
-        int* scrollOffset = nullptr;
-        QPoint* scrollBarPoint = nullptr;
-    };
 
     // Window, buttons, steps (xsplashactivity.cpp).
     void initButtons();
@@ -97,23 +84,15 @@ private:
     // Lists one folder into the three lists, emptying them first when replace
     // is set; false when the folder listed no entry at all.
     bool scanFolder(const QString& path, bool replace);
-    // Lays the list out (each item's tick rectangle) into a picture whose
-    // rows are drawn as they first show.
-    XItemsPixmap renderItemsPixmap(QList<XDesktopItem>& items);
-    QPixmap visibleSlice(const XItemsPixmap& pixmap, int& scrollOffset, int visibleHeight) const;
     void paintShortcutsBox(QPainter& painter, int x, int y);
     void paintDocumentsBox(QPainter& painter, int x, int y);
     void paintFoldersBox(QPainter& painter, int x, int y);
-    void paintListBox(QPainter& painter, const QString& title, const ListBox& box, int x, int y);
     void handleListClick(QPoint pos);
     bool clickShortcuts(QPoint pos);
     bool clickDocuments(QPoint pos);
     bool clickFolders(QPoint pos);
-    bool clickList(QPoint pos, const ListBox& box);
     bool grabScrollBar(QPoint cursor, QPoint globalPos);
     void dragScrollBar(QPoint globalPos);
-    ListBox listBox(int index);
-    static bool checkedPaths(const QList<XDesktopItem>& items, QStringList& out);
 
     XGuidePictures m_pictures;
     XGuideLogoScene m_logoScene;
@@ -143,32 +122,6 @@ private:
     bool m_bStepDone = false;
 
     // The lists of the last step, each in the order shortcuts, documents, folders.
-    QList<XDesktopItem> m_lnkItems;
-    QList<XDesktopItem> m_fileItems;
-    QList<XDesktopItem> m_dirItems;
-    XItemsPixmap m_lnkPixmap;
-    XItemsPixmap m_filePixmap;
-    XItemsPixmap m_dirPixmap;
-    bool m_bLnkDirty = true;
-    bool m_bFileDirty = true;
-    bool m_bDirDirty = true;
-    QRect m_lnkSelectAllRect;
-    QRect m_fileSelectAllRect;
-    QRect m_dirSelectAllRect;
-    bool m_bLnkSelectAll = true;
-    bool m_bFileSelectAll = false;
-    bool m_bDirSelectAll = false;
-    QRect m_lnkBoxRect;
-    QRect m_fileBoxRect;
-    QRect m_dirBoxRect;
-    QRect m_lnkPixmapRect;
-    QRect m_filePixmapRect;
-    QRect m_dirPixmapRect;
-    int m_nLnkScroll = 0;
-    int m_nFileScroll = 0;
-    int m_nDirScroll = 0;
-    QPoint m_lnkScrollBarPoint;
-    QPoint m_fileScrollBarPoint;
-    QPoint m_dirScrollBarPoint;
+    XGuideListBox m_boxes[3];
     int m_nGrabbedScrollBar = 0; // 0 none, 1 shortcuts, 2 documents, 3 folders
 };

@@ -103,6 +103,8 @@ private:
     QPushButton* okButton(XSplashActivity& guide) { return guide.m_pOkStepBtn; }
     XGuideLogoScene& logo(XSplashActivity& guide) { return guide.m_logoScene; }
     XGuideMenuScene& menu(XSplashActivity& guide) { return guide.m_menuScene; }
+    // 0 shortcuts, 1 documents, 2 folders.
+    const XGuideListBox& listBox(XSplashActivity& guide, int box) { return guide.m_boxes[box]; }
 };
 
 void TestGuide::initTestCase()
@@ -177,9 +179,9 @@ void TestGuide::openStep3(XSplashActivity& guide)
 
 QPoint TestGuide::tickPoint(XSplashActivity& guide, int box, int index)
 {
-    const XSplashActivity::ListBox list = guide.listBox(box);
-    return list.boxRect->topLeft() + QPoint(0, 40 - *list.scrollOffset) +
-           list.items->at(index).rcCheck.center();
+    const XGuideListBox& list = listBox(guide, box);
+    return list.m_boxRect.topLeft() + QPoint(0, 40 - list.m_nScroll) +
+           list.m_items.at(index).rcCheck.center();
 }
 
 void TestGuide::startsOnStepOne()
@@ -343,7 +345,7 @@ void TestGuide::boxesSlideIn()
     QCOMPARE(guide.m_s3BoxAlpha, 252);
     guide.animationTimer();
     QCOMPARE(guide.m_s3BoxAlpha, 255);
-    QCOMPARE(guide.m_fileBoxRect, QRect(474, 118, 252, 384));
+    QCOMPARE(listBox(guide, 1).m_boxRect, QRect(474, 118, 252, 384));
 }
 
 void TestGuide::scanSorts()
@@ -381,9 +383,9 @@ void TestGuide::scanSorts()
     QCOMPARE(guide.fileItems().first().strFullPath, d + "/b.DOCX");
     QVERIFY(!guide.lnkItems().first().pixIcon.isNull());
     QVERIFY(guide.lnkItems().first().rcCheck.isNull());
-    QVERIFY(guide.m_bLnkSelectAll);
-    QVERIFY(!guide.m_bFileSelectAll);
-    QVERIFY(!guide.m_bDirSelectAll);
+    QVERIFY(listBox(guide, 0).m_bSelectAll);
+    QVERIFY(!listBox(guide, 1).m_bSelectAll);
+    QVERIFY(!listBox(guide, 2).m_bSelectAll);
 
     QStringList out{"stale"};
     QVERIFY(guide.getCheckedLnks(out));
@@ -459,7 +461,7 @@ void TestGuide::missingDesktop()
     XSplashActivity guide;
     QVERIFY(guide.lnkItems().isEmpty() && guide.fileItems().isEmpty() &&
             guide.dirItems().isEmpty());
-    QVERIFY(guide.m_bLnkSelectAll); // the flags keep their first values
+    QVERIFY(listBox(guide, 0).m_bSelectAll); // the flags keep their first values
     QStringList out;
     QVERIFY(!guide.getCheckedLnks(out));
     QVERIFY(!guide.getCheckedFiles(out));
@@ -476,33 +478,34 @@ void TestGuide::tickAndSelectAll()
     QVERIFY(writeFile(d + "/x.desktop", launcherText("x")));
     XSplashActivity guide;
     openStep3(guide);
-    QVERIFY(!guide.m_fileSelectAllRect.isNull());
+    QVERIFY(!listBox(guide, 1).m_selectAllRect.isNull());
 
     // The documents' select-all toggle ticks every document.
-    click(guide, guide.m_fileSelectAllRect.center());
-    QVERIFY(guide.m_bFileSelectAll);
+    click(guide, listBox(guide, 1).m_selectAllRect.center());
+    QVERIFY(listBox(guide, 1).m_bSelectAll);
     QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, true, true}));
     // Unticking one clears the flag; ticking it again sets it.
     click(guide, tickPoint(guide, 1, 2));
     QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, false, true}));
-    QVERIFY(!guide.m_bFileSelectAll);
+    QVERIFY(!listBox(guide, 1).m_bSelectAll);
     QStringList out;
     QVERIFY(guide.getCheckedFiles(out));
     QCOMPARE(out, QStringList({d + "/a.txt", d + "/b.txt", d + "/d.txt"}));
     click(guide, tickPoint(guide, 1, 2));
-    QVERIFY(guide.m_bFileSelectAll);
+    QVERIFY(listBox(guide, 1).m_bSelectAll);
 
     // Only the tick circle toggles: the icon does not.
     const QRect icon = guide.fileItems().at(0).rcCheck.translated(-42, 8);
-    click(guide, guide.m_fileBoxRect.topLeft() + QPoint(0, 40) + icon.topLeft() + QPoint(20, 20));
+    click(guide,
+          listBox(guide, 1).m_boxRect.topLeft() + QPoint(0, 40) + icon.topLeft() + QPoint(20, 20));
     QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, true, true}));
 
     // The shortcut starts ticked; its toggle unticks it.
-    click(guide, guide.m_lnkSelectAllRect.center());
+    click(guide, listBox(guide, 0).m_selectAllRect.center());
     QVERIFY(!guide.getCheckedLnks(out));
     // An empty list ignores its toggle.
-    click(guide, guide.m_dirSelectAllRect.center());
-    QVERIFY(!guide.m_bDirSelectAll);
+    click(guide, listBox(guide, 2).m_selectAllRect.center());
+    QVERIFY(!listBox(guide, 2).m_bSelectAll);
 }
 
 void TestGuide::wheelScrolling()
@@ -515,30 +518,31 @@ void TestGuide::wheelScrolling()
     }
     XSplashActivity guide;
     openStep3(guide);
-    QCOMPARE(guide.m_dirPixmap.height(), 436);
-    QCOMPARE(guide.m_filePixmap.height(), 327);
-    QVERIFY(guide.m_fileScrollBarPoint.isNull()); // nine items: no bar
-    QCOMPARE(guide.m_dirScrollBarPoint, QPoint(766 + 247, 118 + 45));
+    QCOMPARE(listBox(guide, 2).m_pixmap.height(), 436);
+    QCOMPARE(listBox(guide, 1).m_pixmap.height(), 327);
+    QVERIFY(listBox(guide, 1).m_scrollBarPoint.isNull()); // nine items: no bar
+    QCOMPARE(listBox(guide, 2).m_scrollBarPoint, QPoint(766 + 247, 118 + 45));
 
-    const QPoint inFolders = guide.m_dirBoxRect.center();
+    const QPoint inFolders = listBox(guide, 2).m_boxRect.center();
     wheel(guide, inFolders, -120);
-    QCOMPARE(guide.m_nDirScroll, 15);
+    QCOMPARE(listBox(guide, 2).m_nScroll, 15);
     for (int i = 0; i < 10; ++i) {
         wheel(guide, inFolders, -120);
     }
-    QCOMPARE(guide.m_nDirScroll, 92);
-    QCOMPARE(guide.m_dirScrollBarPoint, QPoint(766 + 247, 118 + 45 + int(149 * 92 / 96.0)));
+    QCOMPARE(listBox(guide, 2).m_nScroll, 92);
+    QCOMPARE(listBox(guide, 2).m_scrollBarPoint,
+             QPoint(766 + 247, 118 + 45 + int(149 * 92 / 96.0)));
     wheel(guide, inFolders, 240);
-    QCOMPARE(guide.m_nDirScroll, 62);
+    QCOMPARE(listBox(guide, 2).m_nScroll, 62);
     // A tick circle clicked while scrolled toggles the item shown there.
     click(guide, tickPoint(guide, 2, 9));
     QCOMPARE(ticks(guide.dirItems()).last(), true);
     QCOMPARE(ticks(guide.dirItems()).count(true), 1);
     // The documents' list fits: it does not scroll.
-    wheel(guide, guide.m_fileBoxRect.center(), -120);
-    QCOMPARE(guide.m_nFileScroll, 0);
+    wheel(guide, listBox(guide, 1).m_boxRect.center(), -120);
+    QCOMPARE(listBox(guide, 1).m_nScroll, 0);
     wheel(guide, inFolders, 12000);
-    QCOMPARE(guide.m_nDirScroll, 0);
+    QCOMPARE(listBox(guide, 2).m_nScroll, 0);
 }
 
 void TestGuide::scrollBarDragging_data()
@@ -564,11 +568,11 @@ void TestGuide::scrollBarDragging()
     }
     XSplashActivity guide;
     openStep3(guide);
-    const XSplashActivity::ListBox list = guide.listBox(box);
-    QCOMPARE(list.pixmap->height(), 436);
-    const QPoint bar = *list.scrollBarPoint;
+    const XGuideListBox& list = listBox(guide, box);
+    QCOMPARE(list.m_pixmap.height(), 436);
+    const QPoint bar = list.m_scrollBarPoint;
     QVERIFY(!bar.isNull());
-    const int top = list.boxRect->top();
+    const int top = list.m_boxRect.top();
 
     // Grabbed 10 pixels below its top; 79 pixels down is half the 158 track
     // from the track's top at box top + 40.
@@ -576,28 +580,29 @@ void TestGuide::scrollBarDragging()
     press(guide, grab);
     QCOMPARE(guide.m_nGrabbedScrollBar, box + 1);
     moveTo(guide, QPoint(grab.x(), top + 40 + 79 + 10));
-    QCOMPARE(*list.scrollOffset, int(92 / 158.0 * 79));
+    QCOMPARE(list.m_nScroll, int(92 / 158.0 * 79));
     moveTo(guide, QPoint(grab.x(), 5000));
-    QCOMPARE(*list.scrollOffset, 92);
+    QCOMPARE(list.m_nScroll, 92);
     moveTo(guide, QPoint(grab.x(), -5000));
-    QCOMPARE(*list.scrollOffset, 0);
+    QCOMPARE(list.m_nScroll, 0);
     release(guide, QPoint(grab.x(), 0));
     QVERIFY(!guide.m_bScrollDragging);
     // The press grabbed the bar: no item was ticked or unticked.
-    QCOMPARE(ticks(*list.items).count(box == 0), 12);
+    QCOMPARE(ticks(list.m_items).count(box == 0), 12);
 }
 
 void TestGuide::renderedCells()
 {
     XSplashActivity guide;
+    const XGuideListBox& box = listBox(guide, 0);
     QList<XDesktopItem> items;
-    QCOMPARE(guide.renderItemsPixmap(items).isNull(), true);
+    QCOMPARE(box.renderItemsPixmap(items).isNull(), true);
     for (int i = 0; i < 4; ++i) {
         XDesktopItem item;
         item.strName = "abcdefghij";
         items << item;
     }
-    const XItemsPixmap pixmap = guide.renderItemsPixmap(items);
+    const XItemsPixmap pixmap = box.renderItemsPixmap(items);
     QCOMPARE(pixmap.size(), QSize(252, 218));
     QCOMPARE(items.at(0).rcCheck, QRect(62, 12, 17, 17));
     QCOMPARE(items.at(2).rcCheck, QRect(62 + 2 * 69, 12, 17, 17));
@@ -610,18 +615,19 @@ void TestGuide::scrolledSliceShowsItsRows()
     // same pixels as the top slice where they overlap, the last row's tick
     // circles where their rectangles say, and a ticked item once laid out again.
     XSplashActivity guide;
+    const XGuideListBox& box = listBox(guide, 0);
     QList<XDesktopItem> items;
     for (int i = 0; i < 10; ++i) {
         XDesktopItem item;
         item.strName = QString("name%1").arg(i); // no icon: the circles show alone
         items << item;
     }
-    XItemsPixmap pixmap = guide.renderItemsPixmap(items);
+    XItemsPixmap pixmap = box.renderItemsPixmap(items);
     int offset = 0;
-    const QImage top = guide.visibleSlice(pixmap, offset, 340).toImage();
+    const QImage top = box.visibleSlice(pixmap, offset, 340).toImage();
     QCOMPARE(pixmap.drawnRows(), 4);
     offset = 500;
-    const QImage scrolled = guide.visibleSlice(pixmap, offset, 340).toImage();
+    const QImage scrolled = box.visibleSlice(pixmap, offset, 340).toImage();
     QCOMPARE(offset, 96);
     QCOMPARE(scrolled.size(), QSize(252, 340));
     QCOMPARE(scrolled.copy(0, 0, 252, 340 - 96), top.copy(0, 96, 252, 340 - 96));
@@ -637,19 +643,19 @@ void TestGuide::scrolledSliceShowsItsRows()
     QVERIFY(tickAt(scrolled, 9) != ticked);
 
     items[9].bChecked = true;
-    pixmap = guide.renderItemsPixmap(items);
+    pixmap = box.renderItemsPixmap(items);
     QCOMPARE(pixmap.drawnRows(), 0);
-    QCOMPARE(tickAt(guide.visibleSlice(pixmap, offset, 340).toImage(), 9), ticked);
-    QCOMPARE(tickAt(guide.visibleSlice(pixmap, offset, 340).toImage(), 8), unticked);
+    QCOMPARE(tickAt(box.visibleSlice(pixmap, offset, 340).toImage(), 9), ticked);
+    QCOMPARE(tickAt(box.visibleSlice(pixmap, offset, 340).toImage(), 8), unticked);
 
     // Rows never shown are never drawn.
     while (items.size() < 30) {
         items << items.first();
     }
-    pixmap = guide.renderItemsPixmap(items);
+    pixmap = box.renderItemsPixmap(items);
     QCOMPARE(pixmap.height(), 1090);
     offset = 0;
-    guide.visibleSlice(pixmap, offset, 340);
+    box.visibleSlice(pixmap, offset, 340);
     QCOMPARE(pixmap.drawnRows(), 4);
 }
 
