@@ -1,6 +1,5 @@
-// The guide's window, its three steps and their animations. Every scene is
-// laid out from the sizes of its images, so a missing image (size 0x0) only
-// shifts the pictures; it never breaks a step.
+// The guide's window: its pictures and buttons, the order of its three steps,
+// and the pointer handed on to the current step's scene.
 
 #include "guide/xsplashactivity.h"
 
@@ -15,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +22,6 @@
 namespace {
 
 const QString kImageDir = QStringLiteral(":/images/splashImgs/");
-const int kStep3Top = 118;
 // How long Escape waits for its log line to be written.
 const int kEscapeFlushMs = 1000;
 
@@ -53,16 +52,29 @@ QString arrowStyle(const QString& stem)
 } // namespace
 
 XSplashActivity::XSplashActivity(QWidget* parent)
-    : QDialog(parent), m_logoScene(m_pictures, this),
-      m_menuScene(m_pictures, this), m_boxes{{m_pictures, this, QStringLiteral("快捷方式"), true},
-                                             {m_pictures, this, QStringLiteral("文档"), false},
-                                             {m_pictures, this, QStringLiteral("文件夹"), false}}
+    : QDialog(parent), m_logoScene(m_pictures, this), m_menuScene(m_pictures, this),
+      m_listsScene(m_pictures, this)
 {
     initButtons();
     initConnections();
-    scanDesktop();
+    m_listsScene.scanDesktop();
     updateButtons();
     m_pTimer->start();
+}
+
+bool XSplashActivity::getCheckedLnks(QStringList& out) const
+{
+    return m_listsScene.box(0).checkedPaths(out);
+}
+
+bool XSplashActivity::getCheckedFiles(QStringList& out) const
+{
+    return m_listsScene.box(1).checkedPaths(out);
+}
+
+bool XSplashActivity::getCheckedDirs(QStringList& out) const
+{
+    return m_listsScene.box(2).checkedPaths(out);
 }
 
 void XSplashActivity::loadImages()
@@ -250,8 +262,8 @@ void XSplashActivity::mousePressEvent(QMouseEvent* event)
             m_logoScene.press(cursor, event->globalPos());
         } else if (m_nStep == 2) {
             m_menuScene.pressMenuRow(cursor);
-        } else if (!grabScrollBar(cursor, event->globalPos())) {
-            handleListClick(cursor);
+        } else {
+            m_listsScene.press(cursor, event->globalPos());
         }
     } else if (event->button() == Qt::RightButton) {
         if (m_nStep == 2 && !m_bStepDone) {
@@ -274,8 +286,8 @@ void XSplashActivity::mouseMoveEvent(QMouseEvent* event)
     }
     if (m_nStep == 1 && m_logoScene.isDragging()) {
         m_logoScene.drag(event->globalPos());
-    } else if (m_nStep == 3 && m_bScrollDragging) {
-        dragScrollBar(event->globalPos());
+    } else if (m_nStep == 3) {
+        m_listsScene.drag(event->globalPos());
     }
 }
 
@@ -304,7 +316,21 @@ void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
     m_bLeftPressed = false;
     m_bWindowDragging = false;
     m_logoScene.endDrag();
-    m_bScrollDragging = false;
+    m_listsScene.endDrag();
+}
+
+void XSplashActivity::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (m_nStep != 3) {
+        return;
+    }
+    const QPoint angle = event->angleDelta();
+    if (std::abs(angle.x()) > std::abs(angle.y())) {
+        return;
+    }
+    const QPointF where = event->position();
+    m_listsScene.wheel(QPoint(int(where.x()), int(where.y())), angle.y());
 }
 
 void XSplashActivity::keyPressEvent(QKeyEvent* event)
@@ -430,19 +456,7 @@ void XSplashActivity::paintStep2(QPainter& painter)
 
 void XSplashActivity::initStep3()
 {
-    const int w = m_pictures.bgImage.width();
-    const int boxWidth = m_pictures.selectBoxBgImage.width();
-    const int x1 = (w - 3 * boxWidth - 80) / 2;
-    const int targets[3] = {x1, x1 + boxWidth + 40, x1 + 2 * boxWidth + 80};
-    for (int i = 0; i < 3; ++i) {
-        m_s3BoxStart[i] = QPoint(0, kStep3Top);
-        m_s3BoxPoint[i] = m_s3BoxStart[i];
-        m_s3BoxTarget[i] = QPoint(targets[i], kStep3Top);
-        m_s3BoxStepX[i] = targets[i] / 20;
-        m_boxes[i].moveTo(m_s3BoxPoint[i]);
-    }
-    m_s3BoxAlpha = 0;
-    m_s3AlphaStep = 12;
+    m_listsScene.init();
     m_bStepDone = false;
     updateButtons();
     update();
@@ -450,30 +464,10 @@ void XSplashActivity::initStep3()
 
 void XSplashActivity::animateStep3()
 {
-    bool passed = false;
-    for (int i = 0; i < 3; ++i) {
-        update(m_boxes[i].rect());
-        if (m_s3BoxPoint[i].x() < m_s3BoxTarget[i].x()) {
-            m_s3BoxPoint[i].rx() += m_s3BoxStepX[i];
-            passed = passed || m_s3BoxPoint[i].x() > m_s3BoxTarget[i].x();
-        }
-    }
-    m_s3BoxAlpha = std::min(255, m_s3BoxAlpha + m_s3AlphaStep);
-    for (int i = 0; i < 3; ++i) {
-        if (passed) {
-            m_s3BoxPoint[i] = m_s3BoxTarget[i];
-        }
-        m_boxes[i].moveTo(m_s3BoxPoint[i]);
-        update(m_boxes[i].rect());
-    }
+    m_listsScene.animate();
 }
 
 void XSplashActivity::paintStep3(QPainter& painter)
 {
-    painter.save();
-    painter.setOpacity(m_s3BoxAlpha / 255.0);
-    paintShortcutsBox(painter, m_s3BoxPoint[0].x(), m_s3BoxPoint[0].y());
-    paintDocumentsBox(painter, m_s3BoxPoint[1].x(), m_s3BoxPoint[1].y());
-    paintFoldersBox(painter, m_s3BoxPoint[2].x(), m_s3BoxPoint[2].y());
-    painter.restore();
+    m_listsScene.paint(painter);
 }

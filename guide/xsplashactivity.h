@@ -1,18 +1,14 @@
 #pragma once
 
 #include "guide/xdesktopitem.h"
-#include "guide/xguidelistbox.h"
+#include "guide/xguidelistsscene.h"
 #include "guide/xguidelogoscene.h"
 #include "guide/xguidemenuscene.h"
 #include "guide/xguidepictures.h"
-#include "guide/xitemspixmap.h"
 
 #include <QDialog>
-#include <QImage>
 #include <QList>
-#include <QPixmap>
 #include <QPoint>
-#include <QRect>
 #include <QStringList>
 
 class QPainter;
@@ -23,7 +19,9 @@ class QTimer;
 // three gestures in three steps. Its last step lists the desktop's
 // shortcuts, documents and folders for the user to tick; the getters hand
 // the ticked paths out after exec(). Accepted only through the main button on
-// the last step. Escape ends the whole process at once with code 0.
+// the last step. Escape ends the whole process at once with code 0. The
+// window owns the pictures, the timer, the buttons and the step order; each
+// step's scene owns that step's state and painting.
 class XSplashActivity : public QDialog
 {
     Q_OBJECT
@@ -37,9 +35,9 @@ public:
     bool getCheckedDirs(QStringList& out) const;
 
     // The lists the scan made, for the lists' own tests.
-    const QList<XDesktopItem>& lnkItems() const { return m_boxes[0].items(); }
-    const QList<XDesktopItem>& fileItems() const { return m_boxes[1].items(); }
-    const QList<XDesktopItem>& dirItems() const { return m_boxes[2].items(); }
+    const QList<XDesktopItem>& lnkItems() const { return m_listsScene.box(0).items(); }
+    const QList<XDesktopItem>& fileItems() const { return m_listsScene.box(1).items(); }
+    const QList<XDesktopItem>& dirItems() const { return m_listsScene.box(2).items(); }
     int step() const { return m_nStep; }
 
 public slots:
@@ -59,7 +57,6 @@ protected:
 private:
     friend class TestGuide;
 
-    // Window, buttons, steps (xsplashactivity.cpp).
     void initButtons();
     void initConnections();
     void loadImages();
@@ -79,38 +76,15 @@ private:
     // The cursor in window coordinates.
     QPoint cursorPos() const;
 
-    // The desktop scan and the lists (xsplashactivity_lists.cpp).
-    void scanDesktop();
-    // Lists one folder into the three lists, emptying them first when replace
-    // is set; false when the folder listed no entry at all.
-    bool scanFolder(const QString& path, bool replace);
-    void paintShortcutsBox(QPainter& painter, int x, int y);
-    void paintDocumentsBox(QPainter& painter, int x, int y);
-    void paintFoldersBox(QPainter& painter, int x, int y);
-    void handleListClick(QPoint pos);
-    bool clickShortcuts(QPoint pos);
-    bool clickDocuments(QPoint pos);
-    bool clickFolders(QPoint pos);
-    bool grabScrollBar(QPoint cursor, QPoint globalPos);
-    void dragScrollBar(QPoint globalPos);
-
     XGuidePictures m_pictures;
     XGuideLogoScene m_logoScene;
     XGuideMenuScene m_menuScene;
-
-    // Step 3, the boxes.
-    QPoint m_s3BoxStart[3];
-    QPoint m_s3BoxPoint[3];
-    QPoint m_s3BoxTarget[3];
-    int m_s3BoxStepX[3] = {0, 0, 0};
-    int m_s3AlphaStep = 12;
-    int m_s3BoxAlpha = 0;
+    XGuideListsScene m_listsScene;
 
     // Pointer state.
     bool m_bLeftPressed = false;
     bool m_bWindowDragging = false;
     QPoint m_dragOffset;
-    bool m_bScrollDragging = false;
 
     QTimer* m_pTimer = nullptr;
     QPushButton* m_pOkStepBtn = nullptr;
@@ -120,8 +94,4 @@ private:
     int m_nStep = 1;
     int m_nMaxStep = 1;
     bool m_bStepDone = false;
-
-    // The lists of the last step, each in the order shortcuts, documents, folders.
-    XGuideListBox m_boxes[3];
-    int m_nGrabbedScrollBar = 0; // 0 none, 1 shortcuts, 2 documents, 3 folders
 };

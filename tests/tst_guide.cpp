@@ -103,8 +103,12 @@ private:
     QPushButton* okButton(XSplashActivity& guide) { return guide.m_pOkStepBtn; }
     XGuideLogoScene& logo(XSplashActivity& guide) { return guide.m_logoScene; }
     XGuideMenuScene& menu(XSplashActivity& guide) { return guide.m_menuScene; }
+    XGuideListsScene& lists(XSplashActivity& guide) { return guide.m_listsScene; }
     // 0 shortcuts, 1 documents, 2 folders.
-    const XGuideListBox& listBox(XSplashActivity& guide, int box) { return guide.m_boxes[box]; }
+    const XGuideListBox& listBox(XSplashActivity& guide, int box)
+    {
+        return guide.m_listsScene.box(box);
+    }
 };
 
 void TestGuide::initTestCase()
@@ -173,7 +177,7 @@ void TestGuide::openStep3(XSplashActivity& guide)
     for (int tick = 0; tick < 25; ++tick) {
         guide.animationTimer();
     }
-    QCOMPARE(guide.m_s3BoxAlpha, 255);
+    QCOMPARE(lists(guide).m_boxAlpha, 255);
     guide.repaint();
 }
 
@@ -335,16 +339,16 @@ void TestGuide::boxesSlideIn()
     guide.okStepClick();
     guide.okStepClick();
     int ticks = 0;
-    while (guide.m_s3BoxPoint[0].x() != 182 && ticks < 100) {
+    while (lists(guide).m_boxPoint[0].x() != 182 && ticks < 100) {
         guide.animationTimer();
         ++ticks;
     }
     QCOMPARE(ticks, 21);
-    QCOMPARE(guide.m_s3BoxPoint[1], QPoint(474, 118));
-    QCOMPARE(guide.m_s3BoxPoint[2], QPoint(766, 118));
-    QCOMPARE(guide.m_s3BoxAlpha, 252);
+    QCOMPARE(lists(guide).m_boxPoint[1], QPoint(474, 118));
+    QCOMPARE(lists(guide).m_boxPoint[2], QPoint(766, 118));
+    QCOMPARE(lists(guide).m_boxAlpha, 252);
     guide.animationTimer();
-    QCOMPARE(guide.m_s3BoxAlpha, 255);
+    QCOMPARE(lists(guide).m_boxAlpha, 255);
     QCOMPARE(listBox(guide, 1).m_boxRect, QRect(474, 118, 252, 384));
 }
 
@@ -578,7 +582,7 @@ void TestGuide::scrollBarDragging()
     // from the track's top at box top + 40.
     const QPoint grab = bar + QPoint(2, 10);
     press(guide, grab);
-    QCOMPARE(guide.m_nGrabbedScrollBar, box + 1);
+    QCOMPARE(lists(guide).m_nGrabbedScrollBar, box + 1);
     moveTo(guide, QPoint(grab.x(), top + 40 + 79 + 10));
     QCOMPARE(list.m_nScroll, int(92 / 158.0 * 79));
     moveTo(guide, QPoint(grab.x(), 5000));
@@ -586,7 +590,7 @@ void TestGuide::scrollBarDragging()
     moveTo(guide, QPoint(grab.x(), -5000));
     QCOMPARE(list.m_nScroll, 0);
     release(guide, QPoint(grab.x(), 0));
-    QVERIFY(!guide.m_bScrollDragging);
+    QVERIFY(!lists(guide).m_bScrollDragging);
     // The press grabbed the bar: no item was ticked or unticked.
     QCOMPARE(ticks(list.m_items).count(box == 0), 12);
 }

@@ -1,20 +1,22 @@
-// The guide's last step: the desktop scan into shortcuts, documents and
-// folders, and the pointer on their boxes.
+// Step 3 of the guide: the desktop scan into shortcuts, documents and
+// folders, the three boxes sliding in, and the pointer on them.
 
-#include "guide/xsplashactivity.h"
+#include "guide/xguidelistsscene.h"
 
 #include "engine/bigicon.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QRegExp>
 #include <QStandardPaths>
-#include <QWheelEvent>
+#include <QWidget>
 
 #include <algorithm>
 
 namespace {
 
+const int kStep3Top = 118;
 const char* const kDocumentSuffixes[] = {"doc", "docx", "txt", "xlsx", "xml",
                                          "ppt", "pptx", "xls", "xlsm"};
 
@@ -26,7 +28,19 @@ bool isDocumentSuffix(const QString& suffix)
 
 } // namespace
 
-void XSplashActivity::scanDesktop()
+XGuideListsScene::XGuideListsScene(const XGuidePictures& pictures, QWidget* view)
+    : XGuideScene(pictures, view), m_boxes{{pictures, view, QStringLiteral("快捷方式"), true},
+                                           {pictures, view, QStringLiteral("文档"), false},
+                                           {pictures, view, QStringLiteral("文件夹"), false}}
+{
+}
+
+const XGuideListBox& XGuideListsScene::box(int index) const
+{
+    return m_boxes[index];
+}
+
+void XGuideListsScene::scanDesktop()
 {
     const QString desktop =
         QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
@@ -53,7 +67,7 @@ void XSplashActivity::scanDesktop()
     }
 }
 
-bool XSplashActivity::scanFolder(const QString& path, bool replace)
+bool XGuideListsScene::scanFolder(const QString& path, bool replace)
 {
     const QFileInfoList entries = QDir(path).entryInfoList();
     if (entries.isEmpty()) {
@@ -100,74 +114,108 @@ bool XSplashActivity::scanFolder(const QString& path, bool replace)
     return true;
 }
 
-void XSplashActivity::paintShortcutsBox(QPainter& painter, int x, int y)
+void XGuideListsScene::init()
+{
+    const int w = m_pictures.bgImage.width();
+    const int boxWidth = m_pictures.selectBoxBgImage.width();
+    const int x1 = (w - 3 * boxWidth - 80) / 2;
+    const int targets[3] = {x1, x1 + boxWidth + 40, x1 + 2 * boxWidth + 80};
+    for (int i = 0; i < 3; ++i) {
+        m_boxStart[i] = QPoint(0, kStep3Top);
+        m_boxPoint[i] = m_boxStart[i];
+        m_boxTarget[i] = QPoint(targets[i], kStep3Top);
+        m_boxStepX[i] = targets[i] / 20;
+        m_boxes[i].moveTo(m_boxPoint[i]);
+    }
+    m_boxAlpha = 0;
+    m_alphaStep = 12;
+}
+
+void XGuideListsScene::animate()
+{
+    bool passed = false;
+    for (int i = 0; i < 3; ++i) {
+        m_pView->update(m_boxes[i].rect());
+        if (m_boxPoint[i].x() < m_boxTarget[i].x()) {
+            m_boxPoint[i].rx() += m_boxStepX[i];
+            passed = passed || m_boxPoint[i].x() > m_boxTarget[i].x();
+        }
+    }
+    m_boxAlpha = std::min(255, m_boxAlpha + m_alphaStep);
+    for (int i = 0; i < 3; ++i) {
+        if (passed) {
+            m_boxPoint[i] = m_boxTarget[i];
+        }
+        m_boxes[i].moveTo(m_boxPoint[i]);
+        m_pView->update(m_boxes[i].rect());
+    }
+}
+
+void XGuideListsScene::paint(QPainter& painter)
+{
+    painter.save();
+    painter.setOpacity(m_boxAlpha / 255.0);
+    paintShortcutsBox(painter, m_boxPoint[0].x(), m_boxPoint[0].y());
+    paintDocumentsBox(painter, m_boxPoint[1].x(), m_boxPoint[1].y());
+    paintFoldersBox(painter, m_boxPoint[2].x(), m_boxPoint[2].y());
+    painter.restore();
+}
+
+void XGuideListsScene::paintShortcutsBox(QPainter& painter, int x, int y)
 {
     m_boxes[0].paint(painter, x, y);
 }
 
-void XSplashActivity::paintDocumentsBox(QPainter& painter, int x, int y)
+void XGuideListsScene::paintDocumentsBox(QPainter& painter, int x, int y)
 {
     m_boxes[1].paint(painter, x, y);
 }
 
-void XSplashActivity::paintFoldersBox(QPainter& painter, int x, int y)
+void XGuideListsScene::paintFoldersBox(QPainter& painter, int x, int y)
 {
     m_boxes[2].paint(painter, x, y);
 }
 
-void XSplashActivity::handleListClick(QPoint pos)
+void XGuideListsScene::press(QPoint cursor, QPoint globalPos)
 {
-    bool (XSplashActivity::*const clicks[3])(QPoint) = {&XSplashActivity::clickShortcuts,
-                                                        &XSplashActivity::clickDocuments,
-                                                        &XSplashActivity::clickFolders};
+    if (!grabScrollBar(cursor, globalPos)) {
+        handleListClick(cursor);
+    }
+}
+
+void XGuideListsScene::handleListClick(QPoint pos)
+{
+    bool (XGuideListsScene::*const clicks[3])(QPoint) = {&XGuideListsScene::clickShortcuts,
+                                                         &XGuideListsScene::clickDocuments,
+                                                         &XGuideListsScene::clickFolders};
     for (int i = 0; i < 3; ++i) {
         if (!m_boxes[i].rect().contains(pos)) {
             continue;
         }
         if ((this->*clicks[i])(pos)) {
             m_boxes[i].markDirty();
-            update();
+            m_pView->update();
         }
         return;
     }
 }
 
-bool XSplashActivity::clickShortcuts(QPoint pos)
+bool XGuideListsScene::clickShortcuts(QPoint pos)
 {
     return m_boxes[0].click(pos);
 }
 
-bool XSplashActivity::clickDocuments(QPoint pos)
+bool XGuideListsScene::clickDocuments(QPoint pos)
 {
     return m_boxes[1].click(pos);
 }
 
-bool XSplashActivity::clickFolders(QPoint pos)
+bool XGuideListsScene::clickFolders(QPoint pos)
 {
     return m_boxes[2].click(pos);
 }
 
-void XSplashActivity::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
-    if (m_nStep != 3) {
-        return;
-    }
-    const QPoint angle = event->angleDelta();
-    if (std::abs(angle.x()) > std::abs(angle.y())) {
-        return;
-    }
-    const QPointF where = event->position();
-    const QPoint pos(int(where.x()), int(where.y()));
-    for (XGuideListBox& box : m_boxes) {
-        if (box.rect().contains(pos)) {
-            box.scroll(angle.y());
-            return;
-        }
-    }
-}
-
-bool XSplashActivity::grabScrollBar(QPoint cursor, QPoint globalPos)
+bool XGuideListsScene::grabScrollBar(QPoint cursor, QPoint globalPos)
 {
     m_nGrabbedScrollBar = 0;
     for (int i = 0; i < 3 && m_nGrabbedScrollBar == 0; ++i) {
@@ -184,25 +232,25 @@ bool XSplashActivity::grabScrollBar(QPoint cursor, QPoint globalPos)
     return m_nGrabbedScrollBar != 0;
 }
 
-void XSplashActivity::dragScrollBar(QPoint globalPos)
+void XGuideListsScene::drag(QPoint globalPos)
 {
-    if (m_nGrabbedScrollBar < 1 || m_nGrabbedScrollBar > 3) {
+    if (!m_bScrollDragging || m_nGrabbedScrollBar < 1 || m_nGrabbedScrollBar > 3) {
         return;
     }
     m_boxes[m_nGrabbedScrollBar - 1].dragScrollBar(globalPos.y() - m_dragOffset.y());
 }
 
-bool XSplashActivity::getCheckedLnks(QStringList& out) const
+void XGuideListsScene::endDrag()
 {
-    return m_boxes[0].checkedPaths(out);
+    m_bScrollDragging = false;
 }
 
-bool XSplashActivity::getCheckedFiles(QStringList& out) const
+void XGuideListsScene::wheel(QPoint pos, int delta)
 {
-    return m_boxes[1].checkedPaths(out);
-}
-
-bool XSplashActivity::getCheckedDirs(QStringList& out) const
-{
-    return m_boxes[2].checkedPaths(out);
+    for (XGuideListBox& box : m_boxes) {
+        if (box.rect().contains(pos)) {
+            box.scroll(delta);
+            return;
+        }
+    }
 }
