@@ -89,21 +89,7 @@ void XGuideMenuScene::animate(bool done)
     }
 
     if (countTick(m_mouseNightTicks, 3)) {
-        if (m_bMouseNightFalling) {
-            if (m_mouseNightAlpha > 0) {
-                m_mouseNightAlpha -= 15;
-            }
-            if (m_mouseNightAlpha <= 0) {
-                m_mouseNightAlpha = 0;
-                m_bMouseNightFalling = false;
-            }
-        } else {
-            m_mouseNightAlpha += 15;
-            if (m_mouseNightAlpha >= 255) {
-                m_mouseNightAlpha = 255;
-                m_bMouseNightFalling = true;
-            }
-        }
+        pulse(m_mouseNightAlpha, m_bMouseNightFalling, 0, 255, 15);
         m_pView->update(m_pictures.mouseNightImage.rect(m_mouseNightPoint));
     }
 

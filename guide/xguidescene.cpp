@@ -15,23 +15,28 @@ void XGuideScene::drawWithAlpha(QPainter& painter, QPoint point, const QImage& i
     painter.setOpacity(old);
 }
 
-void XGuideScene::pulseGlow(int& alpha, bool& falling)
+void XGuideScene::pulse(int& alpha, bool& falling, int low, int high, int step)
 {
     if (falling) {
         if (alpha > 0) {
-            alpha -= 8;
+            alpha -= step;
         }
-        if (alpha <= 50) {
-            alpha = 50;
+        if (alpha <= low) {
+            alpha = low;
             falling = false;
         }
     } else {
-        alpha += 8;
-        if (alpha >= 120) {
-            alpha = 120;
+        alpha += step;
+        if (alpha >= high) {
+            alpha = high;
             falling = true;
         }
     }
+}
+
+void XGuideScene::pulseGlow(int& alpha, bool& falling)
+{
+    pulse(alpha, falling, 50, 120, 8);
 }
 
 bool XGuideScene::countTick(int& counter, int period)

@@ -21,7 +21,9 @@ protected:
     XGuideScene(const XGuidePictures& pictures, QWidget* view);
 
     static void drawWithAlpha(QPainter& painter, QPoint point, const QImage& image, int alpha);
-    // The glow's pulse between 50 and 120, one move per call.
+    // An alpha that pulses between low and high, one move of step per call.
+    static void pulse(int& alpha, bool& falling, int low, int high, int step);
+    // The root's glow, between 50 and 120.
     static void pulseGlow(int& alpha, bool& falling);
     // True on every period-th call: the counter runs 0 .. period - 1.
     static bool countTick(int& counter, int period);
