@@ -3,24 +3,16 @@
 #include "dialogs/msgboxstyles.h"
 #include "log/xlogmanager.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
 XMsgAutoBox::XMsgAutoBox(QWidget* parent, QString message, int mode)
-    : QDialog(parent), m_strMsg(message)
+    : XMsgBoxBase(parent), m_strMsg(message)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        m_screenRect = screen->geometry();
-    }
     loadBackground();
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     m_pLabel = new QLabel(m_strMsg, this);
     m_pLabel->setStyleSheet(msgLabelStyle());
@@ -56,12 +48,6 @@ void XMsgAutoBox::loadBackground()
     if (!m_bgPixmap.load(path)) {
         writeLog("XMsgAutoBox background image missing: " + path, LogLevel_Warning);
     }
-}
-
-int XMsgAutoBox::exec()
-{
-    m_bCenterOnPaint = true;
-    return QDialog::exec();
 }
 
 void XMsgAutoBox::okBtnPressed(bool checked)
@@ -113,34 +99,7 @@ void XMsgAutoBox::drawNinePatch(QPainter* painter, const QPixmap& pixmap, int co
     painter->drawPixmap(width - a, height - b, bottomRight);
 }
 
-void XMsgAutoBox::mousePressEvent(QMouseEvent* event)
+void XMsgAutoBox::paintBackground(QPainter* painter)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_bDragging = true;
-        m_dragOffset = event->screenPos().toPoint() - pos();
-    }
-}
-
-void XMsgAutoBox::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() == Qt::LeftButton && m_bDragging) {
-        move(event->screenPos().toPoint() - m_dragOffset);
-    }
-}
-
-void XMsgAutoBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    Q_UNUSED(event);
-    m_bDragging = false;
-}
-
-void XMsgAutoBox::paintEvent(QPaintEvent* event)
-{
-    Q_UNUSED(event);
-    if (m_bCenterOnPaint) {
-        move(msgCentredPos(m_screenRect, size()));
-        m_bCenterOnPaint = false;
-    }
-    QPainter painter(this);
-    drawNinePatch(&painter, m_bgPixmap, 5, 5, width(), height());
+    drawNinePatch(painter, m_bgPixmap, 5, 5, width(), height());
 }
