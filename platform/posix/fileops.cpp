@@ -2,6 +2,7 @@
 
 #include "log/xlogmanager.h"
 #include "platform/entrynames.h"
+#include "platform/pathstrings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,14 +60,6 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-QString withoutTrailingSlashes(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
-    }
-    return path;
-}
-
 QString nameOf(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -86,11 +79,6 @@ QString childPath(const QString& dir, const QString& name)
     return dir == QLatin1String("/") ? dir + name : dir + QLatin1Char('/') + name;
 }
 
-bool isUsableName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
-}
-
 // The path with every existing leading part resolved through its links, so
 // two spellings of one place compare equal even when its end does not exist.
 QString resolvedPath(const QString& path)
@@ -106,11 +94,6 @@ QString resolvedPath(const QString& path)
         result = childPath(result, part);
     }
     return result;
-}
-
-bool isInside(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(childPath(folder, QString()));
 }
 
 bool readLink(int dirFd, const char* name, std::string* target)
@@ -596,14 +579,15 @@ FileOpStatus platformMoveInto(const QString& destDir, const QString& src,
 {
     const QString from = withoutTrailingSlashes(src);
     const QString dir = withoutTrailingSlashes(destDir);
-    if (from.isEmpty() || dir.isEmpty() || !isUsableName(nameOf(from))) {
+    if (from.isEmpty() || dir.isEmpty() || !isPlainFileName(nameOf(from))) {
         return FileOpStatus{FileOp_BadPath, EINVAL};
     }
     struct stat st;
     if (::lstat(encoded(from).constData(), &st) != 0) {
         return FileOpStatus{FileOp_SourceMissing, errno};
     }
-    if (S_ISDIR(st.st_mode) && isInside(resolvedPath(dir), resolvedPath(from))) {
+    if (S_ISDIR(st.st_mode) &&
+        isPathWithin(resolvedPath(dir), resolvedPath(from), Qt::CaseSensitive)) {
         return FileOpStatus{FileOp_IntoItself, EINVAL};
     }
     const QString to = childPath(dir, nameOf(from));
@@ -632,7 +616,7 @@ FileOpStatus platformRenameTo(const QString& dest, const QString& src)
 {
     const QString from = withoutTrailingSlashes(src);
     const QString to = withoutTrailingSlashes(dest);
-    if (!isUsableName(nameOf(from)) || !isUsableName(nameOf(to))) {
+    if (!isPlainFileName(nameOf(from)) || !isPlainFileName(nameOf(to))) {
         return FileOpStatus{FileOp_BadPath, EINVAL};
     }
     struct stat st;
