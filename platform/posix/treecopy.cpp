@@ -1,6 +1,6 @@
 #include "platform/posix/treecopy.h"
 
-#include "platform/entrynames.h"
+#include "platform/posix/entrynames.h"
 #include "platform/posix/scopedfd.h"
 
 #include <algorithm>
