@@ -9,6 +9,7 @@
 
 #include "support/testenv.h"
 
+#include "cells/nodeimages.h"
 #include "nodepaintfloor.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // config.json, emptying the window between rounds, and a cell's nodes as the
 // floors' cells are compared with them.
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"

@@ -1,9 +1,9 @@
 #include "carousel/xthirdstatusview.h"
 
-#include "app/resourceimage.h"
 #include "carousel/xitemmoveanimation.h"
 #include "carousel/xthirdstatusitem.h"
 #include "carousel/xthirdstatusrolldirectionitem.h"
+#include "cells/resourceimage.h"
 
 #include <QCursor>
 #include <QGraphicsScene>

@@ -2,7 +2,7 @@
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "dialogs/xfileprompt.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
@@ -166,6 +166,8 @@ private:
 void TestFileEngine::initTestCase()
 {
     fenrot::test::quietOffscreenWindowWarnings();
+    // As the main window does: the engine's prompt is the busy prompt.
+    XNodeFileManager::setBusyPrompt(XFilePrompt::busyPrompt());
     // The first job makes the prompt, on this (the GUI) thread.
     Recorder recorder;
     XNodeFileManager::appendItem(new RecordingItem(&recorder, "warm-up"));

@@ -1,6 +1,7 @@
 #include "support/animationclock.h"
 #include "support/testenv.h"
 
+#include "cells/nodeimages.h"
 #include "cells/xgradientstyle.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"

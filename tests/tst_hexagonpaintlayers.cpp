@@ -1,6 +1,7 @@
 #include "support/hexagongrid.h"
 #include "support/testenv.h"
 
+#include "cells/nodeimages.h"
 #include "cells/xhexagon.h"
 #include "window/widget.h"
 

@@ -1,9 +1,10 @@
-#include "support/hexagongrid.h"
 #include "support/animationclock.h"
+#include "support/hexagongrid.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
+#include "cells/nodeimages.h"
 #include "window/widget.h"
 
 #include <QDir>

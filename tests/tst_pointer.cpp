@@ -11,8 +11,8 @@
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
 #include "carousel/xthirdstatuswidget.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"

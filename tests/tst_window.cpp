@@ -3,6 +3,7 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
 
+#include "cells/nodeimages.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"

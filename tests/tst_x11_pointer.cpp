@@ -17,8 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QReadLocker>
 #include <QMutexLocker>
+#include <QReadLocker>
 #include <QStandardPaths>
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "support/rawnames.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
