@@ -4,10 +4,10 @@
 // release cases.
 
 #include "dropsupport.h"
-#include "pointersupport.h"
 #include "support/fileholder.h"
 #include "support/offscreenquiet.h"
 #include "support/onmodal.h"
+#include "support/pointersupport.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 

@@ -3,7 +3,7 @@
 // their folders and the saves are looked at afterwards.
 
 #include "dropsupport.h"
-#include "pointersupport.h"
+#include "support/pointersupport.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/xdotool.h"
@@ -17,8 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QReadLocker>
 #include <QMutexLocker>
+#include <QReadLocker>
 #include <QStandardPaths>
 
 #include <atomic>
