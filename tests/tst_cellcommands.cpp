@@ -1,5 +1,6 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -32,16 +33,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
-QString configPath()
-{
-    return TestEnv::instance().configDir() + "/config.json";
-}
 
 // What a menu showed: its visible rows' texts, top to bottom, and the
 // opacity row's percentage when shown.

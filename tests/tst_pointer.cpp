@@ -8,6 +8,7 @@
 #include "support/offscreenquiet.h"
 #include "support/onmodal.h"
 #include "support/pointersupport.h"
+#include "support/sharedrows.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
@@ -195,9 +196,7 @@ void TestPointer::doubleClickDoesNotCollapse()
 
 void TestPointer::dragCellByRoot_data()
 {
-    QTest::addColumn<bool>("pinned");
-    QTest::newRow("unpinned") << false;
-    QTest::newRow("pinned") << true;
+    addPinnedRows();
 }
 
 void TestPointer::dragCellByRoot()

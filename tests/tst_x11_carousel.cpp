@@ -1,4 +1,5 @@
 #include "support/presscounter.h"
+#include "support/solidimage.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
 
@@ -139,8 +140,7 @@ void TestX11Carousel::wheelButtonsScroll()
     Widget w(false, 0);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::red);
+    const QImage icon = solidImage(256, 256, Qt::red);
     QList<XThirdStatusItemData> items;
     for (int i = 0; i < 20; ++i) {
         items.append({icon, QString("f%1").arg(i), QString("/nowhere/f%1").arg(i)});

@@ -3,6 +3,7 @@
 #include "support/queuedjobs.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/x11shape.h"
 
 #include "cells/pathhelpers.h"
@@ -35,11 +36,6 @@ using namespace fenrot::test;
 
 namespace {
 
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
 bool xdotool(const QStringList& args)
 {
     return QProcess::execute("xdotool", args) == 0;
@@ -64,16 +60,6 @@ bool drag(QPoint from, QPoint to)
         ok = moveTo(from + (to - from) * i / 8);
     }
     return xdotool({"mouseup", "1"}) && ok;
-}
-
-QStringList namesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-QString desktop()
-{
-    return TestEnv::instance().desktopDir();
 }
 
 // The text of a command row (its other label holds the icon).
@@ -199,7 +185,7 @@ public:
     {
         QCoreApplication::processEvents();
         (void)QTest::qWaitFor([] { return !XNodeFileManager::isBusy(); }, 10000);
-        QFile file(TestEnv::instance().configDir() + "/config.json");
+        QFile file(configPath());
         file.open(QIODevice::ReadOnly);
         return QJsonDocument::fromJson(file.readAll()).array();
     }

@@ -5,6 +5,7 @@
 
 #include "support/runtoend.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -28,11 +29,6 @@ using namespace fenrot::test;
 namespace {
 
 const char kCell[] = "pasted";
-
-QString cellDir()
-{
-    return TestEnv::instance().configDir() + "/" + kCell;
-}
 
 } // namespace
 
@@ -66,7 +62,7 @@ void TestX11ClipboardPaste::initTestCase()
         QVERIFY2(!QStandardPaths::findExecutable(program).isEmpty(), program);
     }
     m_window = std::make_unique<Widget>(false, 0);
-    QDir(cellDir()).removeRecursively();
+    QDir(cellDir(kCell)).removeRecursively();
     m_tree = new XHexagonTree(kCell, m_window.get(), QPointF(300, 300));
     m_window->m_xHexagonTreeList.prepend(m_tree);
 
@@ -107,7 +103,7 @@ void TestX11ClipboardPaste::cleanupTestCase()
 
 XHexagon* TestX11ClipboardPaste::store(const QString& name)
 {
-    const QString source = TestEnv::instance().desktopDir() + "/" + name;
+    const QString source = desktop() + "/" + name;
     if (!writeFile(source, "content of " + name.toUtf8()) ||
         !m_window->addNode(m_tree->getRootNode(), source)) {
         return nullptr;
@@ -115,7 +111,7 @@ XHexagon* TestX11ClipboardPaste::store(const QString& name)
     QList<XHexagon*> nodes;
     m_tree->getAllNodes(nodes);
     for (XHexagon* node : qAsConst(nodes)) {
-        if (node->getFullPath() == cellDir() + "/" + name) {
+        if (node->getFullPath() == cellDir(kCell) + "/" + name) {
             return node;
         }
     }
@@ -139,7 +135,7 @@ void TestX11ClipboardPaste::copyPastesAndTheFileStays()
     const QString pasted = m_target + "/" + name;
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(pasted) && readFile(pasted) == "content of " + name.toUtf8(), 20000);
-    QCOMPARE(readFile(cellDir() + "/" + name), "content of " + name.toUtf8());
+    QCOMPARE(readFile(cellDir(kCell) + "/" + name), "content of " + name.toUtf8());
     QVERIFY(m_tree->hasNode(node));
     QVERIFY(m_window->m_strCutFilePath.isEmpty());
 }
@@ -150,13 +146,13 @@ void TestX11ClipboardPaste::cutPastesAndTheFileMoves()
     XHexagon* node = store(name);
     QVERIFY(node);
     m_window->copyOrCutToClipboard(node, false);
-    QCOMPARE(m_window->m_pFileWatcher->watchFile(), cellDir() + "/" + name);
+    QCOMPARE(m_window->m_pFileWatcher->watchFile(), cellDir(kCell) + "/" + name);
     QVERIFY(paste());
 
     const QString pasted = m_target + "/" + name;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pasted), 20000);
     QCOMPARE(readFile(pasted), "content of " + name.toUtf8());
-    QTRY_VERIFY(!QFileInfo::exists(cellDir() + "/" + name));
+    QTRY_VERIFY(!QFileInfo::exists(cellDir(kCell) + "/" + name));
     // The file manager empties the clipboard after pasting a cut; the watch
     // sees the file go all the same.
     QTRY_VERIFY(m_window->m_strCutFilePath.isEmpty());
@@ -193,8 +189,8 @@ void TestX11ClipboardPaste::cutPastesFromWhereItLiesNow()
         root->setText("renamed");
         now = TestEnv::instance().configDir() + "/renamed/" + name;
     } else {
-        now = cellDir() + "/新 new.txt";
-        QVERIFY(runToEnd("mv", {cellDir() + "/" + name, now}));
+        now = cellDir(kCell) + "/新 new.txt";
+        QVERIFY(runToEnd("mv", {cellDir(kCell) + "/" + name, now}));
     }
     QTRY_COMPARE(node->getFullPath(), now);
     QVERIFY(paste());

@@ -7,6 +7,7 @@
 #include "support/programcopy.h"
 #include "support/rawnames.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/tmpfsmount.h"
 
 #include "cells/pathhelpers.h"
@@ -39,11 +40,6 @@ const QRect kSourceBox(1500, 600, 300, 300);
 // The default cell of a first start: the top centre of the 1920x1080 screen.
 const QPoint kCellRoot(960, 100);
 
-QString bin(const QString& name)
-{
-    return QString(FENROT_BIN_DIR) + "/" + name;
-}
-
 // Runs a program to its end while this process keeps its event loop going.
 int run(const QString& program, const QStringList& args)
 {
@@ -66,7 +62,7 @@ QImage settledScreen(const QString& file)
 {
     QImage last;
     for (int i = 0; i < 40; ++i) {
-        if (run(bin("fenrotshot"), {file}) != 0) {
+        if (run(binPath("fenrotshot"), {file}) != 0) {
             return QImage();
         }
         QImage now(file);

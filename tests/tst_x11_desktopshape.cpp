@@ -2,6 +2,7 @@
 // as window manager and pcmanfm-qt drawing the desktop icons, first without a
 // compositing manager, then with xcompmgr, then without again.
 
+#include "support/presscounter.h"
 #include "support/sessionprogram.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
@@ -34,19 +35,6 @@ namespace {
 const QRgb kBackground = qRgb(0x2f, 0x6f, 0x4f); // the desktop's colour, no wallpaper
 const QPoint kEmptySpot(1500, 900);              // bare desktop, no icon, no cell
 const QPointF kCellCentre(900, 500);
-
-class PressCounter : public QObject
-{
-public:
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        presses += event->type() == QEvent::MouseButtonPress;
-        return false;
-    }
-};
 
 QImage screen()
 {

@@ -5,8 +5,10 @@
 #include "support/boxclick.h"
 #include "support/dragsource.h"
 #include "support/fileholder.h"
+#include "support/logreader.h"
 #include "support/rawnames.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -37,16 +39,6 @@ namespace {
 
 const QRect kSourceBox(1500, 100, 300, 300);
 const QString kInUse = QStringLiteral("拖入文件失败，有文件正在使用中");
-
-QString desktop()
-{
-    return TestEnv::instance().desktopDir();
-}
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
 
 // Runs xdotool to its end while this process goes on answering the X server
 // (the drag target must reply to every position the source sends).
@@ -79,15 +71,6 @@ protected:
         return false;
     }
 };
-
-int countOf(const QByteArray& haystack, const QByteArray& needle)
-{
-    int count = 0;
-    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "dropsupport.h"
 #include "support/pointersupport.h"
+#include "support/sharedrows.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/xdotool.h"
@@ -170,9 +171,7 @@ void TestX11Pointer::wiggleOfSixIsNoClick()
 
 void TestX11Pointer::dragCellByRoot_data()
 {
-    QTest::addColumn<bool>("pinned");
-    QTest::newRow("unpinned") << false;
-    QTest::newRow("pinned") << true;
+    addPinnedRows();
 }
 
 void TestX11Pointer::dragCellByRoot()

@@ -5,6 +5,7 @@
 #include "support/logreader.h"
 #include "support/rawnames.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "app/appglobals.h"
 #include "cells/nodekeymaps.h"
@@ -34,34 +35,14 @@ using namespace fenrot::test;
 
 namespace {
 
-QString desktop()
-{
-    return TestEnv::instance().desktopDir();
-}
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
 QString trashDir()
 {
     return TestEnv::instance().home() + "/.local/share/Trash";
 }
 
-QString logsDir()
-{
-    return QCoreApplication::applicationDirPath() + "/logs";
-}
-
 QStringList backups(const QString& dir = logsDir())
 {
     return QDir(dir).entryList({"config*.json"}, QDir::Files, QDir::Name);
-}
-
-QStringList namesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 QString minuteText()
@@ -549,7 +530,7 @@ void TestX11Remove::lastCellEndsProcess()
         g_userFilePath = saved;
         QVERIFY(writeFile(dataRoot + "/config/config.json", json));
     }
-    QVERIFY(QFile::copy(FENROT_BIN_DIR "/removelastcell", appDir + "/removelastcell"));
+    QVERIFY(QFile::copy(binPath("removelastcell"), appDir + "/removelastcell"));
 
     // This test plays the host.
     QWidget host;

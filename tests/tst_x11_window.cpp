@@ -1,7 +1,9 @@
 #include "support/animationclock.h"
 #include "support/childoutput.h"
 #include "support/logreader.h"
+#include "support/presscounter.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/x11shape.h"
 
 #include "cells/xhexagon.h"
@@ -33,7 +35,7 @@ public:
     Host()
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(FENROT_BIN_DIR "/fenrothost"), QStringList());
+        m_process.start(binPath("fenrothost"), QStringList());
         const QString line = waitForLine("window ");
         m_id = WId(line.mid(7).toULongLong());
     }
@@ -67,19 +69,6 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
-
-class PressCounter : public QObject
-{
-public:
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        presses += event->type() == QEvent::MouseButtonPress;
-        return false;
-    }
 };
 
 struct Window

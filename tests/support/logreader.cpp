@@ -4,6 +4,7 @@
 
 #include "log/xlogmanager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QThread>
 
@@ -59,6 +60,20 @@ QByteArray logDuring(const std::function<void()>& action)
     const int from = content.indexOf(first);
     const int to = content.indexOf(second);
     return from < 0 || to < 0 ? QByteArray() : content.mid(from, to - from);
+}
+
+int countOf(const QByteArray& haystack, const QByteArray& needle)
+{
+    int count = 0;
+    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+QString logsDir()
+{
+    return QCoreApplication::applicationDirPath() + "/logs";
 }
 
 } // namespace fenrot::test

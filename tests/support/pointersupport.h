@@ -3,7 +3,9 @@
 // Shared by the pointer tests: cells made from desktop files, waiting for the
 // file engine, and counting what the log says.
 
+#include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -17,20 +19,6 @@ namespace fenrot::test {
 const QPointF kCellA(300, 300);
 const QPointF kCellB(700, 300);
 const QByteArray kSaveJob = "MyLog XNodeFileManager::appendItem:OType_SaveConfigJson";
-
-inline QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
-inline int countOf(const QByteArray& haystack, const QByteArray& needle)
-{
-    int count = 0;
-    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 // The saves a member drag's release queued itself: the delete job of the
 // drag's copy asks for one more through the queued save request.
