@@ -1,9 +1,9 @@
-#include "dropsupport.h"
 #include "support/animationclock.h"
 #include "support/fileholder.h"
 #include "support/gateitem.h"
 #include "support/hexagongrid.h"
 #include "support/hostileicons.h"
+#include "support/logreader.h"
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
@@ -13,6 +13,7 @@
 #include "engine/bigicon.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
+#include "window/widget.h"
 
 #include <QCursor>
 #include <QDir>
@@ -177,7 +178,7 @@ private slots:
     void dropStoresUrlsAndNeverAccepts();
 
 private:
-    std::unique_ptr<DropWidget> m_window;
+    std::unique_ptr<Widget> m_window;
     std::unique_ptr<AnimationClock> m_clock;
 };
 
@@ -186,7 +187,7 @@ void TestDrop::initTestCase()
     fenrot::test::quietOffscreenWindowWarnings();
     makeUserIconFolder();
     m_clock = std::make_unique<AnimationClock>();
-    m_window = std::make_unique<DropWidget>();
+    m_window = std::make_unique<Widget>(false, 0);
 }
 
 void TestDrop::cleanupTestCase()

@@ -1,4 +1,5 @@
 #include "support/boxclick.h"
+#include "support/cellfixture.h"
 #include "support/logreader.h"
 #include "support/queuedjobs.h"
 #include "support/standinopener.h"
@@ -26,7 +27,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include <QWriteLocker>
 #include <QX11Info>
 
 #include <functional>
@@ -102,38 +102,16 @@ public:
         widget.show();
         return QTest::qWaitForWindowExposed(&widget);
     }
-    XHexagonTree* cell(const QString& name, QPoint centre)
-    {
-        return widget.createTree(name, centre, true);
-    }
-    XHexagon* member(XHexagonTree* tree, int side, const QString& name)
-    {
-        XHexagon* node = XHexagon::createHexagon(&widget, nullptr, QPointF(0, 0), 37);
-        node->setText(name);
-        node->setFullPath(cellDir(tree->getRootNodeName()) + "/" + name);
-        QWriteLocker locker(&widget.m_rwLock);
-        tree->addNodeToNode(tree->getRootNode(), node, side);
-        return node;
-    }
-    // A file written at path and dropped on the cell as a drop does: a desktop
-    // file moves into the cell folder.
+    // A file written at path (holding its name) and dropped on the cell as a
+    // drop does: a desktop file moves into the cell folder.
     XHexagon* store(XHexagonTree* tree, const QString& path)
     {
-        QList<XHexagon*> before;
-        tree->getAllNodes(before);
-        if (!writeFile(path, getFileNameOfPath(path).toUtf8()) ||
-            !widget.addNode(tree->getRootNode(), path)) {
+        if (!writeFile(path, getFileNameOfPath(path).toUtf8())) {
             return nullptr;
         }
-        QList<XHexagon*> after;
-        tree->getAllNodes(after);
-        for (XHexagon* node : qAsConst(after)) {
-            if (!before.contains(node)) {
-                widget.update();
-                return node;
-            }
-        }
-        return nullptr;
+        XHexagon* node = cells.drop(tree->getRootNode(), path);
+        widget.update();
+        return node;
     }
     // Until the window takes presses at the node's centre.
     bool takesInputAt(XHexagon* node)
@@ -191,6 +169,7 @@ public:
     }
 
     Widget widget;
+    CellFixture cells{&widget};
 };
 
 QStringList visibleRows(XQMenu* menu)
@@ -244,8 +223,8 @@ void TestX11CellCommands::menuAtTheCursorWithTheNodesRows()
 {
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
-    XHexagon* file = w.member(work, 4, "a.txt");
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
+    XHexagon* file = w.cells.member(work, 4, "a.txt");
     QVERIFY(w.takesInputAt(file));
 
     QPoint shownAt;
@@ -273,7 +252,7 @@ void TestX11CellCommands::newCellsThenTypedName()
 {
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     QVERIFY(w.takesInputAt(work->getRootNode()));
     QStringList names;
     for (int i = 0; i < 2; ++i) {
@@ -324,7 +303,7 @@ void TestX11CellCommands::escapeAndClickElsewhere()
     CellWindow w;
     QVERIFY(w.show());
     w.widget.raise();
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     QVERIFY(w.takesInputAt(work->getRootNode()));
     QVERIFY(w.rightClick(w.global(work->getRootNode()), [&](XQMenu* menu) {
         QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pRenameNodeWidget)));
@@ -356,7 +335,7 @@ void TestX11CellCommands::pinBlocksADragAndTheRowToggles()
 {
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     XHexagon* root = work->getRootNode();
     QVERIFY(w.takesInputAt(root));
     const QStringList texts = {QString::fromUtf8("固定于此"), QString::fromUtf8("解除固定"),
@@ -391,8 +370,8 @@ void TestX11CellCommands::removeRowReleasesThenDissolves()
     CellWindow w;
     QVERIFY(w.show());
     // A window left without cells ends the program: this one stays.
-    w.cell("Keep", QPoint(1200, 700));
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    w.cells.cell("Keep", QPoint(1200, 700));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     QPointer<XHexagon> first = w.store(work, desktop() + "/a.txt");
     QPointer<XHexagon> second = w.store(work, desktop() + "/b.txt");
     QVERIFY(first && second);
@@ -470,8 +449,8 @@ void TestX11CellCommands::cutFileGoneWhileTheMenuRunsIsRemovedOnce()
     QFETCH(bool, dissolve);
     CellWindow w;
     QVERIFY(w.show());
-    w.cell("Keep", QPoint(1200, 700));
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    w.cells.cell("Keep", QPoint(1200, 700));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     QPointer<XHexagon> cut = w.store(work, desktop() + "/cut.txt");
     QPointer<XHexagon> other = w.store(work, desktop() + "/other.txt");
     QVERIFY(cut && other);
@@ -516,10 +495,10 @@ void TestX11CellCommands::membersFollowARenamedFolder()
     StandInOpener opener(TestEnv::instance().makeScratchDir("opener"));
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     // Stored with no file name on record, as an entry of a hand-written
     // config.json can be: only the full path leads to its file.
-    XHexagon* unnamed = w.member(work, 1, "notes.txt");
+    XHexagon* unnamed = w.cells.member(work, 1, "notes.txt");
     QVERIFY(writeFile(cellDir("Work") + "/notes.txt"));
     XHexagon* dropped = w.store(work, desktop() + "/plan.txt");
     // A file that stayed where it was is no file of the folder.
@@ -557,9 +536,9 @@ void TestX11CellCommands::opacityButtonsKeepTheMenuOpen()
 {
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
-    QList<XHexagon*> nodes = {work->getRootNode(), w.member(work, 4, "a.txt"),
-                              w.member(work, 1, "b.txt")};
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
+    QList<XHexagon*> nodes = {work->getRootNode(), w.cells.member(work, 4, "a.txt"),
+                              w.cells.member(work, 1, "b.txt")};
     QVERIFY(w.takesInputAt(work->getRootNode()));
     QVERIFY(w.rightClick(w.global(work->getRootNode()), [&](XQMenu* menu) {
         const QList<QPushButton*> buttons = menu->m_pOpacityWidget->findChildren<QPushButton*>();

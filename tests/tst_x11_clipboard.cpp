@@ -3,6 +3,7 @@
 // the clipboard, and the cut file is moved, changed or replaced by other
 // processes while the window watches it.
 
+#include "support/cellfixture.h"
 #include "support/gateitem.h"
 #include "support/logreader.h"
 #include "support/queuedjobs.h"
@@ -22,7 +23,6 @@
 #include "window/widget.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -134,6 +134,7 @@ private:
     bool otherProgramWrites(const QByteArray& text);
 
     std::unique_ptr<Widget> m_window;
+    CellFixture m_cells;
     XHexagonTree* m_tree = nullptr;
     std::unique_ptr<QProcess> m_otherOwner;
     int m_stored = 0;
@@ -147,9 +148,8 @@ void TestX11Clipboard::initTestCase()
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
             [this] { ++m_clipboardChanges; });
     m_window = std::make_unique<Widget>(false, 0);
-    QDir(cellDir(kCell)).removeRecursively();
-    m_tree = new XHexagonTree(kCell, m_window.get(), QPointF(300, 300));
-    m_window->m_xHexagonTreeList.prepend(m_tree);
+    m_cells = CellFixture(m_window.get());
+    m_tree = m_cells.freshCell(kCell, QPoint(300, 300));
     QVERIFY(m_window->m_pFileWatcher);
     QVERIFY(m_window->m_pFileWatcher->parent() == m_window.get());
 }
@@ -183,18 +183,12 @@ XHexagon* TestX11Clipboard::store(const QString& name, bool folder)
     if (folder ? !writeFile(source + "/inner.txt") : !writeFile(source, "content")) {
         return nullptr;
     }
-    if (!m_window->addNode(m_tree->getRootNode(), source)) {
+    XHexagon* node = m_cells.drop(m_tree->getRootNode(), source);
+    if (!node) {
         return nullptr;
     }
     ++m_stored;
-    QList<XHexagon*> nodes;
-    m_tree->getAllNodes(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (!node->isRootNode() && node->getFullPath() == cellDir(kCell) + "/" + name) {
-            return node;
-        }
-    }
-    return nullptr;
+    return node->getFullPath() == cellDir(kCell) + "/" + name ? node : nullptr;
 }
 
 bool TestX11Clipboard::inCell(XHexagon* node) const

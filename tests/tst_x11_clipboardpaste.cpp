@@ -3,6 +3,7 @@
 // paste key. After a copy the file is there and stays in its cell; after a
 // cut it has moved there and its node has left the cell.
 
+#include "support/cellfixture.h"
 #include "support/runtoend.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
@@ -14,7 +15,6 @@
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -50,6 +50,7 @@ private:
     bool paste();
 
     std::unique_ptr<Widget> m_window;
+    CellFixture m_cells;
     XHexagonTree* m_tree = nullptr;
     QString m_target;
     QProcess m_fileManager;
@@ -62,9 +63,8 @@ void TestX11ClipboardPaste::initTestCase()
         QVERIFY2(!QStandardPaths::findExecutable(program).isEmpty(), program);
     }
     m_window = std::make_unique<Widget>(false, 0);
-    QDir(cellDir(kCell)).removeRecursively();
-    m_tree = new XHexagonTree(kCell, m_window.get(), QPointF(300, 300));
-    m_window->m_xHexagonTreeList.prepend(m_tree);
+    m_cells = CellFixture(m_window.get());
+    m_tree = m_cells.freshCell(kCell, QPoint(300, 300));
 
     m_target = TestEnv::instance().makeScratchDir("target");
     // The file manager keeps to one instance per session bus: a bus of its
@@ -104,18 +104,11 @@ void TestX11ClipboardPaste::cleanupTestCase()
 XHexagon* TestX11ClipboardPaste::store(const QString& name)
 {
     const QString source = desktop() + "/" + name;
-    if (!writeFile(source, "content of " + name.toUtf8()) ||
-        !m_window->addNode(m_tree->getRootNode(), source)) {
+    if (!writeFile(source, "content of " + name.toUtf8())) {
         return nullptr;
     }
-    QList<XHexagon*> nodes;
-    m_tree->getAllNodes(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (node->getFullPath() == cellDir(kCell) + "/" + name) {
-            return node;
-        }
-    }
-    return nullptr;
+    XHexagon* node = m_cells.drop(m_tree->getRootNode(), source);
+    return node && node->getFullPath() == cellDir(kCell) + "/" + name ? node : nullptr;
 }
 
 bool TestX11ClipboardPaste::paste()

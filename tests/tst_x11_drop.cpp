@@ -1,8 +1,8 @@
 // Real drags from another process onto a cell, under a real X server: the
 // drag-source program offers the items over XDND, xdotool moves the pointer.
 
-#include "dropsupport.h"
 #include "support/boxclick.h"
+#include "support/cellfixture.h"
 #include "support/dragsource.h"
 #include "support/fileholder.h"
 #include "support/logreader.h"
@@ -15,6 +15,7 @@
 #include "cells/xhexagontree.h"
 #include "dialogs/xmsgbox.h"
 #include "engine/xnodefilemanager.h"
+#include "window/widget.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -106,7 +107,7 @@ private:
     void dragOnto(DragSource& source, QPoint pos, Reach reach = Reach::At);
     QList<XHexagon*> members() const;
 
-    std::unique_ptr<DropWidget> m_window;
+    std::unique_ptr<Widget> m_window;
     DragWatch m_watch;
     XHexagonTree* m_tree = nullptr;
     QList<XHexagon*> m_added;
@@ -117,15 +118,13 @@ private:
 void TestX11Drop::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
-    m_window = std::make_unique<DropWidget>();
+    m_window = std::make_unique<Widget>(false, 0);
     m_window->setGeometry(0, 0, 1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->installEventFilter(&m_watch);
 
-    QDir(cellDir("drops")).removeRecursively();
-    m_tree = new XHexagonTree("drops", m_window.get(), QPointF(300, 300));
-    m_window->m_xHexagonTreeList.prepend(m_tree);
+    m_tree = CellFixture(m_window.get()).freshCell("drops", QPoint(300, 300));
     connect(m_window.get(), &Widget::sigAddNodeSuccess, this,
             [this](XHexagonTree*, XHexagon* node) { m_added << node; });
     connect(m_window.get(), &Widget::sigDropEvent, this, [this] { ++m_drops; });
