@@ -6,6 +6,7 @@
 #include "support/testenv.h"
 #include "support/testpaths.h"
 #include "support/x11shape.h"
+#include "support/xdotool.h"
 
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -24,7 +25,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QX11Info>
@@ -36,28 +36,12 @@ using namespace fenrot::test;
 
 namespace {
 
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
-
-bool clickAt(QPoint global, int button = 1)
-{
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
-                    QString::number(button)});
-}
-
-bool moveTo(QPoint global)
-{
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
-}
-
 // Presses at from, moves in steps to to, lets go.
 bool drag(QPoint from, QPoint to)
 {
-    bool ok = moveTo(from) && xdotool({"mousedown", "1"});
+    bool ok = movePointer(from) && xdotool({"mousedown", "1"});
     for (int i = 1; ok && i <= 8; ++i) {
-        ok = moveTo(from + (to - from) * i / 8);
+        ok = movePointer(from + (to - from) * i / 8);
     }
     return xdotool({"mouseup", "1"}) && ok;
 }
@@ -477,6 +461,8 @@ void TestX11CellCommands::cutFileGoneWhileTheMenuRunsIsRemovedOnce()
         QTRY_VERIFY(!menu->isVisible());
         pendingAfterRow = queuedJobs(cut, OType_SafeDeleteNode);
     }));
+    // The dissolve's releases run on the worker after the cut node's removal.
+    waitIdle();
     // The watch's removal is the node's only one.
     QCOMPARE(pendingAfterRow, 0);
     QTRY_VERIFY(cut.isNull());
@@ -526,7 +512,7 @@ void TestX11CellCommands::membersFollowARenamedFolder()
     QVERIFY2(!log.contains("getConfigFullPath file is not exits!"), log.constData());
 
     QTest::qWait(500);
-    QVERIFY(moveTo(w.global(unnamed)));
+    QVERIFY(movePointer(w.global(unnamed)));
     QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
     QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{cellDir("Projects") + "/notes.txt"},
                               10000);

@@ -7,6 +7,7 @@
 #include "support/runtoend.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/xdotool.h"
 
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -75,7 +76,7 @@ void TestX11ClipboardPaste::initTestCase()
     timer.start();
     while (m_fileManagerWindow.isEmpty() && timer.elapsed() < 30000) {
         QByteArray found;
-        runToEnd("xdotool", {"search", "--onlyvisible", "--class", "pcmanfm-qt"}, &found);
+        xdotool({"search", "--onlyvisible", "--class", "pcmanfm-qt"}, &found);
         m_fileManagerWindow = QString::fromLatin1(found).split('\n', Qt::SkipEmptyParts).value(0);
         QTest::qWait(100);
     }
@@ -86,7 +87,7 @@ void TestX11ClipboardPaste::cleanupTestCase()
 {
     if (!m_fileManagerWindow.isEmpty()) {
         QByteArray found;
-        runToEnd("xdotool", {"getwindowpid", m_fileManagerWindow}, &found);
+        xdotool({"getwindowpid", m_fileManagerWindow}, &found);
         // The file manager, started by the bus runner, which then ends too.
         const qint64 pid = found.trimmed().toLongLong();
         if (pid > 0) {
@@ -113,8 +114,8 @@ XHexagon* TestX11ClipboardPaste::store(const QString& name)
 
 bool TestX11ClipboardPaste::paste()
 {
-    return runToEnd("xdotool", {"windowfocus", "--sync", m_fileManagerWindow}) &&
-           runToEnd("xdotool", {"key", "--clearmodifiers", "ctrl+v"});
+    return xdotool({"windowfocus", "--sync", m_fileManagerWindow}) &&
+           xdotool({"key", "--clearmodifiers", "ctrl+v"});
 }
 
 void TestX11ClipboardPaste::copyPastesAndTheFileStays()

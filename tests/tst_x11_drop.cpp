@@ -9,6 +9,7 @@
 #include "support/rawnames.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/xdotool.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QReadLocker>
 #include <QScreen>
@@ -40,22 +40,6 @@ namespace {
 
 const QRect kSourceBox(1500, 100, 300, 300);
 const QString kInUse = QStringLiteral("拖入文件失败，有文件正在使用中");
-
-// Runs xdotool to its end while this process goes on answering the X server
-// (the drag target must reply to every position the source sends).
-void xdo(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    QVERIFY2(process.waitForStarted(10000), "xdotool did not start");
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 10000);
-    QCOMPARE(process.exitCode(), 0);
-}
-
-void movePointer(QPoint global)
-{
-    xdo({"mousemove", QString::number(global.x()), QString::number(global.y())});
-}
 
 // Where the drag reached the main window, as the toolkit reports it.
 class DragWatch : public QObject
@@ -170,29 +154,29 @@ void TestX11Drop::dragOnto(DragSource& source, QPoint pos, Reach reach)
         ~Button()
         {
             if (down) {
-                QProcess::execute(QStringLiteral("xdotool"), {"mouseup", "1"});
+                xdotool({"mouseup", "1"});
             }
         }
     } button;
     const QPoint start = kSourceBox.center();
     const QPoint target = m_window->mapToGlobal(pos);
     m_watch.lastPos = QPoint(-1, -1);
-    movePointer(start);
-    xdo({"mousedown", "1"});
+    QVERIFY(movePointer(start));
     button.down = true;
+    QVERIFY(xdotool({"mousedown", "1"}));
     QTRY_VERIFY_WITH_TIMEOUT(source.said("dragging"), 10000);
     // A few steps, then wait until the window has the drag where it should:
     // a move that comes before the source's pointer grab is lost, so the
     // pointer is nudged until the drag arrives.
     for (int step = 1; step <= 4; ++step) {
-        movePointer(start + (target - start) * step / 4);
+        QVERIFY(movePointer(start + (target - start) * step / 4));
     }
     const auto arrived = [&] {
         return reach == Reach::At ? m_watch.lastPos == pos : m_watch.lastPos != QPoint(-1, -1);
     };
     for (int nudge = 0; nudge < 10 && !arrived(); ++nudge) {
-        movePointer(target + QPoint(1, 1));
-        movePointer(target);
+        QVERIFY(movePointer(target + QPoint(1, 1)));
+        QVERIFY(movePointer(target));
         if (reach == Reach::Maybe && nudge == 1) {
             break;
         }
@@ -203,7 +187,7 @@ void TestX11Drop::dragOnto(DragSource& source, QPoint pos, Reach reach)
     if (reach != Reach::Maybe) {
         QVERIFY2(arrived(), "the drag did not reach the window");
     }
-    xdo({"mouseup", "1"});
+    QVERIFY(xdotool({"mouseup", "1"}));
     button.down = false;
     QTRY_VERIFY_WITH_TIMEOUT(source.result() >= 0, 10000);
 }

@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 #include "support/testpaths.h"
 #include "support/x11shape.h"
+#include "support/xdotool.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -82,12 +83,6 @@ struct Window
     }
     Widget widget;
 };
-
-bool click(QPoint global)
-{
-    return QProcess::execute("xdotool", {"mousemove", QString::number(global.x()),
-                                         QString::number(global.y()), "click", "1"}) == 0;
-}
 
 } // namespace
 
@@ -188,9 +183,7 @@ void TestX11Window::newCellRequest()
     Window window(withHost ? int(m_host->id()) : 0);
     QVERIFY(window.show());
     const QPoint cursor(700, 450);
-    QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(cursor.x()),
-                                           QString::number(cursor.y())}),
-             0);
+    QVERIFY(movePointer(cursor));
     QTRY_COMPARE(QCursor::pos(), cursor);
 
     Host& sender = fromHost ? *m_host : *m_otherHost;
@@ -329,10 +322,10 @@ void TestX11Window::pressesOutsideCellsReachTheDesktop()
     }
     QTRY_VERIFY(inputShape(w.winId()).contains(centre.toPoint()));
 
-    QVERIFY(click(centre.toPoint()));
+    QVERIFY(clickAt(centre.toPoint()));
     QTRY_COMPARE(onWindow.presses, 1);
     QCOMPARE(desktop.presses, 0);
-    QVERIFY(click(QPoint(1200, 900)));
+    QVERIFY(clickAt(QPoint(1200, 900)));
     QTRY_COMPARE(desktop.presses, 1);
     QCOMPARE(onWindow.presses, 1);
 }
