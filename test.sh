@@ -5,6 +5,8 @@ set -eu
 FENROT_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$FENROT_ROOT/tools/deps.sh"
 fenrot_install_deps tests
+# Every C++ file follows the root .clang-format (tools/formatcheck.sh).
+"$FENROT_ROOT/tools/formatcheck.sh"
 fenrot_build "$FENROT_ROOT/build"
 cd "$FENROT_ROOT/build"
 # Half the processors: the window suites wait on real input and timers (a

@@ -1,6 +1,6 @@
 #include "app/dataroot.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "log/xlogmanager.h"
 #include "platform/registrysettings.h"
 
@@ -74,7 +74,7 @@ bool initDataRoot(const QString& programDir)
     if (!dir.exists(root)) {
         dir.mkdir(root);
     }
-    const QString config = root + "/" + g_configDirName;
+    const QString config = configFolderPath();
     if (!dir.exists(config)) {
         dir.mkdir(config);
     }

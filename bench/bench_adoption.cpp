@@ -1,14 +1,18 @@
 // Start-up of a data root whose cell folder holds 2,000 files that no node
-// names (each is adopted: made a node and placed at the first free place
-// around the cell's root), against the floor of the same cell loaded with
-// those 2,000 files as stored members of config.json. Both roads end with the
-// same cell: the same files at the same places, each with the icon read from
-// its file. Measured in turns (adoption, floor, adoption, floor, ...); the
-// adoption should cost at most 2x the floor per member.
+// names: each is adopted, made a node and placed at the first free place
+// around the cell's root, with the icon read from its file. Its floor, in
+// turns with it (adoption, floor, adoption, floor, ...), is the least load
+// that ends with the same cell (loadfloor.h): the stored cell read and made,
+// the folder listed, and each file a record at its free place, linked to its
+// neighbours, with the icon of its type looked up once. The two cells are
+// compared: the same files at the same places, the same icons.
+// Goal: at most 1.5x the floor; above it the program's node objects, the
+// lock taken for each attach, the walk to the free place through the links
+// and a log line per file.
 
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -18,11 +22,13 @@
 #include "window/xconfigdocument.h"
 
 #include "besttime.h"
+#include "loadfloor.h"
 #include "windowcells.h"
 
 #include <QDir>
 #include <QFile>
 #include <QReadLocker>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,53 +52,71 @@ void writeConfig(const QByteArray& text)
     }
 }
 
-// The cell "big" as config.json stores it, with or without its members; the
-// members stand in name order at the first free places, where adoption puts
-// them.
-QByteArray cellText(Widget* w, const QStringList& names, bool withMembers)
+// The cell "big" without members, as config.json stores it.
+QByteArray bareCellText(Widget* w)
 {
     dropCells(w);
     XHexagonTree* tree = w->createTree(QString(), QPoint(2000, 2000), false);
     tree->renameRootNode("big", false);
-    if (withMembers) {
-        for (const QString& name : names) {
-            XHexagon* node = XHexagon::createHexagon(w, nullptr, QPointF(0, 0), 37);
-            node->setText(name);
-            node->setFullPath(g_userFilePath + "/config/big/" + name);
-            setNodeRealName(node->getNodeKey(), name);
-            w->attachNode(tree->getRootNode(), node, kFiles);
-        }
-    }
     QReadLocker locker(&w->m_rwLock);
     return XConfigDocument::toJson(w->m_xHexagonTreeList);
 }
 
-// The cell's member file names in walk order, to tell that both roads built
-// the same cell.
-QStringList shape(Widget* w)
+// The cells' nodes, each its file name, place and neighbours; and their
+// icons: each distinct image once, with the count of nodes that have none.
+struct Shape
 {
-    QStringList out;
-    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+    QStringList nodes;
+    QList<QImage> icons;
+    int withoutIcon = 0;
+
+    void addIcon(const QPixmap& icon, QSet<qint64>* seen)
+    {
+        if (icon.isNull()) {
+            ++withoutIcon;
+        } else if (!seen->contains(icon.cacheKey())) {
+            seen->insert(icon.cacheKey());
+            icons << icon.toImage();
+        }
+    }
+    bool operator!=(const Shape& other) const
+    {
+        return nodes != other.nodes || icons != other.icons || withoutIcon != other.withoutIcon;
+    }
+};
+
+Shape shape(Widget* w)
+{
+    Shape out;
+    QSet<qint64> seen;
+    for (const XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        out.nodes << fenrot::bench::cellNodeLines(tree);
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
         for (XHexagon* node : qAsConst(nodes)) {
-            out << node->getText() + QString(" %1,%2 %3")
-                                         .arg(node->getHeartpos().x())
-                                         .arg(node->getHeartpos().y())
-                                         .arg(node->getIcon().isNull());
+            const QList<QSize> sizes = node->getIcon().availableSizes();
+            if (!node->isRootNode()) {
+                out.addIcon(sizes.isEmpty() ? QPixmap() : node->getIcon().pixmap(sizes.first()),
+                            &seen);
+            }
         }
     }
     return out;
 }
 
-double loadMs(Widget* w, const QByteArray& text, QStringList* result)
+Shape shape(const fenrot::bench::FloorLoad& load)
 {
-    writeConfig(text);
-    dropCells(w);
-    const double ms = bestMs(1, [w] { w->initConfig(); });
-    *result = shape(w);
-    dropCells(w);
-    return ms;
+    Shape out;
+    QSet<qint64> seen;
+    for (const auto& cell : load.cells) {
+        out.nodes << fenrot::bench::floorCellLines(*cell);
+        for (const auto& node : cell->nodes()) {
+            if (node.get() != cell->root()) {
+                out.addIcon(node->icon, &seen);
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -119,31 +143,56 @@ int main(int argc, char** argv)
         }
         names << name;
     }
-    const QByteArray stored = cellText(&window, names, true);
-    const QByteArray bare = cellText(&window, names, false);
+    const QByteArray bare = bareCellText(&window);
     dropCells(&window);
+    writeConfig(bare);
+    const QRect screen = window.getPrimaryScreenLocalRect();
+    const QPointF newCellsAt(screen.left() + (screen.right() - screen.left() + 1) / 2,
+                             screen.top() + 100);
 
     double adoption = 1e18;
     double floor = 1e18;
-    QStringList adopted;
-    QStringList loaded;
+    Shape adopted;
+    Shape made;
+    fenrot::bench::FloorIcons icons;
     for (int round = 0; round < kRounds; ++round) {
-        adoption = std::min(adoption, loadMs(&window, bare, &adopted));
-        floor = std::min(floor, loadMs(&window, stored, &loaded));
+        dropCells(&window);
+        adoption = std::min(adoption, bestMs(1, [&window] { window.initConfig(); }));
+        if (round == 0) {
+            adopted = shape(&window);
+        }
+        dropCells(&window);
+        fenrot::bench::FloorLoad load;
+        floor = std::min(floor, bestMs(1, [&] {
+                             QFile in(configPath());
+                             if (in.open(QIODevice::ReadOnly)) {
+                                 fenrot::bench::floorLoadText(in.readAll(), g_userFilePath,
+                                                              newCellsAt, &icons, &load);
+                             }
+                         }));
+        if (round == 0) {
+            made = shape(load);
+        }
     }
-    if (adopted != loaded || adopted.size() != kFiles + 1) {
-        std::fprintf(stderr, "the two roads built different cells (%d and %d nodes)\n",
-                     int(adopted.size()), int(loaded.size()));
+    dropCells(&window);
+    if (adopted != made || adopted.nodes.size() != kFiles + 1 || adopted.withoutIcon != 0) {
+        std::fprintf(stderr,
+                     "the floor made another cell than the adoption (%d and %d nodes, %d and %d "
+                     "icons, %d and %d members without one)\n",
+                     int(adopted.nodes.size()), int(made.nodes.size()), int(adopted.icons.size()),
+                     int(made.icons.size()), adopted.withoutIcon, made.withoutIcon);
         return 1;
     }
     std::printf("bench_adoption: start-up of one cell whose folder holds %d files "
-                "(floor: the same files loaded as stored members of config.json)\n",
+                "(floor: the least load that ends with the same cell, in turns)\n",
                 kFiles);
     std::printf("  %-22s %9s %14s\n", "", "ms", "us per member");
     std::printf("  %-22s %9.2f %14.2f\n", "adopted from folder", adoption,
                 adoption * 1000 / kFiles);
-    std::printf("  %-22s %9.2f %14.2f\n", "stored members (floor)", floor, floor * 1000 / kFiles);
-    std::printf("  ratio %.2f (at most 2 expected)\n", adoption / floor);
+    std::printf("  %-22s %9.2f %14.2f\n", "floor", floor, floor * 1000 / kFiles);
+    std::printf("  ratio %.2f (goal <= 1.5: above the floor the node objects, the locked "
+                "attaches, the walk to each free place, a log line a file)\n",
+                adoption / floor);
     XNodeFileManager::releaseInstance();
     return 0;
 }

@@ -1,12 +1,19 @@
 // Laying out a cell (updateLayout(true)) and collecting its members
 // (getAllNodes) on cells of 100, 1,000 and 4,000 nodes. The cost per node
 // must stay flat. Floors, measured in the same run and alternating with the
-// road: moving the same nodes to the same places from a prepared list in the
-// walk's order, and the walk's own loads replayed: each node reached through
-// its link from the node before it, its neighbours' mark words read, the
-// list built, without the walk's bookkeeping. Both floors touch the node
-// memory the road touches, in the same order, so a growth they share with
-// the road comes from that memory, not the code.
+// road, replay the walk's own loads: each node reached through its link from
+// the node before it, as the walk's steps were noted beforehand, without the
+// walk's bookkeeping. The layout's floor works out each node's grid place
+// from the place of the node it was reached from and finds the node standing
+// there (a laid-out cell: nothing moves); the walk's floor reads each
+// neighbour's mark word, as the walk reads its walk number beside it, and
+// builds the list. Both floors touch the node memory the road touches, in
+// the same order, so a growth they share with the road comes from that
+// memory, not the code. Their results are checked: the same places, the same
+// list in the same order.
+// Goals: each at most 1.5x its floor (above it the walk's own stack and
+// visited marks), and flat: at most 1.2x per node from 100 to 4,000 beyond
+// the floor's own growth.
 
 #include "support/hexagongrid.h"
 #include "support/testenv.h"
@@ -19,6 +26,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -81,6 +89,34 @@ Best bestNsPerNode(int nodes, int reps, Road road, Floor floor)
     return best;
 }
 
+// The neighbour on one side, read through the node's own link members.
+XHexagon* linkAt(const XHexagon* node, int side)
+{
+    switch (side) {
+    case 1:
+        return node->leftNode();
+    case 2:
+        return node->leftTopNode();
+    case 3:
+        return node->rightTopNode();
+    case 4:
+        return node->rightNode();
+    case 5:
+        return node->rightBottomNode();
+    default:
+        return node->leftBottomNode();
+    }
+}
+
+// The grid step of one side.
+QPointF sideStep(int side)
+{
+    const double d = 37 * std::sin(M_PI / 3.0);
+    const double h = 55.5;
+    static const QPointF steps[6] = {{-2 * d, 0}, {-d, -h}, {d, -h}, {2 * d, 0}, {d, h}, {-d, h}};
+    return steps[side - 1];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,8 +127,10 @@ int main(int argc, char** argv)
     Widget window(false, 0);
 
     std::printf(
-        "bench_celllayout: ns per node (floors: the same moves in the walk's order / the walk's "
-        "loads replayed)\n");
+        "bench_celllayout: ns per node (floors, in turns: the walk's loads replayed, with each "
+        "node's grid place worked out / with the list built)\n"
+        "  goals: each ratio at most 1.5 (above the floor: the walk's stack and visited marks); "
+        "growth per node from 100 to 4,000 at most 1.2x the floor's\n");
     std::printf("  %6s  %12s %10s %7s   %12s %10s %7s\n", "nodes", "updateLayout", "floor", "ratio",
                 "getAllNodes", "floor", "ratio");
     Best layoutAt100;
@@ -102,29 +140,14 @@ int main(int argc, char** argv)
         XHexagonTree* tree = cell.tree.get();
         const int reps = std::max(4, 40000 / count);
 
-        // The walk's order, and each node's place, where the layout leaves it.
+        // The walk's order, where the layout leaves it, and for each node
+        // after the root the depth in the walk's stack of the node it was
+        // reached from, and the side: the floors follow those links from node
+        // to node, as the walk does, without the walk's bookkeeping.
         tree->updateLayout(true);
         QList<XHexagon*> order;
         tree->getAllNodes(order);
         const std::vector<XHexagon*> walkOrder(order.begin(), order.end());
-        std::vector<QPointF> places;
-        for (const XHexagon* node : walkOrder) {
-            places.push_back(node->getHeartpos());
-        }
-
-        const Best layout = bestNsPerNode(
-            count, reps, [tree] { tree->updateLayout(true); },
-            [&walkOrder, &places] {
-                for (size_t i = 0; i < walkOrder.size(); ++i) {
-                    walkOrder[i]->moveToPos(places[i], false, true);
-                }
-            });
-
-        // The walk again, outside the timing: for each node after the root,
-        // the depth in the walk's stack of the node it was reached from, and
-        // the side. The floor follows those links from node to node, as the
-        // walk does, and reads each neighbour's mark word, as the walk reads
-        // its walk number beside it, without the walk's bookkeeping.
         struct Step
         {
             int depth;
@@ -142,7 +165,7 @@ int main(int argc, char** argv)
                     continue;
                 }
                 const int side = ++top.second;
-                XHexagon* next = top.first->getBorderNode(side);
+                XHexagon* next = linkAt(top.first, side);
                 if (next && !reached.contains(next)) {
                     reached.insert(next);
                     steps.push_back({int(stack.size()) - 1, side});
@@ -151,11 +174,13 @@ int main(int argc, char** argv)
                 }
             }
         }
-        QList<XHexagon*> list;
-        list.reserve(count);
-        quint64 marks = 0;
         std::vector<XHexagon*> path(depths);
-        const auto visit = [&list, &marks](XHexagon* node) {
+
+        // What a walk must read of each node it reaches to find the next:
+        // its six links and the mark word of every neighbour, as the walk
+        // reads its walk number beside it.
+        quint64 marks = 0;
+        const auto readLinks = [&marks](const XHexagon* node) {
             for (const XHexagon* next :
                  {node->leftNode(), node->leftTopNode(), node->rightTopNode(), node->rightNode(),
                   node->rightBottomNode(), node->leftBottomNode()}) {
@@ -163,6 +188,41 @@ int main(int argc, char** argv)
                     marks += next->getMarkFlags();
                 }
             }
+        };
+
+        // The layout's floor: the walk's loads, and each node's place from the
+        // place of the node it was reached from; a node found elsewhere is
+        // counted.
+        std::vector<QPointF> placeAt(depths);
+        int misplaced = 0;
+        const Best layout = bestNsPerNode(
+            count, reps, [tree] { tree->updateLayout(true); },
+            [&] {
+                misplaced = 0;
+                path[0] = walkOrder.front();
+                placeAt[0] = path[0]->getHeartpos();
+                readLinks(path[0]);
+                for (const Step& step : steps) {
+                    XHexagon* node = linkAt(path[step.depth], step.side);
+                    readLinks(node);
+                    const QPointF place = placeAt[step.depth] + sideStep(step.side);
+                    const QPointF centre = node->getHeartpos();
+                    misplaced += centre.x() != place.x() || centre.y() != place.y();
+                    path[step.depth + 1] = node;
+                    placeAt[step.depth + 1] = place;
+                }
+            });
+        if (misplaced != 0) {
+            std::printf("  %d nodes stand elsewhere than the layout's floor puts them\n",
+                        misplaced);
+            return 1;
+        }
+
+        // The walk's floor: the same loads, and the list.
+        QList<XHexagon*> list;
+        list.reserve(count);
+        const auto visit = [&list, &readLinks](XHexagon* node) {
+            readLinks(node);
             list.append(node);
         };
         const Best walk = bestNsPerNode(
@@ -176,7 +236,7 @@ int main(int argc, char** argv)
                 path[0] = walkOrder.front();
                 visit(path[0]);
                 for (const Step& step : steps) {
-                    XHexagon* node = path[step.depth]->getBorderNode(step.side);
+                    XHexagon* node = linkAt(path[step.depth], step.side);
                     path[step.depth + 1] = node;
                     visit(node);
                 }

@@ -1,23 +1,35 @@
 // Loading config.json (Widget::initConfig: reading the file, building and
 // linking every cell) and saving it (Widget::saveConfig until the worker has
 // written the file: building the whole text and writing it) for 200 cells of
-// 25 nodes and four times that. Floors, measured in the same run on the same
-// text: reading the file and parsing it with QJsonDocument (in turns with the
-// load); for the save, in turns with it, building one QJsonDocument from the
-// nodes' values held as plain records, serialising it, making its line ends
-// CR LF and writing it with plain system calls (one write, fdatasync, a
-// rename), the same bytes as the save's; and, beside it, writing the ready
-// bytes alone that way, which leaves out the serialising. The ratios should
-// stay flat from 1x to 4x.
+// 25 nodes and four times that. The load's floor, in turns with it, is the
+// least load that ends with the same cells (loadfloor.h: the toolkit's parse,
+// a record per node with its key in the key maps, the links along the stored
+// keys, a look at each stored file, the folder scans); its cells are compared
+// with the program's. The save has three floors, in turns with it, each
+// writing the bytes the save wrote with plain system calls (one write,
+// fdatasync, a rename), from the nodes' values held as plain records:
+// 'direct' writes the text straight into one buffer, the least a save does;
+// 'document' builds it with the toolkit's QJsonDocument and makes its line
+// ends CR LF; 'bytes' writes the ready bytes alone. The ratios should stay
+// flat from 1x to 4x.
 // Then loading one cell of 1,000, 2,000 and 4,000 members on a block of rows,
-// each naming its six neighbours, against reading and parsing its text: the
-// ratio should stay flat as the cell grows.
+// each naming its six neighbours, against the same load floor: the ratio
+// should stay flat as the cell grows.
 // The stored files do not exist, so no icon is read: icons have their own
 // benchmark (bench_bigicon).
+//
+// Goals. Load at most 1.5x its floor: above it the program keeps its nodes
+// as the window's objects (geometry, paint state), takes the lock for each
+// link and builds a log line per node, each a small part of what a node's
+// record, parse and links cost. Save at most 1.5x the direct floor: above it
+// the walk over the links, a key-map look-up and the relative paths per
+// node, and the hand-over to the worker thread; the toolkit's document is
+// no part of what a save must do (its text is the program's own, nothing to
+// check), and its ratio shows what building one costs.
 
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -29,11 +41,10 @@
 #include "besttime.h"
 #include "blockcells.h"
 #include "configfloor.h"
+#include "loadfloor.h"
 #include "windowcells.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,11 +91,33 @@ QByteArray makeText(Widget* w, int cells)
 struct LoadTimes
 {
     double load = 1e18;  // Widget::initConfig, best of the rounds
-    double floor = 1e18; // reading the same file and parsing it, best of the rounds
+    double floor = 1e18; // the least load of the same file, best of the rounds
 };
 
+// The window's cells as the floors' cells are compared: each cell's nodes,
+// their places and neighbours, cell by cell in the list's order.
+QStringList windowCellLines(Widget* w)
+{
+    QStringList out;
+    for (const XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+        out << QString("cell %1 expanded %2").arg(tree->getRootNodeName()).arg(tree->isExpand())
+            << fenrot::bench::cellNodeLines(tree);
+    }
+    return out;
+}
+
+QStringList floorCellLines(const fenrot::bench::FloorLoad& load)
+{
+    QStringList out;
+    for (const auto& cell : load.cells) {
+        out << QString("cell %1 expanded %2").arg(cell->root()->text).arg(cell->expanded)
+            << fenrot::bench::floorCellLines(*cell);
+    }
+    return out;
+}
+
 // Loads of text as config.json, each into a window without cells, in turns
-// with the floor: reading the same file whole and parsing it as JSON.
+// with the floor's loads of the same file.
 LoadTimes loadAndFloorMs(Widget* w, const QByteArray& text, int rounds)
 {
     QFile file(configPath());
@@ -93,18 +126,27 @@ LoadTimes loadAndFloorMs(Widget* w, const QByteArray& text, int rounds)
         std::exit(1);
     }
     file.close();
+    fenrot::bench::FloorIcons icons;
+    const QRect screen = w->getPrimaryScreenLocalRect();
+    const QPointF newCellsAt(screen.left() + (screen.right() - screen.left() + 1) / 2,
+                             screen.top() + 100);
     LoadTimes best;
     for (int i = 0; i < rounds; ++i) {
         dropCells(w);
         best.load = std::min(best.load, bestMs(1, [w] { w->initConfig(); }));
         QCoreApplication::processEvents();
-        best.floor = std::min(best.floor, bestMs(1, [] {
+        fenrot::bench::FloorLoad floor;
+        best.floor = std::min(best.floor, bestMs(1, [&floor, &icons, newCellsAt] {
                                   QFile in(configPath());
-                                  volatile bool ok =
-                                      in.open(QIODevice::ReadOnly) &&
-                                      QJsonDocument::fromJson(in.readAll()).isArray();
-                                  (void)ok;
+                                  if (in.open(QIODevice::ReadOnly)) {
+                                      fenrot::bench::floorLoadText(in.readAll(), g_userFilePath,
+                                                                   newCellsAt, &icons, &floor);
+                                  }
                               }));
+        if (i == 0 && floorCellLines(floor) != windowCellLines(w)) {
+            std::fprintf(stderr, "the load floor did not make the load's cells\n");
+            std::exit(1);
+        }
     }
     return best;
 }
@@ -121,14 +163,16 @@ int main(int argc, char** argv)
     // The log writer would only measure the disk; the lines are dropped.
     XLogManager::releaseInstance();
 
-    std::printf(
-        "bench_config: ms per load or save of the whole file (floors: reading the file "
-        "and parsing it, in turns with the load / building the same text with QJsonDocument "
-        "from the nodes' records and writing it with plain system calls, in turns with the "
-        "save; 'bytes' writes the ready bytes alone, no serialising); growth: ms per node "
-        "against the first row (goals: load and save at most 2x their floors)\n");
-    std::printf("  %6s %6s  %9s %9s %6s %6s %6s   %9s %9s %6s %9s %6s\n", "cells", "nodes", "load",
-                "floor", "ratio", "growth", "floor", "save", "floor", "ratio", "bytes", "ratio");
+    std::printf("bench_config: ms per load or save of the whole file; floors in turns with "
+                "each: the least load of the same cells / the save's bytes written straight from "
+                "the nodes' records ('direct'), through the toolkit's QJsonDocument ('document'), "
+                "or ready ('bytes'); growth: ms per node against the first row\n"
+                "  goals: load at most 1.5x its floor (above it: the window's node objects, the "
+                "locked links, a log line per node); save at most 1.5x the direct floor (above "
+                "it: the walk, the key maps, the relative paths, the hand-over to the worker)\n");
+    std::printf("  %6s %6s  %8s %8s %5s %6s %6s   %8s %8s %5s %8s %5s %8s %5s\n", "cells", "nodes",
+                "load", "floor", "ratio", "growth", "floor", "save", "direct", "ratio", "document",
+                "ratio", "bytes", "ratio");
     double firstLoadPerNode = 0;
     double firstFloorPerNode = 0;
     for (int cells : {200, 800}) {
@@ -143,7 +187,8 @@ int main(int argc, char** argv)
             firstFloorPerNode = load.floor / nodes;
         }
         double save = 1e18;
-        double saveFloor = 1e18;
+        double directFloor = 1e18;
+        double documentFloor = 1e18;
         double bytesFloor = 1e18;
         const QString floorPath =
             fenrot::test::TestEnv::instance().makeScratchDir("save-floor") + "/config.json";
@@ -159,12 +204,21 @@ int main(int argc, char** argv)
                 std::exit(1);
             }
             const QVector<fenrot::bench::SavedCell> records = fenrot::bench::savedCells(bytes);
-            QByteArray floorBytes;
-            saveFloor = std::min(saveFloor, fenrot::bench::configSerialiseAndSaveFloorSeconds(
-                                                floorPath, records, &floorBytes) *
-                                                1e3);
-            if (floorBytes != bytes) {
-                std::fprintf(stderr, "the floor did not write the save's bytes\n");
+            QByteArray directBytes;
+            directFloor = std::min(directFloor, fenrot::bench::configDirectSaveFloorSeconds(
+                                                    floorPath, records, &directBytes) *
+                                                    1e3);
+            QByteArray documentBytes;
+            documentFloor =
+                std::min(documentFloor, fenrot::bench::configSerialiseAndSaveFloorSeconds(
+                                            floorPath, records, &documentBytes) *
+                                            1e3);
+            if (directBytes != bytes || documentBytes != bytes) {
+                std::fprintf(stderr,
+                             "a save floor did not write the save's bytes (direct %s, "
+                             "document %s)\n",
+                             directBytes == bytes ? "same" : "differs",
+                             documentBytes == bytes ? "same" : "differs");
                 std::exit(1);
             }
             bytesFloor =
@@ -172,14 +226,16 @@ int main(int argc, char** argv)
         }
         dropCells(&window);
 
-        std::printf("  %6d %6d  %9.2f %9.2f %6.2f %6.2f %6.2f   %9.2f %9.2f %6.2f %9.2f %6.2f\n",
+        std::printf("  %6d %6d  %8.2f %8.2f %5.2f %6.2f %6.2f   %8.2f %8.2f %5.2f %8.2f %5.2f "
+                    "%8.2f %5.2f\n",
                     cells, nodes, load.load, load.floor, load.load / load.floor,
                     load.load / nodes / firstLoadPerNode, load.floor / nodes / firstFloorPerNode,
-                    save, saveFloor, save / saveFloor, bytesFloor, save / bytesFloor);
+                    save, directFloor, save / directFloor, documentFloor, save / documentFloor,
+                    bytesFloor, save / bytesFloor);
     }
 
-    std::printf("one cell: ms per load (floor: reading the file and parsing it, in turns); "
-                "growth: ms per member against 1,000\n");
+    std::printf("one cell: ms per load (floor: the least load of the same cell, in turns; "
+                "goal: at most 1.5x); growth: ms per member against 1,000\n");
     std::printf("  %7s  %9s %9s %6s %6s %6s\n", "members", "load", "floor", "ratio", "growth",
                 "floor");
     double firstPerMember = 0;

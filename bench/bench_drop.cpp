@@ -2,19 +2,31 @@
 // drop handler's in-use test and jobs, the worker's icons, moves and ring
 // walks, the GUI thread's expanding and animating, and the saves the adds ask
 // for. The cost per file beyond the designed 10 ms pause after each add
-// stands beside the floor of the same result: a rename(2) of each file into
-// a folder plus one save of the config.json the road wrote (the same bytes,
-// written with plain system calls), per file. The renames are timed twice:
-// back to back, and each after the same msleep(10) the worker takes after
-// every add (only the rename on the clock): a rename right after a sleep
-// costs more than one in a run of renames, its caches gone cold. The pause is
+// stands beside the floor of the same result: the in-use test of the dropped
+// files (a lease on each, inusefloor.h), and per file a stat(2), its type's
+// icon (looked up once per type), a node record with a fresh key at the
+// cell's first free place, linked to its neighbours, and a rename into the
+// cell's folder that replaces nothing (renameat2); then one save of the
+// config.json the road wrote (the same bytes, written with plain system
+// calls). The floor's cell is compared with the road's. The floor is timed
+// twice: back to back, and with each file's work after the same msleep(10)
+// the worker takes after every add (the sleep off the clock): work right
+// after a sleep costs more than in a run, its caches gone cold. The pause is
 // what a thread sleeping the same msleep(10) over and over takes per sleep
 // during the same round, so the machine's load lengthens both alike. Road and
 // floors run in turns in the same process; medians of the rounds.
+// Goal: at most 2x the paused floor per file; above it a job per file handed
+// to the worker and the lock for each attach, on the worker's road; the GUI
+// thread's expanding, animating and repainting mostly runs while the worker
+// pauses.
 
 #include "besttime.h"
 #include "configfloor.h"
+#include "iconfloor.h"
+#include "inusefloor.h"
+#include "nodefloor.h"
 #include "support/testenv.h"
+#include "windowcells.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -85,58 +97,74 @@ QStringList makeDesktopFiles(int count)
 
 struct Floor
 {
-    double renames = 0;       // seconds for all the files, back to back
-    double pausedRenames = 0; // the same, each rename after a msleep(10)
-    double save = 0;          // seconds for the one save
+    double seconds = 0;       // all the files, back to back, and the save
+    double pausedSeconds = 0; // the same, each file's work after a msleep(10)
+    QStringList cell;         // the cell the floor made
     bool ok = false;
 };
 
-// The road's files renamed into a fresh folder; with paused, each rename
-// follows a msleep(10) that stays off the clock. Seconds for all of them,
-// -1 when one failed.
-double renameRound(int count, const char* folderName, bool paused)
+// The floor's drop of count fresh desktop files onto an empty cell whose
+// root stands at centre; with paused, each file's work follows a msleep(10)
+// that stays off the clock. Seconds for all of them with the save of config,
+// -1 when a call failed.
+double floorDrop(int count, QPointF centre, const QByteArray& config, bool paused,
+                 fenrot::bench::FloorIcons* icons, QStringList* cellLines)
 {
     const QStringList paths = makeDesktopFiles(count);
-    const QString folder = TestEnv::instance().makeScratchDir(folderName);
-    QVector<QPair<QByteArray, QByteArray>> names;
-    for (const QString& path : paths) {
-        names.append({QFile::encodeName(path),
-                      QFile::encodeName(folder + "/" + QFileInfo(path).fileName())});
-    }
+    const QString folder =
+        TestEnv::instance().makeScratchDir(paused ? "bench-floor-paused" : "bench-floor");
+    const QString configFile = folder + "/config.json";
     bool ok = true;
-    qint64 nanoseconds = 0;
     QElapsedTimer timer;
-    if (!paused) {
-        timer.start();
-    }
-    for (const auto& name : qAsConst(names)) {
-        if (paused) {
-            QThread::msleep(10);
-            timer.start();
-        }
-        ok = ::rename(name.first.constData(), name.second.constData()) == 0 && ok;
+    timer.start();
+    qint64 nanoseconds = 0;
+    ok = fenrot::bench::floorLeasesTaken(paths);
+    auto root = std::make_unique<fenrot::bench::FloorNode>();
+    root->key = fenrot::bench::floorNewKey();
+    root->text = QString("bench-%1").arg(count);
+    root->fullPath = folder;
+    root->centre = centre;
+    fenrot::bench::FloorCell cell(std::move(root));
+    // The key maps a drop feeds.
+    QHash<QString, QString> realNames;
+    QHash<QString, QString> fullPaths;
+    for (const QString& path : paths) {
         if (paused) {
             nanoseconds += timer.nsecsElapsed();
+            QThread::msleep(10);
+            timer.restart();
         }
+        const QFileInfo info(path);
+        auto node = std::make_unique<fenrot::bench::FloorNode>();
+        node->key = fenrot::bench::floorNewKey();
+        node->text = info.fileName();
+        node->realName = node->text;
+        node->fullPath = folder + "/" + node->text;
+        node->icon = icons->ofFile(info);
+        ok =
+            ok && ::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
+                              QFile::encodeName(node->fullPath).constData(), RENAME_NOREPLACE) == 0;
+        realNames.insert(node->key, node->realName);
+        fullPaths.insert(node->key, node->fullPath);
+        ok = cell.put(std::move(node), cell.firstFreePlace()) && ok;
     }
-    if (!paused) {
-        nanoseconds = timer.nsecsElapsed();
-    }
+    nanoseconds += timer.nsecsElapsed();
+    const double save = fenrot::bench::configSaveFloorSeconds(configFile, config);
+    ok = ok && save >= 0;
+    *cellLines = fenrot::bench::floorCellLines(cell);
     QDir(folder).removeRecursively();
-    return ok ? nanoseconds / 1e9 : -1;
+    return ok ? nanoseconds / 1e9 + save : -1;
 }
 
-// The floor: the road's files renamed into a folder, back to back and after
-// pauses, and the road's config.json written once.
-Floor floorRound(int count, const QByteArray& config)
+// The floor in turns with the road: back to back, then paused.
+Floor floorRound(int count, QPointF centre, const QByteArray& config,
+                 fenrot::bench::FloorIcons* icons)
 {
     Floor floor;
-    floor.renames = renameRound(count, "bench-floor", false);
-    floor.pausedRenames = renameRound(count, "bench-floor-paused", true);
-    const QString folder = TestEnv::instance().makeScratchDir("bench-floor-save");
-    floor.save = fenrot::bench::configSaveFloorSeconds(folder + "/config.json", config);
-    QDir(folder).removeRecursively();
-    floor.ok = floor.renames >= 0 && floor.pausedRenames >= 0 && floor.save >= 0;
+    QStringList pausedCell;
+    floor.seconds = floorDrop(count, centre, config, false, icons, &floor.cell);
+    floor.pausedSeconds = floorDrop(count, centre, config, true, icons, &pausedCell);
+    floor.ok = floor.seconds >= 0 && floor.pausedSeconds >= 0 && pausedCell == floor.cell;
     return floor;
 }
 
@@ -145,6 +173,7 @@ struct Round
     double perFile = 0; // seconds beyond the pause
     double pause = 0;   // seconds of one msleep(10) beside the round
     QByteArray config;  // config.json as the road left it
+    QStringList cell;   // the cell as the road left it, once its animations ended
     bool ok = false;
 };
 
@@ -186,6 +215,8 @@ Round dropFiles(Widget* window, int count)
 
     QList<XHexagon*> members;
     tree->getAllNodes(members);
+    QTest::qWait(400); // the show animation ends
+    round.cell = fenrot::bench::cellNodeLines(tree.get());
     QFile config(TestEnv::instance().configDir() + "/config.json");
     round.config = config.open(QIODevice::ReadOnly) ? config.readAll() : QByteArray();
     round.ok = added == count && members.size() == count + 1 &&
@@ -206,11 +237,15 @@ int main(int argc, char** argv)
 
     // The first drop loads the icon theme and the MIME database; not counted.
     dropFiles(&window, 10);
+    fenrot::bench::FloorIcons icons;
+    const QPointF centre(960, 540);
     std::printf("bench_drop: per file, beyond the pause (msleep(10) measured beside each round);\n"
-                "  floor: rename(2) + the road's config.json saved once, per file\n");
-    std::printf("  %5s %8s %10s %10s %10s %10s %7s %8s %8s %9s %10s %7s\n", "files", "pause",
-                "per file", "floor", "rename(2)", "save", "ratio", "growth", "(floor)", "config",
-                "paused", "ratio");
+                "  floor: the in-use test, a node at its free place with its type's icon, a\n"
+                "  rename into the cell's folder, and the road's config.json saved once, per file\n"
+                "  goal: at most 2x the paused floor (above it: a worker job per file and the\n"
+                "  locked attach; the GUI thread's animating mostly runs during the pause)\n");
+    std::printf("  %5s %8s %10s %10s %10s %7s %8s %8s %9s\n", "files", "pause", "per file", "floor",
+                "paused", "ratio", "growth", "(floor)", "config");
     double firstCost = 0;
     double firstFloor = 0;
     bool ok = true;
@@ -219,20 +254,20 @@ int main(int argc, char** argv)
         QVector<double> pauses;
         QVector<double> floors;
         QVector<double> pausedFloors;
-        QVector<double> renames;
-        QVector<double> saves;
         int bytes = 0;
         const int rounds = count >= 800 ? 2 : 3;
         for (int i = 0; i < rounds; ++i) {
             const Round round = dropFiles(&window, count);
-            const Floor floor = floorRound(count, round.config);
+            const Floor floor = floorRound(count, centre, round.config, &icons);
+            if (floor.cell != round.cell) {
+                std::printf("  the floor made another cell than the drop of %d files\n", count);
+                ok = false;
+            }
             ok = ok && round.ok && floor.ok;
             roads << round.perFile;
             pauses << round.pause;
-            floors << (floor.renames + floor.save) / count;
-            pausedFloors << (floor.pausedRenames + floor.save) / count;
-            renames << floor.renames / count;
-            saves << floor.save;
+            floors << floor.seconds / count;
+            pausedFloors << floor.pausedSeconds / count;
             bytes = round.config.size();
         }
         const double road = fenrot::bench::median(roads);
@@ -240,21 +275,16 @@ int main(int argc, char** argv)
         const double pausedFloor = fenrot::bench::median(pausedFloors);
         if (count == 50) {
             firstCost = road;
-            firstFloor = floor;
+            firstFloor = pausedFloor;
         }
-        std::printf("  %5d %6.2fms %8.3fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB"
-                    " %8.3fms %6.1fx\n",
-                    count, fenrot::bench::median(pauses) * 1e3, road * 1e3, floor * 1e3,
-                    fenrot::bench::median(renames) * 1e3, fenrot::bench::median(saves) * 1e3,
-                    road / floor, road / firstCost, floor / firstFloor, bytes / 1024.0,
-                    pausedFloor * 1e3, road / pausedFloor);
+        std::printf("  %5d %6.2fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB\n", count,
+                    fenrot::bench::median(pauses) * 1e3, road * 1e3, floor * 1e3, pausedFloor * 1e3,
+                    road / pausedFloor, road / firstCost, pausedFloor / firstFloor, bytes / 1024.0);
     }
     std::printf("  pause: one msleep(10) beside the road's rounds (median)\n"
-                "  rename(2): per file; save: the one save of the whole config.json\n"
-                "  ratio: per-file cost over the floor (goal: at most 3x)\n"
-                "  growth: per-file cost against 50 files, beside the floor's\n"
-                "  paused: the floor with each rename(2) after a msleep(10), as the worker\n"
-                "  renames after its pause; ratio: per-file cost over it\n");
+                "  floor: per file, back to back; paused: the same, each file's work after a\n"
+                "  msleep(10), as the worker works after its pause; ratio: per-file cost over it\n"
+                "  growth: per-file cost against 50 files, beside the paused floor's\n");
     XNodeFileManager::releaseInstance();
     if (!ok) {
         std::printf("  not every file was added and saved\n");

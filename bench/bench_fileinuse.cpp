@@ -1,43 +1,32 @@
-// The in-use test over many files: one test of a list of 2,000 files, and
-// the same files asked one by one, beside the floor of stat(2) on each file
-// plus one listing of /proc. A file that takes a write lease needs no look at
-// the processes: it costs an open, the lease and a close instead, which over
-// a list this long adds up to more than the one listing; a drop of a few
-// files gains by it.
+// The in-use test over many files: one test of a list of 2,000 files that
+// nobody holds, and the same files asked one by one, beside the floors of
+// the same answer (inusefloor.h): the scan (stat(2) on each file, then every
+// other process of the user read once, its descriptors and maps, and
+// /proc/locks) and the leases (per file a write lease taken and given back,
+// with the checks around it); the lesser of the two is the floor. Asked one
+// by one, each answer needs a scan of its own or a lease, so the floor is
+// the leases, file by file. Road and floors take turns (ABAB); best of the
+// rounds.
+// Goal: at most 1.2x the floor each; above it the function's own
+// bookkeeping around the same system calls.
 #include "support/testenv.h"
 
+#include "besttime.h"
+#include "inusefloor.h"
 #include "platform/fileinuse.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 
+#include <algorithm>
 #include <cstdio>
-#include <dirent.h>
-#include <sys/stat.h>
+
+using fenrot::bench::bestMs;
 
 namespace {
 
 constexpr int kFiles = 2000;
-
-double floorSeconds(const QStringList& paths)
-{
-    QElapsedTimer timer;
-    timer.start();
-    int found = 0;
-    for (const QString& path : paths) {
-        struct stat st;
-        found += ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    }
-    if (DIR* proc = ::opendir("/proc")) {
-        while (::readdir(proc)) {
-        }
-        ::closedir(proc);
-    }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    return found == paths.size() ? seconds : -1;
-}
+constexpr int kOneByOne = 200; // files asked one by one, scaled to the list
+constexpr int kRounds = 7;
 
 } // namespace
 
@@ -52,26 +41,54 @@ int main(int argc, char** argv)
         fenrot::test::writeFile(paths.last());
     }
 
-    const double floor = floorSeconds(paths);
-    QElapsedTimer timer;
-    timer.start();
-    const bool noneHeld = platformFirstFileHeldOpen(paths).isEmpty();
-    const double batch = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    int held = 0;
-    for (int i = 0; i < 200; ++i) {
-        held += platformFileHeldOpen(paths.at(i));
+    bool answers = true; // every way found none of the files held open
+    double batch = 1e18;
+    double scan = 1e18;
+    double leases = 1e18;
+    double single = 1e18;
+    double singleLeases = 1e18;
+    const QStringList some = paths.mid(0, kOneByOne);
+    for (int round = 0; round < kRounds; ++round) {
+        batch = std::min(batch, bestMs(1, [&] {
+                             answers = platformFirstFileHeldOpen(paths).isEmpty() && answers;
+                         }));
+        scan = std::min(scan, bestMs(1, [&] {
+                            bool ok = false;
+                            answers =
+                                !fenrot::bench::floorScanFindsHeld(paths, &ok) && ok && answers;
+                        }));
+        leases = std::min(leases, bestMs(1, [&] {
+                              answers = fenrot::bench::floorLeasesTaken(paths) && answers;
+                          }));
+        single = std::min(single, bestMs(1, [&] {
+                              for (const QString& path : some) {
+                                  answers = !platformFileHeldOpen(path) && answers;
+                              }
+                          }));
+        singleLeases = std::min(singleLeases, bestMs(1, [&] {
+                                    for (const QString& path : some) {
+                                        answers =
+                                            fenrot::bench::floorLeasesTaken({path}) && answers;
+                                    }
+                                }));
     }
-    const double single = timer.nsecsElapsed() / 1e9 * (kFiles / 200.0);
+    const double scale = double(kFiles) / kOneByOne;
+    single *= scale;
+    singleLeases *= scale;
+    const double floor = std::min(scan, leases);
 
-    std::printf("in-use test, %d files\n", kFiles);
-    std::printf("  floor (stat each, list /proc): %8.2f ms\n", floor * 1e3);
-    std::printf("  one scan for the list:         %8.2f ms  ratio %6.1fx\n", batch * 1e3,
-                batch / floor);
-    std::printf("  each file on its own (est.):   %8.2f ms  ratio %6.1fx\n", single * 1e3,
-                single / floor);
-    if (!noneHeld || held != 0) {
+    std::printf("in-use test, %d files nobody holds, best of %d rounds in turns\n", kFiles,
+                kRounds);
+    std::printf("  floor, the scan (stat each, every process read):  %8.2f ms\n", scan);
+    std::printf("  floor, the leases (one on each file):              %8.2f ms\n", leases);
+    std::printf("  one test for the list:        %8.2f ms  ratio %5.2fx the lesser floor "
+                "(goal <= 1.2x)\n",
+                batch, batch / floor);
+    std::printf("  each file on its own (est.):  %8.2f ms  ratio %5.2fx the leases one by one, "
+                "%.2f ms (goal <= 1.2x)\n",
+                single, single / singleLeases, singleLeases);
+    if (!answers) {
         std::printf("  unexpected: a file of the benchmark counts as held open\n");
     }
-    return 0;
+    return answers ? 0 : 1;
 }

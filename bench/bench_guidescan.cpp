@@ -1,21 +1,28 @@
 // The first-run guide over a desktop of 200 and of 2,000 items, as many
 // launchers as documents as folders: the time from the guide's construction
 // (which scans the desktop) to its third step's three lists painted, beside
-// the floor of listing the same folder and fetching each distinct icon of
-// its items once. Which icons are distinct takes what decides an item's
-// icon: a launcher's Icon= line, read from the file, else the kind of entry
-// and its suffix. That floor paints nothing; a second one beside it also
-// makes the frame the guide ends on, the least way: it decodes the six
-// pictures the third step draws, scales each distinct icon to the lists'
-// size once and paints the background, the step's text and the three boxes
-// with the rows that show (the buttons left out). Floors and guide
-// alternate, and the best of each is shown; the guide over an empty desktop
-// shows what does not grow with the items.
+// the floor that makes the frame the guide ends on, the least way: it lists
+// the same folder, sorts the items into the three lists and fetches each
+// distinct icon of its items once (which icons are distinct takes what
+// decides an item's icon: a launcher's Icon= line, read from the file, else
+// the kind of entry and its suffix), decodes the six pictures the third step
+// draws, scales each distinct icon to the lists' size once and paints the
+// background, the step's text and the three boxes with the rows that show
+// (the buttons left out). Its lists and icons are compared with the guide's;
+// its frame is drawn the least way, not to the guide's pixel. A second floor
+// beside it only lists and fetches the icons, painting nothing: what the
+// scan alone costs. The icons are looked up as iconfloor.h does, apart from
+// the program's code, and kept between rounds as the program keeps its own.
+// Floors and guide alternate, and the best of each is shown; the guide over
+// an empty desktop shows what does not grow with the items.
+// Goal: at most 1.5x the floor that paints the frame; above it the guide's
+// dialog and buttons, and its lists drawn whole into their pixmaps.
 #include "support/testenv.h"
 
 #include "besttime.h"
 #include "engine/bigicon.h"
 #include "guide/xsplashactivity.h"
+#include "iconfloor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,10 +99,35 @@ struct FloorItem
     QByteArray icon;
 };
 
+// The floors' icons, kept between rounds: by type, and by a launcher's name.
+struct FloorIconSource
+{
+    fenrot::bench::FloorIcons types;
+    QHash<QByteArray, QPixmap> named;
+
+    QPixmap of(const QFileInfo& info, const QByteArray& launcherName)
+    {
+        if (launcherName.isEmpty()) {
+            return types.ofFile(info);
+        }
+        const auto known = named.constFind(launcherName);
+        if (known != named.constEnd()) {
+            return known.value();
+        }
+        QPixmap icon =
+            fenrot::bench::floorBigImage(QIcon::fromTheme(QString::fromUtf8(launcherName)));
+        if (icon.isNull()) {
+            icon = types.ofFile(info);
+        }
+        named.insert(launcherName, icon);
+        return icon;
+    }
+};
+
 // Lists the folder, sorts out the three kinds and fetches each distinct icon
 // once, scaled to a row's 50x50 when scaleIcons.
-void listFloorItems(const QString& dir, bool scaleIcons, QHash<QByteArray, QPixmap>* icons,
-                    QList<FloorItem> (&lists)[3])
+void listFloorItems(const QString& dir, bool scaleIcons, FloorIconSource* source,
+                    QHash<QByteArray, QPixmap>* icons, QList<FloorItem> (&lists)[3])
 {
     const QFileInfoList entries = QDir(dir).entryInfoList();
     for (const QFileInfo& info : entries) {
@@ -105,12 +137,14 @@ void listFloorItems(const QString& dir, bool scaleIcons, QHash<QByteArray, QPixm
         }
         const QString suffix = info.suffix().toLower();
         QByteArray key;
+        QByteArray launcherName;
         int list = 0;
         if (info.isDir()) {
             key = "folder";
             list = 2;
         } else if (suffix == QLatin1String("desktop")) {
-            key = "icon:" + launcherIcon(info.filePath());
+            launcherName = launcherIcon(info.filePath());
+            key = "icon:" + launcherName;
         } else if (suffix == QLatin1String("txt")) {
             key = "suffix:" + suffix.toUtf8();
             list = 1;
@@ -118,7 +152,7 @@ void listFloorItems(const QString& dir, bool scaleIcons, QHash<QByteArray, QPixm
             continue;
         }
         if (!icons->contains(key)) {
-            const QPixmap icon = getBigIcon(info.filePath());
+            const QPixmap icon = source->of(info, launcherName);
             icons->insert(key, scaleIcons ? icon.scaled(50, 50, Qt::IgnoreAspectRatio,
                                                         Qt::SmoothTransformation)
                                           : icon);
@@ -127,11 +161,53 @@ void listFloorItems(const QString& dir, bool scaleIcons, QHash<QByteArray, QPixm
     }
 }
 
-int floorRoad(const QString& dir)
+// The three lists' names and each list's first icon, as a floor makes them
+// and as the guide holds them.
+struct ListedItems
+{
+    QStringList names[3];
+    QImage firstIcons[3];
+};
+
+bool operator==(const ListedItems& a, const ListedItems& b)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (a.names[i] != b.names[i] || a.firstIcons[i] != b.firstIcons[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ListedItems listedBy(const XSplashActivity& guide)
+{
+    ListedItems listed;
+    const QList<XDesktopItem>* lists[3] = {&guide.lnkItems(), &guide.fileItems(),
+                                           &guide.dirItems()};
+    for (int i = 0; i < 3; ++i) {
+        for (const XDesktopItem& item : *lists[i]) {
+            listed.names[i] << item.strName;
+        }
+        if (!lists[i]->isEmpty()) {
+            listed.firstIcons[i] = lists[i]->first().pixIcon.toImage();
+        }
+    }
+    return listed;
+}
+
+int floorRoad(const QString& dir, FloorIconSource* source, ListedItems* listed = nullptr)
 {
     QHash<QByteArray, QPixmap> icons;
     QList<FloorItem> lists[3];
-    listFloorItems(dir, false, &icons, lists);
+    listFloorItems(dir, false, source, &icons, lists);
+    for (int i = 0; listed && i < 3; ++i) {
+        for (const FloorItem& item : qAsConst(lists[i])) {
+            listed->names[i] << item.name;
+        }
+        if (!lists[i].isEmpty()) {
+            listed->firstIcons[i] = icons.value(lists[i].first().icon).toImage();
+        }
+    }
     return lists[0].size() + lists[1].size() + lists[2].size();
 }
 
@@ -177,12 +253,12 @@ void drawName(QPainter& painter, const QString& name, int x, int y)
 
 // Lists the folder and fetches each distinct icon once as the first floor
 // does, then paints the third step's frame with the lists' first rows.
-int framedFloorRoad(const QString& dir, QImage& canvas)
+int framedFloorRoad(const QString& dir, FloorIconSource* source, QImage& canvas)
 {
     const FramePictures pictures = decodeFramePictures();
     QHash<QByteArray, QPixmap> icons;
     QList<FloorItem> lists[3];
-    listFloorItems(dir, true, &icons, lists);
+    listFloorItems(dir, true, source, &icons, lists);
 
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
@@ -250,41 +326,53 @@ int main(int argc, char** argv)
     double previous = 0;
     double previousFloor = 0;
     int previousItems = 0;
+    FloorIconSource source;
+    bool same = true;
     for (int items : {200, 2000}) {
         fillDesktop(desktop, items);
         guideRoad(canvas); // warms the theme and the caches
         QImage floorCanvas(canvas.size(), canvas.format());
-        framedFloorRoad(desktop, floorCanvas);
+        framedFloorRoad(desktop, &source, floorCanvas);
+        {
+            XSplashActivity guide;
+            ListedItems floorListed;
+            floorRoad(desktop, &source, &floorListed);
+            if (!(listedBy(guide) == floorListed)) {
+                std::printf("  the floor listed other items or icons than the guide\n");
+                same = false;
+            }
+        }
         double road = 1e18;
         double floor = 1e18;
         double framedFloor = 1e18;
         for (int round = 0; round < kRounds; ++round) {
-            floor = std::min(floor, bestMs(1, [&] { floorRoad(desktop); }));
+            floor = std::min(floor, bestMs(1, [&] { floorRoad(desktop, &source); }));
             road = std::min(road, bestMs(1, [&] { guideRoad(canvas); }));
-            framedFloor =
-                std::min(framedFloor, bestMs(1, [&] { framedFloorRoad(desktop, floorCanvas); }));
+            framedFloor = std::min(
+                framedFloor, bestMs(1, [&] { framedFloorRoad(desktop, &source, floorCanvas); }));
         }
-        std::printf("  %5d items: guide %8.1f ms  floor %7.1f ms  ratio %5.2fx (goal <= 2x)"
-                    "  %.1f us an item beyond the empty guide",
-                    items, road, floor, road / floor, (road - fixed) * 1000 / items);
+        std::printf("  %5d items: guide %8.1f ms  floor that paints the frame, no buttons %7.1f ms"
+                    "  ratio %5.2fx (goal <= 1.5x)  %.1f us an item beyond the empty guide",
+                    items, road, framedFloor, road / framedFloor, (road - fixed) * 1000 / items);
         if (previous > 0) {
             std::printf("  growth %.1fx for 10x the items", road / previous);
         }
         std::printf("\n");
-        std::printf("               floor that also paints the frame, no buttons %7.1f ms"
-                    "  ratio %5.2fx\n",
-                    framedFloor, road / framedFloor);
+        std::printf(
+            "               floor that lists and fetches the icons, painting nothing %7.1f ms"
+            "  ratio %5.2fx\n",
+            floor, road / floor);
         if (previous > 0) {
             // What one more item costs, without what the first rows cost once.
             const int more = items - previousItems;
             std::printf(
                 "               from %d to %d items: guide %.1f us an item, floor %.1f us\n",
                 previousItems, items, (road - previous) * 1000 / more,
-                (floor - previousFloor) * 1000 / more);
+                (framedFloor - previousFloor) * 1000 / more);
         }
         previous = road;
-        previousFloor = floor;
+        previousFloor = framedFloor;
         previousItems = items;
     }
-    return 0;
+    return same ? 0 : 1;
 }

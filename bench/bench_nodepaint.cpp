@@ -1,9 +1,15 @@
-// Painting 2,000 nodes (50 cells of 40) into a desktop-sized image, against a
-// floor that blits the same images (layers, icons, root image) the nodes'
-// painting puts on the painter, noted once and blitted from a list.
+// Painting 2,000 nodes (50 cells of 40) into a desktop-sized image, against
+// the least drawing that yields the same pixels: one blit per cell of that
+// cell's picture, made once (nodepaintfloor.h). The two frames are compared
+// pixel by pixel: a channel may differ by 2 at most, the rounding of a
+// cell's layers composed on their own before they meet the other cells.
+// Goal: at most 1.5x the floor; above it the walk of each
+// cell and the test that nothing of a node changed, which a picture per cell
+// kept while it is unchanged would need besides.
 
 #include "support/testenv.h"
 
+#include "cells/nodeimages.h"
 #include "nodepaintfloor.h"
 
 #include <QElapsedTimer>
@@ -50,15 +56,20 @@ int main(int argc, char** argv)
             r->draw(painter);
         }
     };
-    const Recording noted = record(paintNodes);
-    if (noted.otherCalls != 0) {
-        std::printf("  the nodes drew %d things that are not images\n", noted.otherCalls);
+    std::vector<CellPicture> pictures;
+    for (XHexagon* r : roots) {
+        pictures.push_back(cellPicture([r](QPainter* painter) {
+            r->setMarkFlag(XHexagon::MarkFlag_Paint, true);
+            r->draw(painter);
+        }));
     }
-    auto paintFloor = [&noted](QPainter* painter) { paintBlits(painter, noted.blits); };
+    auto paintFloor = [&pictures](QPainter* painter) { paintPictures(painter, pictures); };
 
     // Warm both up (glyph and pixmap caches), then alternate the runs.
     bestFrameMs(image, paintNodes);
+    const QImage nodesFrame = image.copy();
     bestFrameMs(image, paintFloor);
+    const FrameDifference difference = frameDifference(nodesFrame, image, 0);
     double nodesMs = 1e9;
     double floorMs = 1e9;
     for (int round = 0; round < 3; ++round) {
@@ -69,11 +80,13 @@ int main(int argc, char** argv)
     std::printf("bench_nodepaint: %zu nodes in %d cells, 1920x1080 ARGB, best of %d frames\n",
                 all.size(), kCells, 3 * kFrames);
     std::printf("  nodes draw:      %8.2f ms/frame\n", nodesMs);
-    std::printf("  blits (floor):   %8.2f ms/frame  (%zu images)\n", floorMs, noted.blits.size());
-    std::printf("  ratio:           %8.3f  (goal <= 1.20)\n", nodesMs / floorMs);
+    std::printf("  floor, a blit a cell: %8.2f ms/frame  (%zu pictures; %d pixels differ, "
+                "by at most %d)\n",
+                floorMs, pictures.size(), difference.pixels, difference.largest);
+    std::printf("  ratio:           %8.3f  (goal <= 1.5)\n", nodesMs / floorMs);
 
     for (XHexagon* r : roots) {
         delete r;
     }
-    return 0;
+    return difference.largest <= 2 ? 0 : 1;
 }

@@ -1,9 +1,21 @@
 // Start-up of the real program, from starting the process to its first
-// painted frame, with no cell and with a config.json of 5,000 nodes, beside the
-// floor of a bare Qt window as large as the screen, shown and painted once,
-// plus reading and parsing the same JSON; the two are started in turns. Both
-// make their window without Qt's OpenGL integration. The frame is reported by
-// the paint probe that FENROT_FIRST_PAINT_PROBE turns on, in both programs alike.
+// painted frame, with no cell and with a config.json of 5,000 nodes (50 cells
+// of 100, each member's file in its cell's folder), beside the floor: a bare
+// Qt window as large as the screen, shown and painted once, that first does
+// the least load of the same config.json (loadfloor.h: the toolkit's parse,
+// a record per node in the key maps, the links along the stored keys, a look
+// at each member's file with one icon look-up per type, the folder scans)
+// and paints every node in its first frame with one blit of a picture made
+// once per look (a member's hexagon with its type's icon, a root's image
+// with its name). The two are started in turns. Both make their window
+// without Qt's OpenGL integration. The frame is reported by the paint probe
+// that FENROT_FIRST_PAINT_PROBE turns on, in both programs alike. The floor's
+// frame is not compared with the program's pixel for pixel: it shows the
+// same nodes at the same places, drawn the least way.
+// Goals: with no cell at most 1.2x (above it the data root, the instance
+// test, the style sheet, the log file and the desktop attachment); with the
+// 5,000 nodes at most 1.5x (above it besides, the window's node objects and
+// their first drawing through their layers).
 //
 //   bench_startup            runs on $DISPLAY, or on a virtual X server
 //   bench_startup --floor [FILE.json]   the floor program (used by the bench)
@@ -11,13 +23,15 @@
 #include "support/testenv.h"
 
 #include "app/firstpaintprobe.h"
-#include "platform/glintegration.h"
 #include "blockcells.h"
+#include "iconfloor.h"
+#include "loadfloor.h"
+#include "platform/glintegration.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -37,6 +51,64 @@ constexpr int kCells = 50;
 constexpr int kNodesPerCell = 100; // the root and 99 members, on a 10 x 10 block
 constexpr int kColumns = 10;
 
+// The floor's window: every loaded node drawn with one blit, from a picture
+// made at the first paint for each look, cells from the back to the front.
+class FloorWindow : public QWidget
+{
+public:
+    FloorWindow() : QWidget(nullptr, Qt::FramelessWindowHint) {}
+    FloorLoad load;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QHash<qint64, QPixmap> members;
+        const QImage rootImage(QStringLiteral(":/images/imgs/rootnode.png"));
+        for (auto cell = load.cells.rbegin(); cell != load.cells.rend(); ++cell) {
+            for (const auto& node : (*cell)->nodes()) {
+                const bool root = node.get() == (*cell)->root();
+                QPixmap picture = root ? QPixmap() : members.value(node->icon.cacheKey());
+                if (picture.isNull()) {
+                    picture = look(root ? nullptr : &node->icon, root ? node->text : QString(),
+                                   rootImage);
+                    if (!root) {
+                        members.insert(node->icon.cacheKey(), picture);
+                    }
+                }
+                painter.drawPixmap(node->centre - QPointF(38, 38), picture);
+            }
+        }
+    }
+
+private:
+    // A node's picture: a root's image with its name, or a member's hexagon
+    // with its icon.
+    static QPixmap look(const QPixmap* icon, const QString& name, const QImage& rootImage)
+    {
+        QPixmap picture(76, 76);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!icon) {
+            painter.drawImage(QRect(5, 0, 66, 76), rootImage);
+            painter.setPen(Qt::white);
+            painter.drawText(QRect(0, 28, 76, 20), Qt::AlignCenter, name);
+            return picture;
+        }
+        QPolygonF hexagon;
+        for (int corner = 0; corner < 6; ++corner) {
+            const double angle = M_PI / 6 + corner * M_PI / 3;
+            hexagon << QPointF(38 + 37 * std::cos(angle), 38 + 37 * std::sin(angle));
+        }
+        painter.setPen(QColor(0, 156, 255, 125));
+        painter.setBrush(QColor(0, 0, 0, 50));
+        painter.drawPolygon(hexagon);
+        painter.drawPixmap(QRect(22, 22, 32, 32), *icon);
+        return picture;
+    }
+};
+
 int runFloor(int argc, char** argv)
 {
     // Without Qt's OpenGL integration, as the program starts: a raster window
@@ -44,14 +116,32 @@ int runFloor(int argc, char** argv)
     platformSkipGlIntegration();
     QApplication app(argc, argv);
     platformSettleGlIntegration();
+    FloorWindow window;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     if (argc > 2) {
-        QFile file(QString::fromLocal8Bit(argv[2]));
-        if (!file.open(QIODevice::ReadOnly) || !QJsonDocument::fromJson(file.readAll()).isArray()) {
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 1;
+        }
+        floorSetIconTheme();
+        FloorIcons icons;
+        // The file lies in the config folder of the data root.
+        const QString dataRoot = QFileInfo(path).absoluteDir().absolutePath().section('/', 0, -2);
+        floorLoadText(file.readAll(), dataRoot,
+                      QPointF(screen.left() + screen.width() / 2, screen.top() + 100), &icons,
+                      &window.load);
+        // Every stored node must have found its place.
+        int placed = 0;
+        for (const auto& cell : window.load.cells) {
+            placed += int(cell->nodes().size());
+        }
+        if (window.load.cells.empty() || placed != window.load.made) {
+            std::fprintf(stderr, "the floor placed %d of %d nodes\n", placed, window.load.made);
             return 1;
         }
     }
-    QWidget window(nullptr, Qt::FramelessWindowHint);
-    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    window.setGeometry(screen);
     FirstPaintProbe::installIfRequested(&window);
     window.show();
     return app.exec();
@@ -172,7 +262,8 @@ int main(int argc, char** argv)
     const QString configPath = env.configDir() + "/config.json";
 
     std::printf("start-up to the first painted frame, median of %d runs in turns with the floor "
-                "(a bare window, plus reading and parsing the same config.json)\n",
+                "(a bare window, after the least load of the same config.json, painting each "
+                "node with one blit)\n",
                 kRuns);
     QFile::remove(configPath);
     const Figures empty = medians(fenrot, {"--floor"}, work);
@@ -184,7 +275,7 @@ int main(int argc, char** argv)
     block.columns = kColumns;
     block.filesUnder = env.dataRoot();
     writeFile(configPath, blockCellsText(block).replace("\n", "\r\n"));
-    report("config.json of 5,000 nodes:", medians(fenrot, {"--floor", configPath}, work), 2.0,
+    report("config.json of 5,000 nodes:", medians(fenrot, {"--floor", configPath}, work), 1.5,
            &empty);
     return 0;
 }

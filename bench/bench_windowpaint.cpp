@@ -1,10 +1,15 @@
 // A full repaint of the 1920x1080 main window holding 50 cells of 40 nodes
-// (2,000 nodes), against the floor of blitting the same images the cells'
-// painting puts on the painter (layers, icons, root images), in the same order. Also: a repaint of
-// one node's rectangle, as every animation frame of a hover asks for, and the input region of all
-// cells, computed cold and again after one node moved. Last, on the shown window: moving a cell by
-// one place, from the move to its repaint, beside the floor of repainting the same area asked for
-// at once.
+// (2,000 nodes), against the least drawing that yields the same pixels: one
+// blit per cell of that cell's picture, made once, from the back of the list
+// to the front (nodepaintfloor.h). The two frames are compared pixel by
+// pixel: a channel may differ by 2 at most, the rounding of a cell's layers
+// composed on their own before they meet the other cells. Goals: under 4 ms,
+// and at most 1.5x the floor (above it the walk of each cell and the test
+// that nothing of a node changed). Also: a repaint of one node's rectangle,
+// as every animation frame of a hover asks for, and the input region of all
+// cells, computed cold and again after one node moved. Last, on the shown
+// window: moving a cell by one place, from the move to its repaint, beside the
+// floor of repainting the same area asked for at once.
 
 #include "support/testenv.h"
 
@@ -47,15 +52,11 @@ int main(int argc, char** argv)
     }
     QCoreApplication::processEvents();
 
-    // The floor blits what the window's paint blits: every cell from the back
-    // of the list to the front, noted once.
-    const Recording noted = record([&window](QPainter* painter) {
-        for (int i = window.m_xHexagonTreeList.size() - 1; i >= 0; --i) {
-            window.m_xHexagonTreeList.at(i)->draw(painter);
-        }
-    });
-    if (noted.otherCalls != 0) {
-        std::printf("  the cells drew %d things that are not images\n", noted.otherCalls);
+    // The floor's pictures, in the order the window paints its cells.
+    std::vector<CellPicture> pictures;
+    for (int i = window.m_xHexagonTreeList.size() - 1; i >= 0; --i) {
+        XHexagonTree* tree = window.m_xHexagonTreeList.at(i);
+        pictures.push_back(cellPicture([tree](QPainter* painter) { tree->draw(painter); }));
     }
 
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
         window.render(&image);
         return timer.nsecsElapsed() / 1e6;
     };
-    auto paintFloor = [&noted](QPainter* painter) { paintBlits(painter, noted.blits); };
+    auto paintFloor = [&pictures](QPainter* painter) { paintPictures(painter, pictures); };
     const XHexagon* hovered = window.m_xHexagonTreeList.at(25)->getRootNode()->rightNode();
     const QRect nodeRect = hovered->getBoxRect().toAlignedRect().adjusted(-20, -20, 20, 20);
     auto paintOneNode = [&] {
@@ -78,7 +79,9 @@ int main(int argc, char** argv)
 
     // Warm up the glyph and pixmap caches, then alternate.
     paintWindow();
+    const QImage windowFrame = image.copy();
     bestFrameMs(image, paintFloor);
+    const FrameDifference difference = frameDifference(windowFrame, image, 0);
     double windowMs = 1e9;
     double floorMs = 1e9;
     double oneNodeMs = 1e9;
@@ -169,8 +172,10 @@ int main(int argc, char** argv)
     std::printf("bench_windowpaint: %d nodes in %d cells, 1920x1080 window, best of %d frames\n",
                 kCells * kNodesPerCell, kCells, 3 * kFrames);
     std::printf("  full repaint:      %8.2f ms  (goal < 4 ms)\n", windowMs);
-    std::printf("  blits (floor):     %8.2f ms  (%zu images)\n", floorMs, noted.blits.size());
-    std::printf("  ratio:             %8.3f  (goal <= 1.20)\n", windowMs / floorMs);
+    std::printf(
+        "  floor, a blit a cell: %5.2f ms  (%zu pictures; %d pixels differ, by at most %d)\n",
+        floorMs, pictures.size(), difference.pixels, difference.largest);
+    std::printf("  ratio:             %8.3f  (goal <= 1.5)\n", windowMs / floorMs);
     std::printf("  one node's rect:   %8.2f ms  (%dx%d)\n", oneNodeMs, nodeRect.width(),
                 nodeRect.height());
     std::printf("  show animation:    %8.2f ms a frame (%d nodes, %dx%d)\n",
@@ -184,5 +189,5 @@ int main(int argc, char** argv)
 
     qDeleteAll(window.m_xHexagonTreeList);
     window.m_xHexagonTreeList.clear();
-    return 0;
+    return difference.largest <= 2 ? 0 : 1;
 }

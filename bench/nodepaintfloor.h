@@ -1,8 +1,10 @@
 #pragma once
 
-// The painting floor of the node benchmarks: the images a node's painting
-// blits, noted once and blitted directly, and the cells of 40 nodes both
-// benchmarks paint.
+// The painting floor of the node benchmarks, and the cells of 40 nodes they
+// paint. The least drawing that yields a frame of unchanged cells is one
+// blit per cell: each cell's picture, made once by painting that cell alone
+// on a transparent frame and cut to the pixels it touched, drawn from the
+// back to the front.
 
 #include "support/hexagongrid.h"
 
@@ -10,12 +12,13 @@
 #include "window/widget.h"
 
 #include <QElapsedTimer>
-#include <QPaintEngine>
+#include <QImage>
 #include <QPainter>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace fenrot::bench {
@@ -24,120 +27,71 @@ const int kCells = 50;
 const int kNodesPerCell = 40;
 const int kFrames = 15;
 
-// What the floor draws: every image the nodes' painting puts on the
-// painter, with its place and opacity, noted once by painting the nodes
-// through a recording engine. The floor then blits the same images (the
-// nodes' own layer images, icons and the window's shared images) directly.
-struct Blit
+// One cell's picture and where it goes.
+struct CellPicture
 {
-    bool pixmap = false;
+    QPoint at;
     QImage image;
-    QPixmap pm;
-    QRectF target;
-    QRectF source;
-    double opacity = 1.0;
 };
 
-struct Recording
+// Paints one cell alone, as paint does, on a transparent frame set up like
+// the benchmarks' own, and cuts out the pixels it touched.
+template <typename Paint> inline CellPicture cellPicture(Paint paint)
 {
-    std::vector<Blit> blits;
-    int otherCalls = 0; // anything drawn that is not an image
-};
-
-class RecordingEngine : public QPaintEngine
-{
-public:
-    explicit RecordingEngine(Recording* out) : QPaintEngine(QPaintEngine::AllFeatures), m_out(out)
-    {
-    }
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState& state) override
-    {
-        if (state.state() & QPaintEngine::DirtyOpacity) {
-            m_opacity = state.opacity();
-        }
-        if (state.state() & QPaintEngine::DirtyTransform) {
-            m_transform = state.transform();
-        }
-    }
-    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
-    {
-        Blit blit;
-        blit.pixmap = true;
-        blit.pm = pm;
-        blit.target = m_transform.mapRect(r);
-        blit.source = sr;
-        blit.opacity = m_opacity;
-        m_out->blits.push_back(blit);
-    }
-    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
-                   Qt::ImageConversionFlags) override
-    {
-        Blit blit;
-        blit.image = image;
-        blit.target = m_transform.mapRect(r);
-        blit.source = sr;
-        blit.opacity = m_opacity;
-        m_out->blits.push_back(blit);
-    }
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++m_out->otherCalls; }
-    void drawPath(const QPainterPath&) override { ++m_out->otherCalls; }
-    void drawLines(const QLineF*, int) override { ++m_out->otherCalls; }
-    void drawTextItem(const QPointF&, const QTextItem&) override { ++m_out->otherCalls; }
-    void drawRects(const QRectF*, int) override { ++m_out->otherCalls; }
-    Type type() const override { return QPaintEngine::User; }
-
-private:
-    Recording* m_out;
-    double m_opacity = 1.0;
-    QTransform m_transform;
-};
-
-class RecordingDevice : public QPaintDevice
-{
-public:
-    explicit RecordingDevice(Recording* out) : m_engine(out) {}
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return 1920;
-        case PdmHeight:
-            return 1080;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
-
-private:
-    mutable RecordingEngine m_engine;
-};
-
-// Notes what paint draws on a painter set up like the benchmarks' own.
-template <typename Paint> inline Recording record(Paint paint)
-{
-    Recording out;
-    RecordingDevice device(&out);
-    QPainter painter(&device);
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
     paint(&painter);
     painter.end();
-    return out;
+    QRect touched;
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        int left = -1;
+        int right = -1;
+        for (int x = 0; x < frame.width(); ++x) {
+            if (row[x] != 0) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        if (left >= 0) {
+            touched |= QRect(left, y, right - left + 1, 1);
+        }
+    }
+    return {touched.topLeft(), frame.copy(touched)};
+}
+
+inline void paintPictures(QPainter* painter, const std::vector<CellPicture>& pictures)
+{
+    for (const CellPicture& picture : pictures) {
+        painter->drawImage(picture.at, picture.image);
+    }
+}
+
+// How far two frames of one size are apart: the pixels in which a channel
+// differs by more than tolerance, and the largest difference of a channel.
+struct FrameDifference
+{
+    int pixels = 0;
+    int largest = 0;
+};
+
+inline FrameDifference frameDifference(const QImage& a, const QImage& b, int tolerance)
+{
+    FrameDifference difference;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max(
+                {std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                 std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+            difference.pixels += d > tolerance;
+            difference.largest = std::max(difference.largest, d);
+        }
+    }
+    return difference;
 }
 
 inline QPixmap makeIconPixmap(int index)
@@ -175,20 +129,6 @@ inline std::vector<XHexagon*> makeCell(Widget* owner, QPointF origin,
         nodes.push_back(node);
     }
     return nodes;
-}
-
-inline void paintBlits(QPainter* painter, const std::vector<Blit>& blits)
-{
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (const Blit& blit : blits) {
-        painter->setOpacity(blit.opacity);
-        if (blit.pixmap) {
-            painter->drawPixmap(blit.target, blit.pm, blit.source);
-        } else {
-            painter->drawImage(blit.target, blit.image, blit.source);
-        }
-    }
-    painter->setOpacity(1);
 }
 
 template <typename Paint> inline double bestFrameMs(QImage& image, Paint paint)

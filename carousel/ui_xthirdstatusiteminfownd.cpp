@@ -37,14 +37,15 @@ void Ui::thirdstatusIteminfownd::setupUi(QWidget* widget)
     if (widget->objectName().isEmpty()) {
         widget->setObjectName(QStringLiteral("thirdstatusIteminfownd"));
     }
-    widget->resize(867, 66);
-    widget->setMinimumSize(0, 66);
+    widget->resize(867, 100);
+    widget->setFixedHeight(100);
     widget->setStyleSheet(QString());
 
+    // The row of labels sits at the bottom of the 100-pixel strip.
     verticalLayout = new QVBoxLayout(widget);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 47, 0, 0);
+    verticalLayout->setContentsMargins(0, 81, 0, 0);
 
     groupBoxMain = new QGroupBox(widget);
     groupBoxMain->setObjectName(QStringLiteral("groupBoxMain"));

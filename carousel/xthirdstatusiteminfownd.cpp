@@ -3,15 +3,11 @@
 #include "carousel/ui_xthirdstatusiteminfownd.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 XThirdstatusItemInfoWnd::XThirdstatusItemInfoWnd(QWidget* parent)
     : QWidget(parent), ui(new Ui::thirdstatusIteminfownd)
 {
     ui->setupUi(this);
-    setFixedHeight(100);
-    // The row of labels sits at the bottom of the 100-pixel strip.
-    ui->verticalLayout->setContentsMargins(0, 81, 0, 0);
 }
 
 XThirdstatusItemInfoWnd::~XThirdstatusItemInfoWnd()

@@ -1,7 +1,7 @@
 #include "carousel/xthirdstatusrolldirectionitem.h"
 
-#include "app/resourceimage.h"
 #include "carousel/carouselcolors.h"
+#include "cells/resourceimage.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "carousel/xthirdstatusview.h"
 
-#include "app/resourceimage.h"
 #include "carousel/xitemmoveanimation.h"
 #include "carousel/xthirdstatusitem.h"
 #include "carousel/xthirdstatusrolldirectionitem.h"
+#include "cells/resourceimage.h"
 
 #include <QCursor>
 #include <QGraphicsScene>
@@ -215,90 +215,61 @@ void XThirdStatusView::endBurst(bool bLeft)
 
 void XThirdStatusView::scrollPrev()
 {
-    const int n = m_cardList.size();
-    const int c = m_nCenterIndex;
-    if (n <= 2 * kSideCards + 1) {
-        return;
-    }
-    endBurst(false);
-    if (c <= kSideCards) {
-        endBurst(true);
-        m_bWheeling = false;
-        return;
-    }
-    startWheeling();
-    if (m_nPrevSteps == 0) {
-        emit sigStartWheelEvent(true);
-    }
-    m_pWheelStopTimer->start();
-    ++m_nPrevSteps;
-    finishMove();
-    m_cardList.at(c - 6)->show();
-
-    QList<int> cards;
-    QList<XThirdStatusSlot> startSlots;
-    QList<XThirdStatusSlot> endSlots;
-    for (int k = c - 6; k <= c + 4; ++k) {
-        cards.append(k);
-        startSlots.append(m_slotList.at(k));
-        endSlots.append(m_slotList.at(k + 1));
-        m_slotList[k] = m_slotList.at(k + 1);
-    }
-    cards.append(c + 5);
-    startSlots.append(m_slotList.at(c + 5));
-    endSlots.append(m_slotTemplateList.at(kSlotCount - 1));
-    m_slotList[c + 5] = m_slotTemplateList.at(kSlotCount - 1);
-
-    m_nCenterIndex = c - 1;
-    m_pRollDirectionItem->setPosition(c - 1, n);
-    QList<XThirdStatusItem*> items;
-    for (int k : cards) {
-        m_cardList.at(k)->setShadowWidth(m_slotList.at(k).width);
-        m_cardList.at(k)->setMoveTarget(m_slotList.at(k));
-        items.append(m_cardList.at(k));
-    }
-    m_pMoveAnimation->setMoveData(items, startSlots, endSlots);
-    m_pMoveAnimation->start();
+    scrollBy(-1);
 }
 
 void XThirdStatusView::scrollNext()
 {
+    scrollBy(1);
+}
+
+void XThirdStatusView::scrollBy(int step)
+{
+    // Towards the start of the list the cards move right: the left burst.
+    const bool bLeft = step < 0;
     const int n = m_cardList.size();
     const int c = m_nCenterIndex;
     if (n <= 2 * kSideCards + 1) {
         return;
     }
-    endBurst(true);
-    if (n - c - 1 <= kSideCards) {
-        endBurst(false);
+    endBurst(!bLeft);
+    const int cardsAhead = bLeft ? c : n - c - 1;
+    if (cardsAhead <= kSideCards) {
+        endBurst(bLeft);
         m_bWheeling = false;
         return;
     }
     startWheeling();
-    if (m_nNextSteps == 0) {
-        emit sigStartWheelEvent(false);
+    int& steps = bLeft ? m_nPrevSteps : m_nNextSteps;
+    if (steps == 0) {
+        emit sigStartWheelEvent(bLeft);
     }
     m_pWheelStopTimer->start();
-    ++m_nNextSteps;
+    ++steps;
     finishMove();
-    m_cardList.at(c + 6)->show();
 
+    // From the card entering the window on, each card takes its neighbour's
+    // slot; the card leaving the window goes to the outer slot on its side.
+    const int entering = c + step * (kSideCards + 1);
+    const int leaving = c - step * kSideCards;
+    m_cardList.at(entering)->show();
     QList<int> cards;
     QList<XThirdStatusSlot> startSlots;
     QList<XThirdStatusSlot> endSlots;
-    for (int k = c + 6; k >= c - 4; --k) {
+    for (int k = entering; k != leaving; k -= step) {
         cards.append(k);
         startSlots.append(m_slotList.at(k));
-        endSlots.append(m_slotList.at(k - 1));
-        m_slotList[k] = m_slotList.at(k - 1);
+        endSlots.append(m_slotList.at(k - step));
+        m_slotList[k] = m_slotList.at(k - step);
     }
-    cards.append(c - 5);
-    startSlots.append(m_slotList.at(c - 5));
-    endSlots.append(m_slotTemplateList.at(0));
-    m_slotList[c - 5] = m_slotTemplateList.at(0);
+    const XThirdStatusSlot& outer = m_slotTemplateList.at(bLeft ? kSlotCount - 1 : 0);
+    cards.append(leaving);
+    startSlots.append(m_slotList.at(leaving));
+    endSlots.append(outer);
+    m_slotList[leaving] = outer;
 
-    m_nCenterIndex = c + 1;
-    m_pRollDirectionItem->setPosition(c + 1, n);
+    m_nCenterIndex = c + step;
+    m_pRollDirectionItem->setPosition(c + step, n);
     QList<XThirdStatusItem*> items;
     for (int k : cards) {
         m_cardList.at(k)->setShadowWidth(m_slotList.at(k).width);
@@ -363,15 +334,9 @@ void XThirdStatusView::updateHoverUnderCursor()
 {
     const QPointF scenePos = mapToScene(mapFromGlobal(QCursor::pos()));
     QGraphicsItem* item = m_pScene->itemAt(scenePos, transform());
-    auto* card = item ? qobject_cast<XThirdStatusItem*>(item->toGraphicsObject()) : nullptr;
-    if (!card || m_bWheeling || card == m_pHoverItem) {
-        return;
+    if (auto* card = item ? qobject_cast<XThirdStatusItem*>(item->toGraphicsObject()) : nullptr) {
+        hoverItem(card);
     }
-    if (m_pHoverItem) {
-        m_pHoverItem->leaveHover();
-    }
-    card->enterHover();
-    m_pHoverItem = card;
 }
 
 void XThirdStatusView::hoverItem(XThirdStatusItem* item)

@@ -70,7 +70,8 @@ private:
     void initSlotTemplate();
     void startWheeling();
     void finishMove();
-    void startMove(const QList<int>& cards, const QList<int>& endSlots);
+    // One step of either direction: -1 towards the start, 1 towards the end.
+    void scrollBy(int step);
     // Ends the burst in one direction: its step count back to 0, the stop
     // signal and the timer stopped; nothing when none runs.
     void endBurst(bool bLeft);

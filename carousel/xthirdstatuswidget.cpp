@@ -1,10 +1,10 @@
 #include "carousel/xthirdstatuswidget.h"
 
-#include "app/resourceimage.h"
 #include "carousel/xitemleftmovelightanimation.h"
 #include "carousel/xitemrightmovelightanimation.h"
 #include "carousel/xthirdstatusiteminfownd.h"
 #include "carousel/xthirdstatusview.h"
+#include "cells/resourceimage.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

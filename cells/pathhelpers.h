@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/pathstrings.h"
+
 #include <QString>
 
 // Small path functions shared by the whole program. Paths use "/" inside the
-// program; all functions take their argument by value.
+// program; all functions take their argument by value. Those that work on the
+// text alone (collapseSlashes, isPathWithin, ...) live in platform/pathstrings.h,
+// included here.
 
 // True when a file or folder exists at the path (runs of "/" collapse first).
 bool isPathExists(QString path);
@@ -20,18 +24,3 @@ QString parseNumberSuffix(QString text, int* number);
 // destDir + "/" + a name that is free both in destDir and in the folder of
 // srcFullPath, so the file can first be renamed in place and then moved.
 QString makeValidFullPath(QString srcFullPath, QString destDir);
-
-// True when path is folder or lies below it: the folder's name ends where a
-// "/" follows, so "/a/Desktop2" is not in "/a/Desktop".
-bool isPathWithin(QString path, QString folder, Qt::CaseSensitivity cs);
-
-// Collapses every run of "/" into one.
-QString collapseSlashes(QString path);
-
-// The path without its trailing "/"s; "/" itself stays.
-QString withoutTrailingSlashes(QString path);
-
-// A name that stays one entry of the folder it is joined to: not empty, not
-// "." or "..", no slash. Cell names and stored file names come from
-// config.json.
-bool isPlainFileName(const QString& name);

@@ -1,12 +1,11 @@
 #include "cells/xhexagon.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagontree.h"
 #include "log/xlogmanager.h"
 #include "platform/pathaccess.h"
-#include "window/widget.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -106,13 +105,13 @@ void XHexagon::stopAnimation(QAbstractAnimation* animation)
 const double XHexagon::GridHalfPitch = kNominalRadius * std::sin(M_PI / 3.0);
 const double XHexagon::GridRowStep = XHexagon::GridHalfPitch * std::sin(M_PI / 3.0) * 2.0;
 
-XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+XHexagon::XHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
                    QPen pen)
     : XHexagon(owner, tree, center, radius, std::move(brush), std::move(pen), true)
 {
 }
 
-XHexagon::XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+XHexagon::XHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
                    QPen pen, bool withKey)
     : QObject(nullptr), m_pOwner(owner), m_heartPos(center), m_anchorPos(center),
       m_radius(std::abs(radius)), m_pNodeTree(tree), m_brush(brush), m_pen(pen),
@@ -183,18 +182,19 @@ const QPen& plainPen()
 
 } // namespace
 
-XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius)
+XHexagon* XHexagon::createHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center,
+                                  qreal radius)
 {
     return new XHexagon(owner, tree, center, radius, plainBrush(), plainPen());
 }
 
-XHexagon* XHexagon::createUnkeyedHexagon(Widget* owner, QPointF center, qreal radius)
+XHexagon* XHexagon::createUnkeyedHexagon(XCellHost* owner, QPointF center, qreal radius)
 {
     return new XHexagon(owner, nullptr, center, radius, plainBrush(), plainPen(), false);
 }
 
-XHexagon* XHexagon::createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,
-                                  QBrush brush, QPen pen)
+XHexagon* XHexagon::createHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center,
+                                  qreal radius, QBrush brush, QPen pen)
 {
     return new XHexagon(owner, tree, center, radius, brush, pen);
 }
@@ -567,9 +567,8 @@ void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
 void XHexagon::setText(QString text)
 {
     if (m_bIsRoot) {
-        const QString base = g_userFilePath + "/" + g_configDirName + "/";
-        const QString newPath = base + text;
-        writeLog("rename rootNode src: " + base + m_strText + " | dest: " + newPath,
+        const QString newPath = configEntryPath(text);
+        writeLog("rename rootNode src: " + configEntryPath(m_strText) + " | dest: " + newPath,
                  LogLevel_Normal);
         setNodeFullPath(m_strNodeKey, newPath);
         m_strShortName = m_strText;
@@ -628,7 +627,7 @@ QString XHexagon::getRootDirName() const
             name = root->getText();
         }
     }
-    return name.isEmpty() ? QStringLiteral("recycleDir") : name;
+    return cellFolderName(name);
 }
 
 QString XHexagon::getConfigFullPath()
@@ -646,8 +645,7 @@ QString XHexagon::getConfigFullPath()
         return path;
     }
     const QString rebuilt =
-        collapseSlashes(g_userFilePath % QLatin1Char('/') % g_configDirName % QLatin1Char('/') %
-                        getRootDirName() % QLatin1Char('/') % realName);
+        collapseSlashes(configEntryPath(getRootDirName()) % QLatin1Char('/') % realName);
     // Nearly always the stored path itself, which was just found missing: a
     // load of missing files asks about each one once here, not twice.
     if (rebuilt == path || !platformPathExists(rebuilt)) {
@@ -672,8 +670,8 @@ QString XHexagon::getRelativeConfigFullPath(const QString& realName)
     // not, so the disk is asked only about the others.
     const QString stored = collapseSlashes(getNodeFullPath(m_strNodeKey));
     const bool inPlace =
-        realName.isEmpty() || collapseSlashes(g_userFilePath + "/" + g_configDirName + "/" +
-                                              getRootDirName() + "/" + realName) == stored;
+        realName.isEmpty() ||
+        collapseSlashes(configEntryPath(getRootDirName()) % QLatin1Char('/') % realName) == stored;
     const QString path = inPlace ? stored : getConfigFullPath();
     int size = 0;
     const QString result = pathRelativeToDataRoot(path, &size);

@@ -22,7 +22,7 @@ class QFontMetrics;
 class QPainter;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
-class Widget;
+class XCellHost;
 class XHexagonTree;
 
 // One hexagonal node of a storage cell: the cell's root or a stored file or
@@ -36,7 +36,7 @@ class XHexagonTree;
 // alone must first be unlinked by its cell.
 //
 // Threads. A node in a cell is shared by the GUI thread and the file engine's
-// worker, and the main window's lock (Widget::m_rwLock) says who may touch it:
+// worker, and the main window's lock (XCellHost::cellLock) says who may touch it:
 // - Links, cell pointer, geometry (centre, anchor, radius, corners) and mark
 //   flags: the worker writes them only while it holds the lock for writing
 //   (attaching, detaching, laying a cell out); the GUI thread while it holds
@@ -101,22 +101,23 @@ public:
     static const double GridHalfPitch;
     static const double GridRowStep;
 
-    XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+    XHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
              QPen pen);
     ~XHexagon() override;
 
 private:
-    XHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
+    XHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center, qreal radius, QBrush brush,
              QPen pen, bool withKey);
 
 public:
-    static XHexagon* createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius);
-    static XHexagon* createHexagon(Widget* owner, XHexagonTree* tree, QPointF center, qreal radius,
-                                   QBrush brush, QPen pen);
+    static XHexagon* createHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center,
+                                   qreal radius);
+    static XHexagon* createHexagon(XCellHost* owner, XHexagonTree* tree, QPointF center,
+                                   qreal radius, QBrush brush, QPen pen);
     // As createHexagon, but without a key: the caller gives it one
     // (setNodeKey or makeNodeKey) before the node meets a key map. A load
     // gives most nodes their stored key, and the fresh one was thrown away.
-    static XHexagon* createUnkeyedHexagon(Widget* owner, QPointF center, qreal radius);
+    static XHexagon* createUnkeyedHexagon(XCellHost* owner, QPointF center, qreal radius);
 
     // The 32-digit key recipe, fed with the time in seconds and an object's
     // address; cells use it for their own key.
@@ -147,7 +148,7 @@ public:
     QPointF getAnchorPos() const { return m_anchorPos; }
     double getR() const { return m_radius; }
     void setRadius(double radius);
-    Widget* getOwner() const { return m_pOwner; }
+    XCellHost* getOwner() const { return m_pOwner; }
     XHexagonTree* getNodeTree() const { return m_pNodeTree; }
     void setNodeTree(XHexagonTree* tree) { m_pNodeTree = tree; }
     QPolygonF getPolygon() const { return m_polygon; }
@@ -409,7 +410,7 @@ private:
     int m_markFlags = 0;
     int m_showType = ShowType_VISIBLE;
     QPolygonF m_polygon;
-    Widget* m_pOwner = nullptr;
+    XCellHost* m_pOwner = nullptr;
     QPointF m_heartPos;
     QPointF m_anchorPos;
     double m_radius = 0.0;

@@ -1,8 +1,9 @@
 #include "cells/xhexagon.h"
 #include "cells/xnodeanimation.h"
 
+#include "cells/nodeimages.h"
+#include "cells/xcellhost.h"
 #include "cells/xhexagontree.h"
-#include "window/widget.h"
 
 #include <QCache>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "cells/xhexagontree.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/xhexagon.h"
 #include "cells/xnodeanimation.h"
 #include "log/xlogmanager.h"
@@ -165,7 +165,7 @@ struct XHexagonTree::PlaceIndex
 
 // ---- construction --------------------------------------------------------
 
-XHexagonTree::XHexagonTree(Widget* owner, XHexagon* root)
+XHexagonTree::XHexagonTree(XCellHost* owner, XHexagon* root)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this)), m_pRootNode(root)
 {
     if (m_pRootNode) {
@@ -173,27 +173,29 @@ XHexagonTree::XHexagonTree(Widget* owner, XHexagon* root)
     }
 }
 
-XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre)
+XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
 {
     initRoot(name,
-             XHexagon::createHexagon(owner, this, centre, 37,
+             XHexagon::createHexagon(m_pOwnerWnd, this, centre, 37,
                                      QBrush(QColor(0, 0, 0, 50), Qt::SolidPattern),
                                      QPen(QColor(0, 156, 255, 125))),
              true, false);
 }
 
-XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, QBrush brush,
-                           QPen pen, bool makeDir)
+XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal radius,
+                           QBrush brush, QPen pen, bool makeDir)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
 {
-    initRoot(name, XHexagon::createHexagon(owner, this, centre, radius, brush, pen), makeDir, true);
+    initRoot(name, XHexagon::createHexagon(m_pOwnerWnd, this, centre, radius, brush, pen), makeDir,
+             true);
 }
 
-XHexagonTree::XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, bool makeDir)
+XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal radius,
+                           bool makeDir)
     : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
 {
-    initRoot(name, XHexagon::createHexagon(owner, this, centre, radius), makeDir, true);
+    initRoot(name, XHexagon::createHexagon(m_pOwnerWnd, this, centre, radius), makeDir, true);
 }
 
 void XHexagonTree::initRoot(QString name, XHexagon* root, bool makeDir, bool numbered)
@@ -205,7 +207,7 @@ void XHexagonTree::initRoot(QString name, XHexagon* root, bool makeDir, bool num
     if (!makeDir) {
         return;
     }
-    const QString base = g_userFilePath + "/" + g_configDirName + "/";
+    const QString base = configFolderPath() + "/";
     if (name.isEmpty()) {
         name = QStringLiteral("新分类");
     }
@@ -831,7 +833,7 @@ bool XHexagonTree::renameRootNode(QString name, bool checkDir)
         return false;
     }
     // Tested with the cleaned name: that is the folder the cell would use.
-    if (checkDir && QDir(g_userFilePath + "/" + g_configDirName + "/" + name + "/").exists()) {
+    if (checkDir && QDir(configEntryPath(name) + "/").exists()) {
         writeLog("renameRootNode: rename nodeName idr is exists!", LogLevel_Warning);
         return false;
     }

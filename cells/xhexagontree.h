@@ -11,7 +11,7 @@
 
 class QPainter;
 class QParallelAnimationGroup;
-class Widget;
+class XCellHost;
 class XHexagon;
 
 // One storage cell: the nodes linked to its root. The cell keeps no member
@@ -23,14 +23,14 @@ class XHexagon;
 class XHexagonTree
 {
 public:
-    XHexagonTree(Widget* owner, XHexagon* root);
+    XHexagonTree(XCellHost* owner, XHexagon* root);
     // A named root at centre; its folder is made when missing, name as given.
-    XHexagonTree(QString name, Widget* owner, QPointF centre);
+    XHexagonTree(QString name, XCellHost* owner, QPointF centre);
     // With makeDir the name is numbered on a clash and the folder made;
     // without it no folder is touched and the root stays unnamed.
-    XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, QBrush brush, QPen pen,
-                 bool makeDir);
-    XHexagonTree(QString name, Widget* owner, QPointF centre, qreal radius, bool makeDir);
+    XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal radius, QBrush brush,
+                 QPen pen, bool makeDir);
+    XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal radius, bool makeDir);
     ~XHexagonTree();
 
     XHexagonTree(const XHexagonTree&) = delete;
@@ -94,7 +94,7 @@ private:
     // A new place index of dest's cluster and of the piece about to join it.
     void indexJoin(XHexagon* dest, const QList<XHexagon*>& piece);
 
-    Widget* m_pOwnerWnd = nullptr;
+    XCellHost* m_pOwnerWnd = nullptr;
     QString m_strTreeKey;
     XHexagon* m_pRootNode = nullptr;
     bool m_bIsLockmove = false;

@@ -1,7 +1,7 @@
 #include "cells/xnodeanimation.h"
 
+#include "cells/xcellhost.h"
 #include "cells/xhexagon.h"
-#include "window/widget.h"
 
 #include <QReadLocker>
 
@@ -14,11 +14,11 @@ void XNodeAnimation::updateCurrentValue(const QVariant& value)
 {
     // Null once the node is gone; the base class then stops.
     const auto* node = static_cast<const XHexagon*>(targetObject());
-    Widget* owner = node ? node->getOwner() : nullptr;
+    XCellHost* owner = node ? node->getOwner() : nullptr;
     if (!owner) {
         QPropertyAnimation::updateCurrentValue(value);
         return;
     }
-    QReadLocker locker(&owner->m_rwLock);
+    QReadLocker locker(&owner->cellLock());
     QPropertyAnimation::updateCurrentValue(value);
 }

@@ -1,9 +1,5 @@
 #include "dialogs/msgboxstyles.h"
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
-
 QString msgOkButtonStyle()
 {
     return QStringLiteral(
@@ -36,10 +32,4 @@ QString msgLabelStyle()
 {
     return QStringLiteral("font-family:微软雅黑;font-size:14px;color:rgb(255,255,255);"
                           "background-color:rgba(0, 0, 0, 0%);");
-}
-
-QPoint msgCentredPos(const QRect& screen, const QSize& size)
-{
-    return QPoint(screen.x() + (screen.width() - size.width()) / 2,
-                  screen.y() + (screen.height() - size.height()) / 2);
 }

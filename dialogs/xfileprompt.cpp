@@ -1,5 +1,6 @@
 #include "dialogs/xfileprompt.h"
 
+#include "engine/xbusyprompt.h"
 #include "log/localclock.h"
 #include "log/xlogmanager.h"
 
@@ -60,6 +61,14 @@ QString shortened(QString t)
     return t.left(n) + QChar(0x2026);
 }
 
+// The file engine's requests: the prompt's own, from any thread.
+class EngineRequests : public XBusyPrompt
+{
+public:
+    void postShow(QString text) override { XFilePrompt::postShowPrompt(text); }
+    void postHide() override { XFilePrompt::postHidePrompt(); }
+};
+
 } // namespace
 
 XFilePrompt::XFilePrompt(QWidget* parent) : QWidget(parent)
@@ -103,6 +112,12 @@ void XFilePrompt::postHidePrompt()
         return;
     }
     emit prompt->sigHidePrompt();
+}
+
+XBusyPrompt* XFilePrompt::busyPrompt()
+{
+    static EngineRequests requests;
+    return &requests;
 }
 
 QString XFilePrompt::text()

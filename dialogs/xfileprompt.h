@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+class XBusyPrompt;
+
 // The busy prompt: a small translucent label centred on the primary screen.
 // A process-wide singleton; any thread may ask it to show or hide, and the
 // requests are carried out on the GUI thread, in request order.
@@ -22,6 +24,8 @@ public:
     // Any thread. The parent counts only for the call that creates the prompt.
     static void postShowPrompt(QString text, QWidget* parent = nullptr);
     static void postHidePrompt();
+    // The two above as the file engine asks for them; lives as long as the process.
+    static XBusyPrompt* busyPrompt();
 
     // GUI thread.
     void showPrompt();

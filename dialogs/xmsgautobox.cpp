@@ -3,24 +3,17 @@
 #include "dialogs/msgboxstyles.h"
 #include "log/xlogmanager.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
 XMsgAutoBox::XMsgAutoBox(QWidget* parent, QString message, int mode)
-    : QDialog(parent), m_strMsg(message)
+    : XMsgBoxBase(parent), m_strMsg(message)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        m_screenRect = screen->geometry();
-    }
     loadBackground();
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     m_pLabel = new QLabel(m_strMsg, this);
     m_pLabel->setStyleSheet(msgLabelStyle());
@@ -58,12 +51,6 @@ void XMsgAutoBox::loadBackground()
     }
 }
 
-int XMsgAutoBox::exec()
-{
-    m_bCenterOnPaint = true;
-    return QDialog::exec();
-}
-
 void XMsgAutoBox::okBtnPressed(bool checked)
 {
     Q_UNUSED(checked);
@@ -81,66 +68,20 @@ void XMsgAutoBox::drawNinePatch(QPainter* painter, const QPixmap& pixmap, int co
 {
     const int a = cornerWidth;
     const int b = cornerHeight;
-    const int pw = pixmap.width();
-    const int ph = pixmap.height();
     // A missing image, or one or a target too small for its corners, leaves
     // nothing sensible to stretch.
-    if (pixmap.isNull() || pw <= 2 * a || ph <= 2 * b || width <= 2 * a || height <= 2 * b) {
+    if (pixmap.isNull() || pixmap.width() <= 2 * a || pixmap.height() <= 2 * b || width <= 2 * a ||
+        height <= 2 * b) {
         return;
     }
-    const QPixmap topLeft = pixmap.copy(0, 0, a, b);
-    const QPixmap topRight = pixmap.copy(pw - a, 0, a, b);
-    const QPixmap bottomLeft = pixmap.copy(0, ph - b, a, b);
-    const QPixmap bottomRight = pixmap.copy(pw - a, ph - b, a, b);
-    const auto stretch = [](const QPixmap& piece, int w, int h) {
-        return piece.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    };
-    const QPixmap top = stretch(pixmap.copy(a, 0, pw - 2 * a, b), width - 2 * a, b);
-    const QPixmap bottom = stretch(pixmap.copy(a, ph - b, pw - 2 * a, b), width - 2 * a, b);
-    const QPixmap left = stretch(pixmap.copy(0, b, a, ph - 2 * b), a, height - 2 * b);
-    const QPixmap right = stretch(pixmap.copy(pw - a, b, a, ph - 2 * b), a, height - 2 * b);
-    const QPixmap centre =
-        stretch(pixmap.copy(a, b, pw - 2 * a, ph - 2 * b), width - 2 * a, height - 2 * b);
-
-    painter->drawPixmap(0, 0, topLeft);
-    painter->drawPixmap(a, 0, top);
-    painter->drawPixmap(width - a, 0, topRight);
-    painter->drawPixmap(0, b, left);
-    painter->drawPixmap(a, b, centre);
-    painter->drawPixmap(width - a, b, right);
-    painter->drawPixmap(0, height - b, bottomLeft);
-    painter->drawPixmap(a, height - b, bottom);
-    painter->drawPixmap(width - a, height - b, bottomRight);
+    // The edges and the centre stretch unsmoothed, whatever the painter's hints.
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    qDrawBorderPixmap(painter, QRect(0, 0, width, height), QMargins(a, b, a, b), pixmap);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void XMsgAutoBox::mousePressEvent(QMouseEvent* event)
+void XMsgAutoBox::paintBackground(QPainter* painter)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_bDragging = true;
-        m_dragOffset = event->screenPos().toPoint() - pos();
-    }
-}
-
-void XMsgAutoBox::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() == Qt::LeftButton && m_bDragging) {
-        move(event->screenPos().toPoint() - m_dragOffset);
-    }
-}
-
-void XMsgAutoBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    Q_UNUSED(event);
-    m_bDragging = false;
-}
-
-void XMsgAutoBox::paintEvent(QPaintEvent* event)
-{
-    Q_UNUSED(event);
-    if (m_bCenterOnPaint) {
-        move(msgCentredPos(m_screenRect, size()));
-        m_bCenterOnPaint = false;
-    }
-    QPainter painter(this);
-    drawNinePatch(&painter, m_bgPixmap, 5, 5, width(), height());
+    drawNinePatch(painter, m_bgPixmap, 5, 5, width(), height());
 }

@@ -1,27 +1,22 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/xmsgboxbase.h"
+
 #include <QPixmap>
-#include <QPoint>
-#include <QRect>
 #include <QString>
 
 class QLabel;
-class QPainter;
 class QPushButton;
 
 // The message box that sizes itself to its text, drawn with a nine-piece
 // background so the image stretches without blurring its corners. Mode 2
-// shows OK alone; any other mode OK and Cancel. Centred on the primary screen
-// at its first paint after exec(), draggable with the left button.
-class XMsgAutoBox : public QDialog
+// shows OK alone; any other mode OK and Cancel.
+class XMsgAutoBox : public XMsgBoxBase
 {
     Q_OBJECT
 
 public:
     XMsgAutoBox(QWidget* parent, QString message, int mode);
-
-    int exec() override;
 
     void loadBackground();
     // Draws the pixmap into (0, 0, width, height): corners of
@@ -34,16 +29,9 @@ public slots:
     void cancelBtnPressed(bool checked);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void paintBackground(QPainter* painter) override;
 
 private:
-    QRect m_screenRect;
-    bool m_bCenterOnPaint = false;
-    bool m_bDragging = false;
-    QPoint m_dragOffset;
     QString m_strMsg;
     QPixmap m_bgPixmap;
     QLabel* m_pLabel = nullptr;

@@ -4,13 +4,10 @@
 #include "log/xlogmanager.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,14 +26,9 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& 
 
 } // namespace
 
-XMsgBox::XMsgBox(QWidget* parent, QString text, int type) : QDialog(parent)
+XMsgBox::XMsgBox(QWidget* parent, QString text, int type) : XMsgBoxBase(parent)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        m_screenRect = screen->geometry();
-    }
     loadBackground();
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     m_pLabel = new QLabel(text, this);
     m_pLabel->setStyleSheet(msgLabelStyle() + "border:0px solid #ff0000;");
@@ -93,12 +85,6 @@ void XMsgBox::loadBackground()
     resize(m_bgPixmap.size());
 }
 
-int XMsgBox::exec()
-{
-    m_bCenterOnPaint = true;
-    return QDialog::exec();
-}
-
 void XMsgBox::okBtnPressed(bool checked)
 {
     Q_UNUSED(checked);
@@ -118,34 +104,7 @@ void XMsgBox::retryBtnPressed(bool checked)
     m_bRetry = true;
 }
 
-void XMsgBox::mousePressEvent(QMouseEvent* event)
+void XMsgBox::paintBackground(QPainter* painter)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_bDragging = true;
-        m_dragOffset = event->screenPos().toPoint() - pos();
-    }
-}
-
-void XMsgBox::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() == Qt::LeftButton && m_bDragging) {
-        move(event->screenPos().toPoint() - m_dragOffset);
-    }
-}
-
-void XMsgBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    Q_UNUSED(event);
-    m_bDragging = false;
-}
-
-void XMsgBox::paintEvent(QPaintEvent* event)
-{
-    Q_UNUSED(event);
-    if (m_bCenterOnPaint) {
-        move(msgCentredPos(m_screenRect, size()));
-        m_bCenterOnPaint = false;
-    }
-    QPainter painter(this);
-    painter.drawPixmap(QRect(0, 0, width(), height()), m_bgPixmap, m_bgPixmap.rect());
+    painter->drawPixmap(QRect(0, 0, width(), height()), m_bgPixmap, m_bgPixmap.rect());
 }

@@ -1,26 +1,23 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/xmsgboxbase.h"
+
 #include <QPixmap>
-#include <QPoint>
-#include <QRect>
 #include <QString>
 
 class QLabel;
 class QPushButton;
 
 // The fixed-size message box: type 2 OK; type 4 Retry and Cancel; any other
-// type OK and Cancel. Frameless and translucent, centred on the primary
-// screen at its first paint after exec(), draggable with the left button.
-class XMsgBox : public QDialog
+// type OK and Cancel. exec() gives Accepted after OK or Retry, Rejected after
+// Cancel or Escape.
+class XMsgBox : public XMsgBoxBase
 {
     Q_OBJECT
 
 public:
     XMsgBox(QWidget* parent, QString text, int type);
 
-    // Accepted after OK or Retry, Rejected after Cancel or Escape.
-    int exec() override;
     // True only when Retry closed the box.
     bool isRetry() const { return m_bRetry; }
 
@@ -32,16 +29,9 @@ public slots:
     void retryBtnPressed(bool checked);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void paintBackground(QPainter* painter) override;
 
 private:
-    QRect m_screenRect;
-    bool m_bCenterOnPaint = false;
-    bool m_bDragging = false;
-    QPoint m_dragOffset;
     QPixmap m_bgPixmap;
     QLabel* m_pLabel = nullptr;
     QPushButton* m_pOkBtn = nullptr;

@@ -1,6 +1,6 @@
 #include "dialogs/xqmenu.h"
 
-#include "app/resourceimage.h"
+#include "cells/resourceimage.h"
 #include "dialogs/cwidgetaction.h"
 
 #include <QFont>

@@ -1,13 +1,13 @@
 #include "engine/xfilethreaditem.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/xhexagon.h"
+#include "engine/xfilejobhost.h"
 #include "engine/xmovejournal.h"
 #include "engine/xthreadengine.h"
 #include "log/xlogmanager.h"
 #include "platform/filereplace.h"
 #include "platform/regularfile.h"
-#include "window/widget.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -67,7 +67,7 @@ struct XFileThreadItem::TextRequest
     QByteArray text;
 };
 
-XFileThreadItem::XFileThreadItem(Widget* parentWnd, int oType)
+XFileThreadItem::XFileThreadItem(XFileJobHost* parentWnd, int oType)
     : QObject(nullptr), parentWnd(parentWnd), oType(parentWnd ? oType : OType_None),
       m_pTextRequest(std::make_shared<TextRequest>())
 {
@@ -95,8 +95,8 @@ QByteArray XFileThreadItem::windowText()
     // Held while the window is used: a window going meanwhile answers under
     // this mutex, so it is still whole here.
     QMutexLocker locker(&request->mutex);
-    Widget* window = parentWnd;
-    if (!request->done && QThread::currentThread() == window->thread()) {
+    XFileJobHost* window = parentWnd;
+    if (!request->done && QThread::currentThread() == window->hostObject()->thread()) {
         // Teardown writes the newest queued save on the window's own thread.
         return window->buildConfigJson();
     }
@@ -114,7 +114,7 @@ QByteArray XFileThreadItem::windowText()
         if (!asked) {
             asked = true;
             QMetaObject::invokeMethod(
-                window,
+                window->hostObject(),
                 [window, request] {
                     QMutexLocker answer(&request->mutex);
                     if (!request->done && !request->abandoned) {
@@ -178,7 +178,7 @@ void XFileThreadItem::saveConfigJson()
 
 bool XFileThreadItem::writeConfigFile(const QByteArray& text)
 {
-    const QString path = g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
+    const QString path = configFilePath();
     // The save writes through a link to a regular file; a link to anything
     // else (a device, nothing) is replaced itself, so nothing outside the
     // config folder is written.
@@ -247,7 +247,7 @@ void XFileThreadItem::dropAddNode()
         writeLog("dropAddNode parentWnd or hitNode is null!", LogLevel_Critical);
         return;
     }
-    if (!parentWnd->isWidgetType()) {
+    if (!parentWnd->hostObject()->isWidgetType()) {
         writeLog("dropAddNode parentWnd is not WidgetType!", LogLevel_Critical);
         return;
     }
@@ -270,7 +270,7 @@ void XFileThreadItem::safeDeleteNode()
         writeLog("safeDeleteNode parentWnd or hitNode is null!", LogLevel_Critical);
         return;
     }
-    if (!parentWnd->isWidgetType()) {
+    if (!parentWnd->hostObject()->isWidgetType()) {
         writeLog("safeDeleteNode parentWnd is not WidgetType!", LogLevel_Critical);
         return;
     }

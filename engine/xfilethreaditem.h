@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class Widget;
+class XFileJobHost;
 class XHexagon;
 
 // Job types, carried as plain ints.
@@ -29,7 +29,7 @@ class XFileThreadItem : public QObject
 
 public:
     // A null window makes an OType_None job.
-    XFileThreadItem(Widget* parentWnd, int oType);
+    XFileThreadItem(XFileJobHost* parentWnd, int oType);
 
     void setConfigJson(QByteArray text);
 
@@ -48,7 +48,7 @@ public:
     // queued save). Virtual so that tests can queue jobs of their own.
     virtual void run();
 
-    Widget* parentWnd;
+    XFileJobHost* parentWnd;
     QString srcFullPath;
     int oType;
     XHexagon* hitNode = nullptr;

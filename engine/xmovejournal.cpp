@@ -1,6 +1,6 @@
 #include "engine/xmovejournal.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "log/xlogmanager.h"
 #include "platform/pathaccess.h"
 #include "platform/regularfile.h"
@@ -166,7 +166,7 @@ bool isRecordedPath(const QString& path)
 
 QString XMoveJournal::path()
 {
-    return g_userFilePath + "/" + g_configDirName + "/.fenrot-journal";
+    return configEntryPath(QStringLiteral(".fenrot-journal"));
 }
 
 quint64 XMoveJournal::recordMove(const QString& from, const QString& to)

@@ -1,7 +1,7 @@
 #include "engine/xnodefilemanager.h"
 
-#include "app/appglobals.h"
-#include "dialogs/xfileprompt.h"
+#include "cells/datarootpaths.h"
+#include "engine/xbusyprompt.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xthreadengine.h"
 #include "log/xlogmanager.h"
@@ -64,12 +64,14 @@ bool replaceQueuedSave(XFileThreadItem* item)
 // this long ago.
 const qint64 kSaveLagMs = 500;
 
+std::atomic<XBusyPrompt*> g_busyPrompt{nullptr};
+
 } // namespace
 
 XNodeFileManager::XNodeFileManager(QObject* parent) : QObject(parent)
 {
     m_sinceSave.start();
-    const QString dir = g_userFilePath + "/" + g_configDirName + "/";
+    const QString dir = configFolderPath() + "/";
     if (!QDir(dir).exists() && !QDir().mkdir(dir)) {
         writeLog("node config dir make error!", LogLevel_Normal);
     }
@@ -142,12 +144,24 @@ void XNodeFileManager::appendItem(XFileThreadItem* item)
     if (!replaceQueuedSave(item)) {
         g_fileThreadItemList.append(item);
     }
-    XFilePrompt::postShowPrompt(QStringLiteral("正在进行文件操作..."));
+    if (XBusyPrompt* prompt = g_busyPrompt.load()) {
+        prompt->postShow(QStringLiteral("正在进行文件操作..."));
+    }
     g_fileEngineBusy = true;
     g_fileThreadWaitCondition.wakeAll();
 }
 
-void XNodeFileManager::settleWindowSaves(const Widget* window,
+void XNodeFileManager::setBusyPrompt(XBusyPrompt* prompt)
+{
+    g_busyPrompt = prompt;
+}
+
+XBusyPrompt* XNodeFileManager::busyPrompt()
+{
+    return g_busyPrompt.load();
+}
+
+void XNodeFileManager::settleWindowSaves(const XFileJobHost* window,
                                          const std::function<QByteArray()>& build)
 {
     auto takesText = [window](const XFileThreadItem* item) {

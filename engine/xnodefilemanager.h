@@ -9,10 +9,11 @@
 #include <atomic>
 #include <functional>
 
+class XBusyPrompt;
+class XFileJobHost;
 class XFileThreadItem;
 class XHexagon;
 class XThreadEngine;
-class Widget;
 
 // The producer side of the file engine, a process-wide singleton. Jobs are
 // queued on the GUI thread only; one worker runs them in queue order.
@@ -37,10 +38,15 @@ public:
     // A window is going: its saves that are still to take their text from it
     // (queued, or in hand and waiting for it) take it from build, called at
     // most once and without the queue's mutex. GUI thread.
-    static void settleWindowSaves(const Widget* window, const std::function<QByteArray()>& build);
+    static void settleWindowSaves(const XFileJobHost* window,
+                                  const std::function<QByteArray()>& build);
     // Stops the worker after the job in hand, writes the newest queued
     // config.json, drops the other queued jobs and deletes the manager.
     static void releaseInstance();
+    // Where the busy prompt's requests go: shown while a job is queued or
+    // running. None until a window sets one; any thread.
+    static void setBusyPrompt(XBusyPrompt* prompt);
+    static XBusyPrompt* busyPrompt();
 
     // Worker side: the oldest queued job, or null.
     XFileThreadItem* popFrontThreadItem();

@@ -1,6 +1,6 @@
 #include "engine/xthreadengine.h"
 
-#include "dialogs/xfileprompt.h"
+#include "engine/xbusyprompt.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
@@ -60,7 +60,9 @@ void XThreadEngine::run()
         // appendItem() and stop() change them under, so neither a job nor a
         // stop can slip in between the test and the wait.
         if (g_fileThreadItemList.isEmpty() && !m_bStop) {
-            XFilePrompt::postHidePrompt();
+            if (XBusyPrompt* prompt = XNodeFileManager::busyPrompt()) {
+                prompt->postHide();
+            }
             g_fileEngineBusy = false;
             while (g_fileThreadItemList.isEmpty() && !m_bStop) {
                 g_fileThreadWaitCondition.wait(&g_fileThreadMutex);

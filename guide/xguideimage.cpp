@@ -2,6 +2,8 @@
 
 #include <QImageReader>
 
+#include <algorithm>
+
 XGuideImage::XGuideImage(const QString& path) : m_path(path) {}
 
 QSize XGuideImage::size() const
@@ -25,4 +27,22 @@ const QImage& XGuideImage::image() const
         m_bSizeRead = true;
     }
     return m_image;
+}
+
+QRect XGuideImage::rect(QPoint topLeft) const
+{
+    return QRect(topLeft, size());
+}
+
+bool XGuideImage::hitTest(QPoint topLeft, QPoint point, int height) const
+{
+    const QImage& pixels = image();
+    QRect area(topLeft, pixels.size());
+    if (height >= 0) {
+        area.setHeight(std::min(height, area.height()));
+    }
+    if (!area.contains(point)) {
+        return false;
+    }
+    return pixels.pixelColor(point.x() - area.left(), point.y() - area.top()).alpha() != 0;
 }

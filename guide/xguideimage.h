@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -20,6 +22,11 @@ public:
     int width() const { return size().width(); }
     int height() const { return size().height(); }
     const QImage& image() const;
+    // Where the picture lies when drawn with its top-left at topLeft.
+    QRect rect(QPoint topLeft) const;
+    // point lies on an opaque pixel of the picture drawn with its top-left at
+    // topLeft, within its first height rows when height is given.
+    bool hitTest(QPoint topLeft, QPoint point, int height = -1) const;
 
 private:
     QString m_path;

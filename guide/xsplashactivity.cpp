@@ -1,6 +1,5 @@
-// The guide's window, its three steps and their animations. Every scene is
-// laid out from the sizes of its images, so a missing image (size 0x0) only
-// shifts the pictures; it never breaks a step.
+// The guide's window: its pictures and buttons, the order of its three steps,
+// and the pointer handed on to the current step's scene.
 
 #include "guide/xsplashactivity.h"
 
@@ -15,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,11 +22,6 @@
 namespace {
 
 const QString kImageDir = QStringLiteral(":/images/splashImgs/");
-// Presses this close to the window's top move the window.
-const int kDragStrip = 40;
-const int kStep1Top = 303;
-const int kStep2Top = 271;
-const int kStep3Top = 118;
 // How long Escape waits for its log line to be written.
 const int kEscapeFlushMs = 1000;
 
@@ -54,87 +49,60 @@ QString arrowStyle(const QString& stem)
            hover + rest;
 }
 
-QRect imageRect(const XGuideImage& image, QPoint topLeft)
-{
-    return QRect(topLeft, image.size());
-}
-
-void drawWithAlpha(QPainter& painter, QPoint point, const QImage& image, int alpha)
-{
-    const qreal old = painter.opacity();
-    painter.setOpacity(alpha / 255.0);
-    painter.drawImage(point, image);
-    painter.setOpacity(old);
-}
-
-// The glow's pulse between 50 and 120, one move per call.
-void pulseGlow(int& alpha, bool& falling)
-{
-    if (falling) {
-        if (alpha > 0) {
-            alpha -= 8;
-        }
-        if (alpha <= 50) {
-            alpha = 50;
-            falling = false;
-        }
-    } else {
-        alpha += 8;
-        if (alpha >= 120) {
-            alpha = 120;
-            falling = true;
-        }
-    }
-}
-
-// True on every period-th call: the counter runs 0 .. period - 1.
-bool countTick(int& counter, int period)
-{
-    if (counter >= period - 1) {
-        counter = 0;
-        return true;
-    }
-    ++counter;
-    return false;
-}
-
 } // namespace
 
-XSplashActivity::XSplashActivity(QWidget* parent) : QDialog(parent)
+XSplashActivity::XSplashActivity(QWidget* parent)
+    : QDialog(parent), m_logoScene(m_pictures, this), m_menuScene(m_pictures, this),
+      m_listsScene(m_pictures, this)
 {
     initButtons();
     initConnections();
-    scanDesktop();
+    m_listsScene.scanDesktop();
     updateButtons();
     m_pTimer->start();
+}
+
+bool XSplashActivity::getCheckedLnks(QStringList& out) const
+{
+    return m_listsScene.box(0).checkedPaths(out);
+}
+
+bool XSplashActivity::getCheckedFiles(QStringList& out) const
+{
+    return m_listsScene.box(1).checkedPaths(out);
+}
+
+bool XSplashActivity::getCheckedDirs(QStringList& out) const
+{
+    return m_listsScene.box(2).checkedPaths(out);
 }
 
 void XSplashActivity::loadImages()
 {
     auto load = [](const char* name) { return QImage(kImageDir + QLatin1String(name)); };
     auto later = [](const char* name) { return XGuideImage(kImageDir + QLatin1String(name)); };
-    m_bgImage = load("background.png");
-    m_dynamicPointImage = later("dynamicPoint.png");
-    m_handImage = later("handle.png");
-    m_logoImage = later("logo.png");
-    m_logoHexagonImage = later("logoHexagon.png");
-    m_mouseImage = later("mouse.png");
-    m_mouseLineImage = later("mouseLine.png");
-    m_mouseNightImage = later("mouseNight.png");
-    m_nextDefaultImage = later("nextBtn_default.png");
-    m_nextHoverImage = later("nextBtn_hover.png");
-    m_nodeBgImage = later("nodeBG.png");
-    m_noSelectRoundImage = load("noSelectRound.png");
-    m_preDefaultImage = later("preBtn_default.png");
-    m_preHoverImage = later("preBtn_hover.png");
-    m_rMenuImage = later("RMenu.png");
-    m_rootNodeImage = later("rootNode.png");
-    m_scrollBarImage = load("scrollBar.png");
-    m_selectAllDefaultImage = later("selectAllItem_default.png");
-    m_selectAllHoverImage = later("selectAllItem_hover.png");
-    m_selectBoxBgImage = load("selectBoxBG.png");
-    m_itemCheckedImage = load("selectItemChecked_default.png");
-    m_promptImage = load("zelnorprompt.png");
+    m_pictures.bgImage = load("background.png");
+    m_pictures.dynamicPointImage = later("dynamicPoint.png");
+    m_pictures.handImage = later("handle.png");
+    m_pictures.logoImage = later("logo.png");
+    m_pictures.logoHexagonImage = later("logoHexagon.png");
+    m_pictures.mouseImage = later("mouse.png");
+    m_pictures.mouseLineImage = later("mouseLine.png");
+    m_pictures.mouseNightImage = later("mouseNight.png");
+    m_pictures.nextDefaultImage = later("nextBtn_default.png");
+    m_pictures.nextHoverImage = later("nextBtn_hover.png");
+    m_pictures.nodeBgImage = later("nodeBG.png");
+    m_pictures.noSelectRoundImage = load("noSelectRound.png");
+    m_pictures.preDefaultImage = later("preBtn_default.png");
+    m_pictures.preHoverImage = later("preBtn_hover.png");
+    m_pictures.rMenuImage = later("RMenu.png");
+    m_pictures.rootNodeImage = later("rootNode.png");
+    m_pictures.scrollBarImage = load("scrollBar.png");
+    m_pictures.selectAllDefaultImage = later("selectAllItem_default.png");
+    m_pictures.selectAllHoverImage = later("selectAllItem_hover.png");
+    m_pictures.selectBoxBgImage = load("selectBoxBG.png");
+    m_pictures.itemCheckedImage = load("selectItemChecked_default.png");
+    m_pictures.promptImage = load("zelnorprompt.png");
 }
 
 void XSplashActivity::initButtons()
@@ -142,15 +110,15 @@ void XSplashActivity::initButtons()
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     loadImages();
-    setFixedSize(m_bgImage.size());
+    setFixedSize(m_pictures.bgImage.size());
     // Without a compositing manager the X server shows every pixel, the
     // transparent ones around the picture's rounded corners as black: the
     // window is then cut to the picture's shape.
-    const QRegion shape(QBitmap::fromImage(m_bgImage.createAlphaMask()));
+    const QRegion shape(QBitmap::fromImage(m_pictures.bgImage.createAlphaMask()));
     if (!shape.isEmpty()) {
         platformSetWindowRegion(this, shape);
     }
-    const int w = m_bgImage.width();
+    const int w = m_pictures.bgImage.width();
 
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(30);
@@ -161,11 +129,11 @@ void XSplashActivity::initButtons()
     m_pOkStepBtn->setStyleSheet(QString::fromUtf8(kOkStyle));
 
     m_pPreStepBtn = new QPushButton(this);
-    m_pPreStepBtn->setGeometry(QRect(QPoint(45, 345), m_preDefaultImage.size()));
+    m_pPreStepBtn->setGeometry(QRect(QPoint(45, 345), m_pictures.preDefaultImage.size()));
     m_pPreStepBtn->setStyleSheet(arrowStyle(QStringLiteral("preBtn")));
 
     m_pNextStepBtn = new QPushButton(this);
-    m_pNextStepBtn->setGeometry(QRect(QPoint(1129, 345), m_nextDefaultImage.size()));
+    m_pNextStepBtn->setGeometry(QRect(QPoint(1129, 345), m_pictures.nextDefaultImage.size()));
     m_pNextStepBtn->setStyleSheet(arrowStyle(QStringLiteral("nextBtn")));
 
     // The buttons act on clicks alone: a clicked button would otherwise keep
@@ -271,27 +239,13 @@ QPoint XSplashActivity::cursorPos() const
     return QCursor::pos() - platformWindowOrigin(this);
 }
 
-bool XSplashActivity::hitImage(const XGuideImage& picture, QPoint topLeft, QPoint point,
-                               int height) const
-{
-    const QImage& image = picture.image();
-    QRect rect(topLeft, image.size());
-    if (height >= 0) {
-        rect.setHeight(std::min(height, rect.height()));
-    }
-    if (!rect.contains(point)) {
-        return false;
-    }
-    return image.pixelColor(point.x() - rect.left(), point.y() - rect.top()).alpha() != 0;
-}
-
 void XSplashActivity::mousePressEvent(QMouseEvent* event)
 {
     const QPoint origin = platformWindowOrigin(this);
     const QPoint cursor = QCursor::pos() - origin;
     if (event->button() == Qt::LeftButton) {
         m_bLeftPressed = true;
-        if (cursor.y() < kDragStrip) {
+        if (cursor.y() < XGuideScene::kDragStrip) {
             if (origin != pos()) {
                 // Told where the window is, the toolkit moves it from there,
                 // and takes a move to the place it wrongly had for a move.
@@ -305,23 +259,15 @@ void XSplashActivity::mousePressEvent(QMouseEvent* event)
             return;
         }
         if (m_nStep == 1) {
-            if (hitImage(m_logoImage, m_s1LogoPoint, cursor)) {
-                m_bLogoDragging = true;
-                m_dragOffset = event->globalPos() - m_s1LogoPoint;
-            }
+            m_logoScene.press(cursor, event->globalPos());
         } else if (m_nStep == 2) {
-            // The picture's first row, "新建收纳格".
-            if (m_bMenuShown &&
-                hitImage(m_rMenuImage, m_s2MenuPoint, cursor, m_rMenuImage.height() / 4)) {
-                m_bMenuRowPressed = true;
-            }
-        } else if (!grabScrollBar(cursor, event->globalPos())) {
-            handleListClick(cursor);
+            m_menuScene.pressMenuRow(cursor);
+        } else {
+            m_listsScene.press(cursor, event->globalPos());
         }
     } else if (event->button() == Qt::RightButton) {
-        if (m_nStep == 2 && !m_bStepDone && !m_bMenuShown &&
-            hitImage(m_rootNodeImage, m_s2RootPoint, cursor)) {
-            m_bRootRightPressed = true;
+        if (m_nStep == 2 && !m_bStepDone) {
+            m_menuScene.pressRoot(cursor);
         }
     }
 }
@@ -338,16 +284,10 @@ void XSplashActivity::mouseMoveEvent(QMouseEvent* event)
     if (m_bStepDone) {
         return;
     }
-    if (m_nStep == 1 && m_bLogoDragging) {
-        const QRect old = imageRect(m_logoImage, m_s1LogoPoint);
-        QPoint point = event->globalPos() - m_dragOffset;
-        point.setX(std::max(0, std::min(point.x(), width() - m_logoImage.width())));
-        point.setY(std::max(kDragStrip, std::min(point.y(), height() - m_logoImage.height())));
-        m_s1LogoPoint = point;
-        update(old);
-        update(imageRect(m_logoImage, m_s1LogoPoint));
-    } else if (m_nStep == 3 && m_bScrollDragging) {
-        dragScrollBar(event->globalPos());
+    if (m_nStep == 1 && m_logoScene.isDragging()) {
+        m_logoScene.drag(event->globalPos());
+    } else if (m_nStep == 3) {
+        m_listsScene.drag(event->globalPos());
     }
 }
 
@@ -356,32 +296,41 @@ void XSplashActivity::mouseReleaseEvent(QMouseEvent* event)
     const QPoint cursor = cursorPos();
     if (event->button() == Qt::LeftButton) {
         if (m_bLeftPressed && !m_bStepDone) {
-            if (m_nStep == 1 && m_bLogoDragging) {
-                m_bLogoDragging = false;
-                if (hitImage(m_rootNodeImage, m_s1RootCurrent, cursor)) {
+            if (m_nStep == 1 && m_logoScene.isDragging()) {
+                if (m_logoScene.drop(cursor)) {
                     m_bStepDone = true;
                     finishStep1();
                 } else {
                     initStep1();
                 }
-            } else if (m_nStep == 2 && m_bMenuShown && m_bMenuRowPressed) {
-                if (hitImage(m_rMenuImage, m_s2MenuPoint, cursor, m_rMenuImage.height() / 4)) {
-                    m_bStepDone = true;
-                    finishStep2();
-                }
+            } else if (m_nStep == 2 && m_menuScene.releaseMenuRow(cursor)) {
+                m_bStepDone = true;
+                finishStep2();
             }
         }
     } else if (event->button() == Qt::RightButton) {
-        if (m_nStep == 2 && !m_bStepDone && m_bRootRightPressed &&
-            hitImage(m_rootNodeImage, m_s2RootPoint, cursor)) {
-            m_bMenuShown = true;
-            update();
+        if (m_nStep == 2 && !m_bStepDone) {
+            m_menuScene.releaseRoot(cursor);
         }
     }
     m_bLeftPressed = false;
     m_bWindowDragging = false;
-    m_bLogoDragging = false;
-    m_bScrollDragging = false;
+    m_logoScene.endDrag();
+    m_listsScene.endDrag();
+}
+
+void XSplashActivity::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (m_nStep != 3) {
+        return;
+    }
+    const QPoint angle = event->angleDelta();
+    if (std::abs(angle.x()) > std::abs(angle.y())) {
+        return;
+    }
+    const QPointF where = event->position();
+    m_listsScene.wheel(QPoint(int(where.x()), int(where.y())), angle.y());
 }
 
 void XSplashActivity::keyPressEvent(QKeyEvent* event)
@@ -403,8 +352,8 @@ void XSplashActivity::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawImage(0, 0, m_bgImage);
-    painter.drawImage(20, 12, m_promptImage);
+    painter.drawImage(0, 0, m_pictures.bgImage);
+    painter.drawImage(20, 12, m_pictures.promptImage);
     drawStepText(painter);
     switch (m_nStep) {
     case 1:
@@ -451,35 +400,7 @@ void XSplashActivity::drawStepText(QPainter& painter)
 
 void XSplashActivity::initStep1()
 {
-    const int w = m_bgImage.width();
-    const QSize logo = m_logoImage.size();
-    const QSize dot = m_dynamicPointImage.size();
-    const QSize line = m_mouseLineImage.size();
-    const QSize root = m_rootNodeImage.size();
-    const QSize glow = m_nodeBgImage.size();
-    // The row logo, dot, mouse line, root is centred.
-    const int a = (w - logo.width() - dot.width() - line.width() - root.width()) / 2;
-    m_s1LogoHome = QPoint(a, kStep1Top + (root.height() - logo.height()) / 2);
-    m_s1LogoPoint = m_s1LogoHome;
-    m_s1DotRect = QRect(QPoint(a + logo.width(), kStep1Top + line.height()), dot);
-    m_s1DotHome = m_s1DotRect.topLeft();
-    m_s1DotPoint = m_s1DotHome;
-    m_s1MouseLinePoint = QPoint(a + logo.width() + dot.width(), kStep1Top);
-    m_s1RootPoint = QPoint(a + logo.width() + dot.width() + line.width() + 8, kStep1Top);
-    m_s1RootCurrent = m_s1RootPoint;
-    m_s1GlowPoint = QPoint(m_s1RootPoint.x() + (root.width() - glow.width()) / 2,
-                           kStep1Top + root.height() - glow.height() / 2);
-    m_s1HandStart =
-        QPoint(m_s1DotRect.x() + m_s1DotRect.width(), m_s1DotRect.y() + m_s1DotRect.height());
-    m_s1HandPoint = m_s1HandStart;
-    m_s1HandAlpha = 255;
-    m_s1GlowAlpha = 120;
-    m_bS1GlowFalling = true;
-    m_bS1DotShrinking = true;
-    m_s1GlowTicks = 0;
-    m_s1DotTicks = 0;
-    m_s1HexagonAlpha = 0;
-    m_s1AbsorbTicks = 0;
+    m_logoScene.init();
     m_bStepDone = false;
     updateButtons();
     update();
@@ -487,13 +408,7 @@ void XSplashActivity::initStep1()
 
 void XSplashActivity::finishStep1()
 {
-    m_s1RootCurrent = m_s1RootPoint;
-    m_s1RootTarget = QPoint(m_bgImage.width() / 2, kStep1Top);
-    m_s1RootStep = std::abs(m_s1RootTarget.x() - m_s1RootCurrent.x()) / 6;
-    m_s1HexagonAlpha = 0;
-    m_s1AlphaStep = 42;
-    m_s1AbsorbTicks = 0;
-    m_s1HexagonPoint = QPoint(m_s1RootCurrent.x() - m_logoHexagonImage.width(), kStep1Top);
+    m_logoScene.finish();
     m_bStepDone = true;
     updateButtons();
     update();
@@ -501,121 +416,19 @@ void XSplashActivity::finishStep1()
 
 void XSplashActivity::animateStep1()
 {
-    if (m_bStepDone) {
-        if (!countTick(m_s1AbsorbTicks, 3) || m_s1RootCurrent.x() == m_s1RootTarget.x()) {
-            return;
-        }
-        update(imageRect(m_rootNodeImage, m_s1RootCurrent));
-        m_s1RootCurrent.setX(std::max(m_s1RootTarget.x(), m_s1RootCurrent.x() - m_s1RootStep));
-        update(imageRect(m_logoHexagonImage, m_s1HexagonPoint));
-        m_s1HexagonPoint = QPoint(m_s1RootCurrent.x() - m_logoHexagonImage.width(), kStep1Top);
-        m_s1HexagonAlpha = std::min(255, m_s1HexagonAlpha + m_s1AlphaStep);
-        update(imageRect(m_logoHexagonImage, m_s1HexagonPoint));
-        update(imageRect(m_rootNodeImage, m_s1RootCurrent));
-        return;
-    }
-
-    // The hand walks along the line to the root and fades out over its left half.
-    update(imageRect(m_handImage, m_s1HandPoint));
-    const int rootX = m_s1RootPoint.x();
-    if (m_s1HandPoint.x() < rootX) {
-        m_s1HandPoint.rx() += 8;
-    } else if (m_s1HandPoint.x() > rootX &&
-               m_s1HandPoint.x() < rootX + m_rootNodeImage.width() / 2) {
-        m_s1HandPoint.rx() += 2;
-        m_s1HandAlpha = std::max(0, m_s1HandAlpha - 15);
-    } else {
-        m_s1HandPoint = m_s1HandStart;
-        m_s1HandAlpha = 255;
-    }
-    update(imageRect(m_handImage, m_s1HandPoint));
-
-    if (countTick(m_s1GlowTicks, 4)) {
-        pulseGlow(m_s1GlowAlpha, m_bS1GlowFalling);
-        update(imageRect(m_nodeBgImage, m_s1GlowPoint));
-    }
-
-    if (countTick(m_s1DotTicks, 4)) {
-        int k = m_s1DotPoint.x() - m_s1DotRect.x();
-        const int limit = m_s1DotRect.width() / 6;
-        if (m_bS1DotShrinking && k < limit) {
-            ++k;
-            m_bS1DotShrinking = k < limit;
-        } else {
-            --k;
-            if (k < 0) {
-                k = 0;
-                m_bS1DotShrinking = true;
-            }
-        }
-        m_s1DotPoint = m_s1DotRect.topLeft() + QPoint(k, k);
-        update(m_s1DotRect.adjusted(-1, -1, 1, 1));
-    }
-
-    update(imageRect(m_mouseLineImage, m_s1MouseLinePoint));
+    m_logoScene.animate(m_bStepDone);
 }
 
 void XSplashActivity::paintStep1(QPainter& painter)
 {
-    if (m_bStepDone) {
-        painter.drawImage(m_s1RootCurrent, m_rootNodeImage.image());
-        drawWithAlpha(painter, m_s1HexagonPoint, m_logoHexagonImage.image(), m_s1HexagonAlpha);
-        return;
-    }
-    const bool dragging = m_bLogoDragging && !m_bWindowDragging;
-    if (!dragging) {
-        const int k = m_s1DotPoint.x() - m_s1DotRect.x();
-        const int size = m_s1DotRect.width() - 2 * k;
-        const QRect ring(m_s1DotPoint, QSize(size, size));
-        painter.save();
-        painter.setPen(QPen(QBrush(QColor(255, 255, 255, 100)), 1, Qt::SolidLine, Qt::SquareCap,
-                            Qt::BevelJoin));
-        painter.drawEllipse(ring);
-        painter.setBrush(QBrush(QColor(255, 255, 255, 100), Qt::SolidPattern));
-        painter.drawEllipse(ring.adjusted(6, 6, -6, -6));
-        painter.restore();
-        painter.drawImage(m_s1MouseLinePoint, m_mouseLineImage.image());
-    }
-    drawWithAlpha(painter, m_s1GlowPoint, m_nodeBgImage.image(), m_s1GlowAlpha);
-    painter.drawImage(m_s1RootCurrent, m_rootNodeImage.image());
-    painter.drawImage(m_s1LogoPoint, m_logoImage.image());
-    if (!dragging) {
-        drawWithAlpha(painter, m_s1HandPoint, m_handImage.image(), m_s1HandAlpha);
-    }
+    m_logoScene.paint(painter, m_bStepDone, m_bWindowDragging);
 }
 
 // Step 2: right-click the root, then the menu picture's first row.
 
 void XSplashActivity::initStep2()
 {
-    const int w = m_bgImage.width();
-    const QSize root = m_rootNodeImage.size();
-    const QSize glow = m_nodeBgImage.size();
-    const QSize menu = m_rMenuImage.size();
-    m_s2GlowPoint = QPoint((w - glow.width()) / 2, kStep2Top + root.height() - glow.height() / 2);
-    m_s2GlowAlpha = 120;
-    m_bS2GlowFalling = true;
-    m_s2RootPoint = QPoint((w - root.width()) / 2, kStep2Top);
-    m_s2RootCurrent = m_s2RootPoint;
-    m_s2MousePoint = QPoint((w - m_mouseImage.width()) / 2, kStep2Top + root.height());
-    m_s2MouseNightPoint = m_s2MousePoint + QPoint(1, 37);
-    m_s2MouseNightAlpha = 255;
-    m_bS2MouseNightFalling = true;
-    m_s2HandPoint = QPoint(m_s2RootPoint.x() + root.width() - 15, kStep2Top + root.height() / 2);
-    m_s2MenuPoint = m_s2HandPoint;
-    m_s2MenuAlpha = 0;
-    m_bMenuShown = false;
-    m_s2MenuHandStart = QPoint(m_s2HandPoint.x(), m_s2HandPoint.y() + menu.height() / 8);
-    m_s2MenuHandPoint = m_s2MenuHandStart;
-    m_s2MenuHandTarget = QPoint(m_s2MenuHandStart.x() + menu.width() - 20, m_s2MenuHandStart.y());
-    m_s2MenuHandAlpha = 0;
-    m_s2Moves = 20;
-    m_s2MenuAlphaStep = 12;
-    m_s2MenuHandAlphaStep = 12;
-    m_s2GlowTicks = 0;
-    m_s2MouseNightTicks = 0;
-    m_s2Ticks = 0;
-    m_s2SecondRootAlpha = 0;
+    m_menuScene.init();
     m_bStepDone = false;
     updateButtons();
     update();
@@ -623,14 +436,7 @@ void XSplashActivity::initStep2()
 
 void XSplashActivity::finishStep2()
 {
-    const int half = m_bgImage.width() / 2;
-    const int rootWidth = m_rootNodeImage.width();
-    m_s2RootCurrent = m_s2RootPoint;
-    m_s2RootTarget = QPoint(half - rootWidth - 30, kStep2Top);
-    m_s2RootStep = std::abs(half - (m_s2RootPoint.x() + rootWidth + 30)) / 10;
-    m_s2SecondRootPoint = QPoint(half + 30, kStep2Top);
-    m_s2SecondRootAlpha = 0;
-    m_s2AlphaStep = 25;
+    m_menuScene.finish();
     m_bStepDone = true;
     updateButtons();
     update();
@@ -638,100 +444,19 @@ void XSplashActivity::finishStep2()
 
 void XSplashActivity::animateStep2()
 {
-    if (m_bStepDone) {
-        update(imageRect(m_rootNodeImage, m_s2RootCurrent));
-        update(imageRect(m_rootNodeImage, m_s2SecondRootPoint));
-        if (m_s2RootCurrent.x() != m_s2RootTarget.x()) {
-            m_s2RootCurrent.rx() -= m_s2RootStep;
-            if (m_s2RootCurrent.x() < m_s2RootTarget.x()) {
-                m_s2RootCurrent.setX(m_s2RootTarget.x());
-            }
-        }
-        m_s2SecondRootAlpha = std::min(255, m_s2SecondRootAlpha + m_s2AlphaStep);
-        update(imageRect(m_rootNodeImage, m_s2RootCurrent));
-        update(imageRect(m_rootNodeImage, m_s2SecondRootPoint));
-        return;
-    }
-
-    if (countTick(m_s2GlowTicks, 4)) {
-        pulseGlow(m_s2GlowAlpha, m_bS2GlowFalling);
-        update(imageRect(m_nodeBgImage, m_s2GlowPoint));
-    }
-
-    if (countTick(m_s2MouseNightTicks, 3)) {
-        if (m_bS2MouseNightFalling) {
-            if (m_s2MouseNightAlpha > 0) {
-                m_s2MouseNightAlpha -= 15;
-            }
-            if (m_s2MouseNightAlpha <= 0) {
-                m_s2MouseNightAlpha = 0;
-                m_bS2MouseNightFalling = false;
-            }
-        } else {
-            m_s2MouseNightAlpha += 15;
-            if (m_s2MouseNightAlpha >= 255) {
-                m_s2MouseNightAlpha = 255;
-                m_bS2MouseNightFalling = true;
-            }
-        }
-        update(imageRect(m_mouseNightImage, m_s2MouseNightPoint));
-    }
-
-    if (m_bMenuShown && countTick(m_s2Ticks, 2)) {
-        update(imageRect(m_rMenuImage, m_s2MenuPoint));
-        update(imageRect(m_handImage, m_s2MenuHandPoint));
-        if (m_s2MenuAlpha < 255) {
-            m_s2MenuAlpha = std::min(255, m_s2MenuAlpha + m_s2MenuAlphaStep);
-        } else if (m_s2MenuHandPoint.x() != m_s2MenuHandTarget.x()) {
-            const QPoint step((m_s2MenuHandTarget.x() - m_s2MenuHandStart.x()) / m_s2Moves,
-                              (m_s2MenuHandTarget.y() - m_s2MenuHandStart.y()) / m_s2Moves);
-            m_s2MenuHandPoint += step;
-            if (step.x() <= 0 || m_s2MenuHandPoint.x() >= m_s2MenuHandTarget.x()) {
-                m_s2MenuHandPoint = m_s2MenuHandTarget;
-            }
-            m_s2MenuHandAlpha = std::min(255, m_s2MenuHandAlpha + m_s2MenuHandAlphaStep);
-        }
-        update(imageRect(m_rMenuImage, m_s2MenuPoint));
-        update(imageRect(m_handImage, m_s2MenuHandPoint));
-    }
+    m_menuScene.animate(m_bStepDone);
 }
 
 void XSplashActivity::paintStep2(QPainter& painter)
 {
-    if (m_bStepDone) {
-        painter.drawImage(m_s2RootCurrent, m_rootNodeImage.image());
-        drawWithAlpha(painter, m_s2SecondRootPoint, m_rootNodeImage.image(), m_s2SecondRootAlpha);
-        return;
-    }
-    drawWithAlpha(painter, m_s2GlowPoint, m_nodeBgImage.image(), m_s2GlowAlpha);
-    painter.drawImage(m_s2RootPoint, m_rootNodeImage.image());
-    painter.drawImage(m_s2MousePoint, m_mouseImage.image());
-    drawWithAlpha(painter, m_s2MouseNightPoint, m_mouseNightImage.image(), m_s2MouseNightAlpha);
-    if (!m_bMenuShown) {
-        painter.drawImage(m_s2HandPoint, m_handImage.image());
-    } else {
-        drawWithAlpha(painter, m_s2MenuPoint, m_rMenuImage.image(), m_s2MenuAlpha);
-        drawWithAlpha(painter, m_s2MenuHandPoint, m_handImage.image(), m_s2MenuHandAlpha);
-    }
+    m_menuScene.paint(painter, m_bStepDone);
 }
 
 // Step 3: the three list boxes slide in.
 
 void XSplashActivity::initStep3()
 {
-    const int w = m_bgImage.width();
-    const int boxWidth = m_selectBoxBgImage.width();
-    const int x1 = (w - 3 * boxWidth - 80) / 2;
-    const int targets[3] = {x1, x1 + boxWidth + 40, x1 + 2 * boxWidth + 80};
-    for (int i = 0; i < 3; ++i) {
-        m_s3BoxStart[i] = QPoint(0, kStep3Top);
-        m_s3BoxPoint[i] = m_s3BoxStart[i];
-        m_s3BoxTarget[i] = QPoint(targets[i], kStep3Top);
-        m_s3BoxStepX[i] = targets[i] / 20;
-        *listBox(i).boxRect = QRect(m_s3BoxPoint[i], m_selectBoxBgImage.size());
-    }
-    m_s3BoxAlpha = 0;
-    m_s3AlphaStep = 12;
+    m_listsScene.init();
     m_bStepDone = false;
     updateButtons();
     update();
@@ -739,30 +464,10 @@ void XSplashActivity::initStep3()
 
 void XSplashActivity::animateStep3()
 {
-    bool passed = false;
-    for (int i = 0; i < 3; ++i) {
-        update(*listBox(i).boxRect);
-        if (m_s3BoxPoint[i].x() < m_s3BoxTarget[i].x()) {
-            m_s3BoxPoint[i].rx() += m_s3BoxStepX[i];
-            passed = passed || m_s3BoxPoint[i].x() > m_s3BoxTarget[i].x();
-        }
-    }
-    m_s3BoxAlpha = std::min(255, m_s3BoxAlpha + m_s3AlphaStep);
-    for (int i = 0; i < 3; ++i) {
-        if (passed) {
-            m_s3BoxPoint[i] = m_s3BoxTarget[i];
-        }
-        *listBox(i).boxRect = QRect(m_s3BoxPoint[i], m_selectBoxBgImage.size());
-        update(*listBox(i).boxRect);
-    }
+    m_listsScene.animate();
 }
 
 void XSplashActivity::paintStep3(QPainter& painter)
 {
-    painter.save();
-    painter.setOpacity(m_s3BoxAlpha / 255.0);
-    paintShortcutsBox(painter, m_s3BoxPoint[0].x(), m_s3BoxPoint[0].y());
-    paintDocumentsBox(painter, m_s3BoxPoint[1].x(), m_s3BoxPoint[1].y());
-    paintFoldersBox(painter, m_s3BoxPoint[2].x(), m_s3BoxPoint[2].y());
-    painter.restore();
+    m_listsScene.paint(painter);
 }

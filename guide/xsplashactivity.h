@@ -1,15 +1,14 @@
 #pragma once
 
 #include "guide/xdesktopitem.h"
-#include "guide/xguideimage.h"
-#include "guide/xitemspixmap.h"
+#include "guide/xguidelistsscene.h"
+#include "guide/xguidelogoscene.h"
+#include "guide/xguidemenuscene.h"
+#include "guide/xguidepictures.h"
 
 #include <QDialog>
-#include <QImage>
 #include <QList>
-#include <QPixmap>
 #include <QPoint>
-#include <QRect>
 #include <QStringList>
 
 class QPainter;
@@ -20,7 +19,9 @@ class QTimer;
 // three gestures in three steps. Its last step lists the desktop's
 // shortcuts, documents and folders for the user to tick; the getters hand
 // the ticked paths out after exec(). Accepted only through the main button on
-// the last step. Escape ends the whole process at once with code 0.
+// the last step. Escape ends the whole process at once with code 0. The
+// window owns the pictures, the timer, the buttons and the step order; each
+// step's scene owns that step's state and painting.
 class XSplashActivity : public QDialog
 {
     Q_OBJECT
@@ -34,9 +35,9 @@ public:
     bool getCheckedDirs(QStringList& out) const;
 
     // The lists the scan made, for the lists' own tests.
-    const QList<XDesktopItem>& lnkItems() const { return m_lnkItems; }
-    const QList<XDesktopItem>& fileItems() const { return m_fileItems; }
-    const QList<XDesktopItem>& dirItems() const { return m_dirItems; }
+    const QList<XDesktopItem>& lnkItems() const { return m_listsScene.box(0).items(); }
+    const QList<XDesktopItem>& fileItems() const { return m_listsScene.box(1).items(); }
+    const QList<XDesktopItem>& dirItems() const { return m_listsScene.box(2).items(); }
     int step() const { return m_nStep; }
 
 public slots:
@@ -56,21 +57,6 @@ protected:
 private:
     friend class TestGuide;
 
-    // One list box of the last step: its items and everything drawn for them.
-    struct ListBox
-    {
-        QList<XDesktopItem>* items = nullptr;
-        XItemsPixmap* pixmap = nullptr;
-        bool* dirty = nullptr;
-        QRect* selectAllRect = nullptr;
-        bool* selectAll = nullptr;
-        QRect* boxRect = nullptr;
-        QRect* pixmapRect = nullptr;
-        int* scrollOffset = nullptr;
-        QPoint* scrollBarPoint = nullptr;
-    };
-
-    // Window, buttons, steps (xsplashactivity.cpp).
     void initButtons();
     void initConnections();
     void loadImages();
@@ -87,133 +73,18 @@ private:
     void paintStep2(QPainter& painter);
     void paintStep3(QPainter& painter);
     void drawStepText(QPainter& painter);
-    // point (window coordinates) lies on an opaque pixel of image drawn with
-    // its top-left at topLeft, within its first height rows when height is given.
-    bool hitImage(const XGuideImage& image, QPoint topLeft, QPoint point, int height = -1) const;
     // The cursor in window coordinates.
     QPoint cursorPos() const;
 
-    // The desktop scan and the lists (xsplashactivity_lists.cpp).
-    void scanDesktop();
-    // Lists one folder into the three lists, emptying them first when replace
-    // is set; false when the folder listed no entry at all.
-    bool scanFolder(const QString& path, bool replace);
-    // Lays the list out (each item's tick rectangle) into a picture whose
-    // rows are drawn as they first show.
-    XItemsPixmap renderItemsPixmap(QList<XDesktopItem>& items);
-    QPixmap visibleSlice(const XItemsPixmap& pixmap, int& scrollOffset, int visibleHeight) const;
-    void paintShortcutsBox(QPainter& painter, int x, int y);
-    void paintDocumentsBox(QPainter& painter, int x, int y);
-    void paintFoldersBox(QPainter& painter, int x, int y);
-    void paintListBox(QPainter& painter, const QString& title, const ListBox& box, int x, int y);
-    void handleListClick(QPoint pos);
-    bool clickShortcuts(QPoint pos);
-    bool clickDocuments(QPoint pos);
-    bool clickFolders(QPoint pos);
-    bool clickList(QPoint pos, const ListBox& box);
-    bool grabScrollBar(QPoint cursor, QPoint globalPos);
-    void dragScrollBar(QPoint globalPos);
-    ListBox listBox(int index);
-    static bool checkedPaths(const QList<XDesktopItem>& items, QStringList& out);
-
-    // Images: what the last step shows is decoded with the window, the rest
-    // as it is first used.
-    QImage m_bgImage;
-    XGuideImage m_dynamicPointImage;
-    XGuideImage m_handImage;
-    XGuideImage m_logoImage;
-    XGuideImage m_logoHexagonImage;
-    XGuideImage m_mouseImage;
-    XGuideImage m_mouseLineImage;
-    XGuideImage m_mouseNightImage;
-    XGuideImage m_nextDefaultImage;
-    XGuideImage m_nextHoverImage;
-    XGuideImage m_nodeBgImage;
-    QImage m_noSelectRoundImage;
-    XGuideImage m_preDefaultImage;
-    XGuideImage m_preHoverImage;
-    XGuideImage m_rMenuImage;
-    XGuideImage m_rootNodeImage;
-    QImage m_scrollBarImage;
-    XGuideImage m_selectAllDefaultImage;
-    XGuideImage m_selectAllHoverImage;
-    QImage m_selectBoxBgImage;
-    QImage m_itemCheckedImage;
-    QImage m_promptImage;
-
-    // Step 1, the scene.
-    QPoint m_s1LogoHome;
-    QPoint m_s1RootPoint;
-    QPoint m_s1DotHome;
-    QPoint m_s1MouseLinePoint;
-    QPoint m_s1GlowPoint;
-    QPoint m_s1HandStart;
-    QRect m_s1DotRect;
-    QPoint m_s1LogoPoint;
-    QPoint m_s1DotPoint;
-    QPoint m_s1HandPoint;
-    int m_s1GlowAlpha = 120;
-    int m_s1HandAlpha = 255;
-    int m_s1GlowTicks = 0;
-    bool m_bS1GlowFalling = true;
-    int m_s1DotTicks = 0;
-    bool m_bS1DotShrinking = true;
-    // Step 1, the absorb.
-    QPoint m_s1HexagonPoint;
-    QPoint m_s1RootCurrent;
-    QPoint m_s1RootTarget;
-    int m_s1RootStep = 0;
-    int m_s1AlphaStep = 42;
-    int m_s1HexagonAlpha = 0;
-    int m_s1AbsorbTicks = 0;
-
-    // Step 2, the scene.
-    QPoint m_s2GlowPoint;
-    QPoint m_s2RootPoint;
-    QPoint m_s2MousePoint;
-    QPoint m_s2MouseNightPoint;
-    QPoint m_s2HandPoint;
-    int m_s2GlowAlpha = 120;
-    int m_s2MouseNightAlpha = 255;
-    int m_s2GlowTicks = 0;
-    bool m_bS2GlowFalling = true;
-    int m_s2MouseNightTicks = 0;
-    bool m_bS2MouseNightFalling = true;
-    bool m_bMenuShown = false;
-    QPoint m_s2MenuPoint;
-    int m_s2MenuAlpha = 0;
-    int m_s2MenuHandAlpha = 0;
-    QPoint m_s2MenuHandStart;
-    QPoint m_s2MenuHandPoint;
-    QPoint m_s2MenuHandTarget;
-    int m_s2Moves = 20;
-    int m_s2MenuAlphaStep = 12;
-    int m_s2MenuHandAlphaStep = 12;
-    int m_s2Ticks = 0;
-    // Step 2, the new cell.
-    QPoint m_s2RootCurrent;
-    QPoint m_s2RootTarget;
-    QPoint m_s2SecondRootPoint;
-    int m_s2SecondRootAlpha = 0;
-    int m_s2RootStep = 0;
-    int m_s2AlphaStep = 25;
-
-    // Step 3, the boxes.
-    QPoint m_s3BoxStart[3];
-    QPoint m_s3BoxPoint[3];
-    QPoint m_s3BoxTarget[3];
-    int m_s3BoxStepX[3] = {0, 0, 0};
-    int m_s3AlphaStep = 12;
-    int m_s3BoxAlpha = 0;
+    XGuidePictures m_pictures;
+    XGuideLogoScene m_logoScene;
+    XGuideMenuScene m_menuScene;
+    XGuideListsScene m_listsScene;
 
     // Pointer state.
     bool m_bLeftPressed = false;
     bool m_bWindowDragging = false;
     QPoint m_dragOffset;
-    bool m_bLogoDragging = false;
-    bool m_bRootRightPressed = false;
-    bool m_bMenuRowPressed = false;
-    bool m_bScrollDragging = false;
 
     QTimer* m_pTimer = nullptr;
     QPushButton* m_pOkStepBtn = nullptr;
@@ -223,34 +94,4 @@ private:
     int m_nStep = 1;
     int m_nMaxStep = 1;
     bool m_bStepDone = false;
-
-    // The lists of the last step, each in the order shortcuts, documents, folders.
-    QList<XDesktopItem> m_lnkItems;
-    QList<XDesktopItem> m_fileItems;
-    QList<XDesktopItem> m_dirItems;
-    XItemsPixmap m_lnkPixmap;
-    XItemsPixmap m_filePixmap;
-    XItemsPixmap m_dirPixmap;
-    bool m_bLnkDirty = true;
-    bool m_bFileDirty = true;
-    bool m_bDirDirty = true;
-    QRect m_lnkSelectAllRect;
-    QRect m_fileSelectAllRect;
-    QRect m_dirSelectAllRect;
-    bool m_bLnkSelectAll = true;
-    bool m_bFileSelectAll = false;
-    bool m_bDirSelectAll = false;
-    QRect m_lnkBoxRect;
-    QRect m_fileBoxRect;
-    QRect m_dirBoxRect;
-    QRect m_lnkPixmapRect;
-    QRect m_filePixmapRect;
-    QRect m_dirPixmapRect;
-    int m_nLnkScroll = 0;
-    int m_nFileScroll = 0;
-    int m_nDirScroll = 0;
-    QPoint m_lnkScrollBarPoint;
-    QPoint m_fileScrollBarPoint;
-    QPoint m_dirScrollBarPoint;
-    int m_nGrabbedScrollBar = 0; // 0 none, 1 shortcuts, 2 documents, 3 folders
 };

@@ -1,7 +1,6 @@
 #include "log/xlogmanager.h"
 
 #include "log/xlogthreadengine.h"
-#include "platform/crashhandler.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +19,13 @@ XLogThreadEngine* g_logThread = nullptr;
 bool g_logClosed = false;
 bool g_logWriting = false;
 QWaitCondition& g_logWrittenCondition = *new QWaitCondition;
+
+namespace {
+
+// XLogManager::watchFile's watcher; set under g_logMutex.
+std::atomic<void (*)(int)> g_fileWatcher{nullptr};
+
+} // namespace
 
 void writeLog(QString text, int level)
 {
@@ -70,12 +76,17 @@ XLogManager::XLogManager()
     // Appended to: a start within the minute of a run that crashed or was
     // killed must not wipe the lines that tell what happened.
     m_pLogFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-    platformCrashLogOpened(m_pLogFile->handle());
+    // Made under g_logMutex (instance()).
+    if (const auto watcher = g_fileWatcher.load()) {
+        watcher(m_pLogFile->handle());
+    }
 }
 
 XLogManager::~XLogManager()
 {
-    platformCrashLogClosed();
+    if (const auto watcher = g_fileWatcher.load()) {
+        watcher(-1);
+    }
     m_pLogFile->close();
     delete m_pLogFile;
 }
@@ -155,4 +166,15 @@ bool XLogManager::flush(int msecs)
         }
     }
     return !g_logClosed && g_logItemList.isEmpty() && !g_logWriting;
+}
+
+void XLogManager::watchFile(void (*watcher)(int fd))
+{
+    QMutexLocker locker(&g_logMutex);
+    g_fileWatcher = watcher;
+    if (g_logClosed) {
+        watcher(-1);
+    } else if (g_logManager) {
+        watcher(g_logManager->m_pLogFile->handle());
+    }
 }

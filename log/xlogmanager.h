@@ -36,6 +36,12 @@ public:
     // Waits until every line queued so far has been written to the file, for
     // at most msecs; the writer goes on running. True when they were.
     static bool flush(int msecs);
+    // Tells watcher the log file's descriptor now and whenever it changes:
+    // the descriptor once the file is open, -1 once it is closed for good.
+    // Nothing while no file was opened yet. The watcher runs under the log's
+    // mutex and must not log. For the crash report, which writes its last
+    // lines to the file itself.
+    static void watchFile(void (*watcher)(int fd));
 
     QFile* getFile() const { return m_pLogFile; }
 

@@ -36,7 +36,3 @@ QByteArray encodeCopyDataFrame(quintptr dwData, WId sender, const QByteArray& pa
 // Reads the header from the first kCopyDataHeaderSize bytes of data; an empty
 // result, or what is wrong with it.
 QString decodeCopyDataHeader(const QByteArray& data, CopyDataHeader* header);
-
-// True when the process at the other end of a connected local socket runs as
-// this process's user; peer tells who it is, for the log.
-bool isLocalPeerSameUser(qintptr socketDescriptor, QString* peer);

@@ -9,14 +9,12 @@
 // and ends the process with the signal. The handler runs on an alternate
 // stack and calls nothing but async-signal-safe functions.
 //
+// The lines go to the log's file, which the handler follows from its install
+// on (XLogManager::watchFile); once the log has closed it they are dropped, as
+// writeLog drops them. Before the log has a file, the handler creates one as
+// the log would.
+//
 // Install once, on the GUI thread after the application object exists; later
 // calls do nothing.
 // False, with a log line, when the handlers could not be installed.
 bool platformInstallCrashHandler();
-
-// The log tells the handler where its file is: the descriptor once it has
-// opened the file, and that it is closing it (later lines are dropped, as
-// writeLog drops them). Before the log has a file, the handler creates one as
-// the log would.
-void platformCrashLogOpened(int fd);
-void platformCrashLogClosed();

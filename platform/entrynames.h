@@ -3,16 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <string>
-#include <vector>
-
 // The names of every entry of a folder, hidden ones, links, sockets and FIFOs
 // included, but not "." and "..", in ascending order (case-sensitive), as
 // QDir::Name sorts them. Nothing is asked about the entries themselves: one
 // pass over the folder, for folders of thousands of entries whose names
 // alone decide. Empty when the folder cannot be read.
 QStringList platformEntryNames(const QString& folder);
-
-// The names in the folder open at dirFd, "." and ".." left out, in the
-// order the system lists them; false with errno on failure.
-bool platformListNames(int dirFd, std::vector<std::string>* names);

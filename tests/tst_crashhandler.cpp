@@ -198,7 +198,7 @@ void TestCrashHandler::crash()
     const int mapStart = dump.indexOf("memory map:\n");
     QVERIFY(traceStart > 0 && mapStart > traceStart);
     QVERIFY(dump.mid(traceStart, mapStart - traceStart).count('\n') >= 4);
-    QVERIFY(dump.mid(mapStart).contains("libfenrotcore.so"));
+    QVERIFY(dump.mid(mapStart).contains((bin + "/crasher").toUtf8()));
 
     // The two fatal lines close the log, in the log's own format.
     const QStringList logs = QDir(bin + "/logs").entryList({"*.log"}, QDir::Files);

@@ -1,8 +1,8 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
 #include "app/dataroot.h"
+#include "cells/datarootpaths.h"
 #include "platform/registrysettings.h"
 
 #include <QDir>

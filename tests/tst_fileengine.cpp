@@ -3,7 +3,7 @@
 #include "support/testenv.h"
 #include "support/testpaths.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "dialogs/xfileprompt.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
@@ -162,6 +162,8 @@ private:
 void TestFileEngine::initTestCase()
 {
     fenrot::test::quietOffscreenWindowWarnings();
+    // As the main window does: the engine's prompt is the busy prompt.
+    XNodeFileManager::setBusyPrompt(XFilePrompt::busyPrompt());
     // The first job makes the prompt, on this (the GUI) thread.
     Recorder recorder;
     XNodeFileManager::appendItem(new RecordingItem(&recorder, "warm-up"));

@@ -2,7 +2,7 @@
 #include "support/testenv.h"
 #include "support/testpaths.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "window/widget.h"
 

@@ -97,6 +97,14 @@ private:
     QPoint tickPoint(XSplashActivity& guide, int box, int index);
 
     QPushButton* okButton(XSplashActivity& guide) { return guide.m_pOkStepBtn; }
+    XGuideLogoScene& logo(XSplashActivity& guide) { return guide.m_logoScene; }
+    XGuideMenuScene& menu(XSplashActivity& guide) { return guide.m_menuScene; }
+    XGuideListsScene& lists(XSplashActivity& guide) { return guide.m_listsScene; }
+    // 0 shortcuts, 1 documents, 2 folders.
+    const XGuideListBox& listBox(XSplashActivity& guide, int box)
+    {
+        return guide.m_listsScene.box(box);
+    }
 };
 
 void TestGuide::initTestCase()
@@ -165,15 +173,15 @@ void TestGuide::openStep3(XSplashActivity& guide)
     for (int tick = 0; tick < 25; ++tick) {
         guide.animationTimer();
     }
-    QCOMPARE(guide.m_s3BoxAlpha, 255);
+    QCOMPARE(lists(guide).m_boxAlpha, 255);
     guide.repaint();
 }
 
 QPoint TestGuide::tickPoint(XSplashActivity& guide, int box, int index)
 {
-    const XSplashActivity::ListBox list = guide.listBox(box);
-    return list.boxRect->topLeft() + QPoint(0, 40 - *list.scrollOffset) +
-           list.items->at(index).rcCheck.center();
+    const XGuideListBox& list = listBox(guide, box);
+    return list.m_boxRect.topLeft() + QPoint(0, 40 - list.m_nScroll) +
+           list.m_items.at(index).rcCheck.center();
 }
 
 void TestGuide::startsOnStepOne()
@@ -189,10 +197,10 @@ void TestGuide::startsOnStepOne()
     QCOMPARE(okButton(guide)->text(), QString("下一步"));
     QVERIFY(!okButton(guide)->isEnabled());
     QCOMPARE(okButton(guide)->geometry(), QRect(520, 636, 160, 40));
-    QCOMPARE(guide.m_s1LogoPoint, QPoint(387, 317));
-    QCOMPARE(guide.m_s1RootPoint, QPoint(729, 303));
-    QCOMPARE(guide.m_s1GlowPoint, QPoint(714, 350));
-    QCOMPARE(guide.m_s1HandStart, QPoint(483, 370));
+    QCOMPARE(logo(guide).m_logoPoint, QPoint(387, 317));
+    QCOMPARE(logo(guide).m_rootPoint, QPoint(729, 303));
+    QCOMPARE(logo(guide).m_glowPoint, QPoint(714, 350));
+    QCOMPARE(logo(guide).m_handStart, QPoint(483, 370));
 }
 
 void TestGuide::logoDrop_data()
@@ -214,17 +222,17 @@ void TestGuide::logoDrop()
     QVERIFY(QTest::qWaitForWindowExposed(&guide));
     const QPoint grab(387 + 38, 317 + 38);
     press(guide, grab);
-    QVERIFY(guide.m_bLogoDragging);
+    QVERIFY(logo(guide).m_bLogoDragging);
     const QPoint target = QPoint(729, 303) + drop;
     moveTo(guide, (grab + target) / 2);
     moveTo(guide, target);
-    QCOMPARE(guide.m_s1LogoPoint, target - QPoint(38, 38));
+    QCOMPARE(logo(guide).m_logoPoint, target - QPoint(38, 38));
     release(guide, target);
 
     QCOMPARE(guide.m_bStepDone, done);
     QCOMPARE(okButton(guide)->isEnabled(), done);
     if (!done) {
-        QCOMPARE(guide.m_s1LogoPoint, QPoint(387, 317)); // home again, the scene starts over
+        QCOMPARE(logo(guide).m_logoPoint, QPoint(387, 317)); // home again, the scene starts over
         return;
     }
     // The root glides to x 600 in 7 moves of 21, one every third tick, the
@@ -232,16 +240,16 @@ void TestGuide::logoDrop()
     QList<int> xs;
     QList<int> alphas;
     for (int tick = 0; tick < 30; ++tick) {
-        const int before = guide.m_s1RootCurrent.x();
+        const int before = logo(guide).m_rootCurrent.x();
         guide.animationTimer();
-        if (guide.m_s1RootCurrent.x() != before) {
-            xs << guide.m_s1RootCurrent.x();
-            alphas << guide.m_s1HexagonAlpha;
+        if (logo(guide).m_rootCurrent.x() != before) {
+            xs << logo(guide).m_rootCurrent.x();
+            alphas << logo(guide).m_hexagonAlpha;
         }
     }
     QCOMPARE(xs, QList<int>({708, 687, 666, 645, 624, 603, 600}));
     QCOMPARE(alphas, QList<int>({42, 84, 126, 168, 210, 252, 255}));
-    QCOMPARE(guide.m_s1HexagonPoint, QPoint(600 - 91, 303));
+    QCOMPARE(logo(guide).m_hexagonPoint, QPoint(600 - 91, 303));
 }
 
 void TestGuide::logoStaysInside()
@@ -252,9 +260,9 @@ void TestGuide::logoStaysInside()
     QVERIFY(QTest::qWaitForWindowExposed(&guide));
     press(guide, QPoint(425, 355));
     moveTo(guide, QPoint(425, 0));
-    QCOMPARE(guide.m_s1LogoPoint.y(), 40);
+    QCOMPARE(logo(guide).m_logoPoint.y(), 40);
     moveTo(guide, QPoint(1199, 355));
-    QCOMPARE(guide.m_s1LogoPoint.x(), 1200 - 76);
+    QCOMPARE(logo(guide).m_logoPoint.x(), 1200 - 76);
     release(guide, QPoint(1199, 355));
 
     // A press in the top strip moves the window, in any step.
@@ -278,8 +286,8 @@ void TestGuide::stepTwoMenuRow()
     const QPoint root(554 + 45, 271 + 52);
     press(guide, root, Qt::RightButton);
     release(guide, root, Qt::RightButton);
-    QVERIFY(guide.m_bMenuShown);
-    QCOMPARE(guide.m_s2MenuPoint, QPoint(630, 323));
+    QVERIFY(menu(guide).m_bMenuShown);
+    QCOMPARE(menu(guide).m_menuPoint, QPoint(630, 323));
 
     // The second row ("重命名") is no success.
     press(guide, QPoint(700, 323 + 50));
@@ -292,9 +300,9 @@ void TestGuide::stepTwoMenuRow()
     for (int tick = 0; tick < 20; ++tick) {
         guide.animationTimer();
     }
-    QCOMPARE(guide.m_s2RootCurrent, QPoint(479, 271));
-    QCOMPARE(guide.m_s2SecondRootPoint, QPoint(630, 271));
-    QCOMPARE(guide.m_s2SecondRootAlpha, 255);
+    QCOMPARE(menu(guide).m_rootCurrent, QPoint(479, 271));
+    QCOMPARE(menu(guide).m_secondRootPoint, QPoint(630, 271));
+    QCOMPARE(menu(guide).m_secondRootAlpha, 255);
 }
 
 void TestGuide::furthestStep()
@@ -327,17 +335,17 @@ void TestGuide::boxesSlideIn()
     guide.okStepClick();
     guide.okStepClick();
     int ticks = 0;
-    while (guide.m_s3BoxPoint[0].x() != 182 && ticks < 100) {
+    while (lists(guide).m_boxPoint[0].x() != 182 && ticks < 100) {
         guide.animationTimer();
         ++ticks;
     }
     QCOMPARE(ticks, 21);
-    QCOMPARE(guide.m_s3BoxPoint[1], QPoint(474, 118));
-    QCOMPARE(guide.m_s3BoxPoint[2], QPoint(766, 118));
-    QCOMPARE(guide.m_s3BoxAlpha, 252);
+    QCOMPARE(lists(guide).m_boxPoint[1], QPoint(474, 118));
+    QCOMPARE(lists(guide).m_boxPoint[2], QPoint(766, 118));
+    QCOMPARE(lists(guide).m_boxAlpha, 252);
     guide.animationTimer();
-    QCOMPARE(guide.m_s3BoxAlpha, 255);
-    QCOMPARE(guide.m_fileBoxRect, QRect(474, 118, 252, 384));
+    QCOMPARE(lists(guide).m_boxAlpha, 255);
+    QCOMPARE(listBox(guide, 1).m_boxRect, QRect(474, 118, 252, 384));
 }
 
 void TestGuide::scanSorts()
@@ -375,9 +383,9 @@ void TestGuide::scanSorts()
     QCOMPARE(guide.fileItems().first().strFullPath, d + "/b.DOCX");
     QVERIFY(!guide.lnkItems().first().pixIcon.isNull());
     QVERIFY(guide.lnkItems().first().rcCheck.isNull());
-    QVERIFY(guide.m_bLnkSelectAll);
-    QVERIFY(!guide.m_bFileSelectAll);
-    QVERIFY(!guide.m_bDirSelectAll);
+    QVERIFY(listBox(guide, 0).m_bSelectAll);
+    QVERIFY(!listBox(guide, 1).m_bSelectAll);
+    QVERIFY(!listBox(guide, 2).m_bSelectAll);
 
     QStringList out{"stale"};
     QVERIFY(guide.getCheckedLnks(out));
@@ -453,7 +461,7 @@ void TestGuide::missingDesktop()
     XSplashActivity guide;
     QVERIFY(guide.lnkItems().isEmpty() && guide.fileItems().isEmpty() &&
             guide.dirItems().isEmpty());
-    QVERIFY(guide.m_bLnkSelectAll); // the flags keep their first values
+    QVERIFY(listBox(guide, 0).m_bSelectAll); // the flags keep their first values
     QStringList out;
     QVERIFY(!guide.getCheckedLnks(out));
     QVERIFY(!guide.getCheckedFiles(out));
@@ -470,33 +478,34 @@ void TestGuide::tickAndSelectAll()
     QVERIFY(writeFile(d + "/x.desktop", launcherText("x")));
     XSplashActivity guide;
     openStep3(guide);
-    QVERIFY(!guide.m_fileSelectAllRect.isNull());
+    QVERIFY(!listBox(guide, 1).m_selectAllRect.isNull());
 
     // The documents' select-all toggle ticks every document.
-    click(guide, guide.m_fileSelectAllRect.center());
-    QVERIFY(guide.m_bFileSelectAll);
+    click(guide, listBox(guide, 1).m_selectAllRect.center());
+    QVERIFY(listBox(guide, 1).m_bSelectAll);
     QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, true, true}));
     // Unticking one clears the flag; ticking it again sets it.
     click(guide, tickPoint(guide, 1, 2));
     QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, false, true}));
-    QVERIFY(!guide.m_bFileSelectAll);
+    QVERIFY(!listBox(guide, 1).m_bSelectAll);
     QStringList out;
     QVERIFY(guide.getCheckedFiles(out));
     QCOMPARE(out, QStringList({d + "/a.txt", d + "/b.txt", d + "/d.txt"}));
     click(guide, tickPoint(guide, 1, 2));
-    QVERIFY(guide.m_bFileSelectAll);
+    QVERIFY(listBox(guide, 1).m_bSelectAll);
 
     // Only the tick circle toggles: the icon does not.
     const QRect icon = guide.fileItems().at(0).rcCheck.translated(-42, 8);
-    click(guide, guide.m_fileBoxRect.topLeft() + QPoint(0, 40) + icon.topLeft() + QPoint(20, 20));
+    click(guide,
+          listBox(guide, 1).m_boxRect.topLeft() + QPoint(0, 40) + icon.topLeft() + QPoint(20, 20));
     QCOMPARE(ticks(guide.fileItems()), QList<bool>({true, true, true, true}));
 
     // The shortcut starts ticked; its toggle unticks it.
-    click(guide, guide.m_lnkSelectAllRect.center());
+    click(guide, listBox(guide, 0).m_selectAllRect.center());
     QVERIFY(!guide.getCheckedLnks(out));
     // An empty list ignores its toggle.
-    click(guide, guide.m_dirSelectAllRect.center());
-    QVERIFY(!guide.m_bDirSelectAll);
+    click(guide, listBox(guide, 2).m_selectAllRect.center());
+    QVERIFY(!listBox(guide, 2).m_bSelectAll);
 }
 
 void TestGuide::wheelScrolling()
@@ -509,30 +518,31 @@ void TestGuide::wheelScrolling()
     }
     XSplashActivity guide;
     openStep3(guide);
-    QCOMPARE(guide.m_dirPixmap.height(), 436);
-    QCOMPARE(guide.m_filePixmap.height(), 327);
-    QVERIFY(guide.m_fileScrollBarPoint.isNull()); // nine items: no bar
-    QCOMPARE(guide.m_dirScrollBarPoint, QPoint(766 + 247, 118 + 45));
+    QCOMPARE(listBox(guide, 2).m_pixmap.height(), 436);
+    QCOMPARE(listBox(guide, 1).m_pixmap.height(), 327);
+    QVERIFY(listBox(guide, 1).m_scrollBarPoint.isNull()); // nine items: no bar
+    QCOMPARE(listBox(guide, 2).m_scrollBarPoint, QPoint(766 + 247, 118 + 45));
 
-    const QPoint inFolders = guide.m_dirBoxRect.center();
+    const QPoint inFolders = listBox(guide, 2).m_boxRect.center();
     wheel(guide, inFolders, -120);
-    QCOMPARE(guide.m_nDirScroll, 15);
+    QCOMPARE(listBox(guide, 2).m_nScroll, 15);
     for (int i = 0; i < 10; ++i) {
         wheel(guide, inFolders, -120);
     }
-    QCOMPARE(guide.m_nDirScroll, 92);
-    QCOMPARE(guide.m_dirScrollBarPoint, QPoint(766 + 247, 118 + 45 + int(149 * 92 / 96.0)));
+    QCOMPARE(listBox(guide, 2).m_nScroll, 92);
+    QCOMPARE(listBox(guide, 2).m_scrollBarPoint,
+             QPoint(766 + 247, 118 + 45 + int(149 * 92 / 96.0)));
     wheel(guide, inFolders, 240);
-    QCOMPARE(guide.m_nDirScroll, 62);
+    QCOMPARE(listBox(guide, 2).m_nScroll, 62);
     // A tick circle clicked while scrolled toggles the item shown there.
     click(guide, tickPoint(guide, 2, 9));
     QCOMPARE(ticks(guide.dirItems()).last(), true);
     QCOMPARE(ticks(guide.dirItems()).count(true), 1);
     // The documents' list fits: it does not scroll.
-    wheel(guide, guide.m_fileBoxRect.center(), -120);
-    QCOMPARE(guide.m_nFileScroll, 0);
+    wheel(guide, listBox(guide, 1).m_boxRect.center(), -120);
+    QCOMPARE(listBox(guide, 1).m_nScroll, 0);
     wheel(guide, inFolders, 12000);
-    QCOMPARE(guide.m_nDirScroll, 0);
+    QCOMPARE(listBox(guide, 2).m_nScroll, 0);
 }
 
 void TestGuide::scrollBarDragging_data()
@@ -558,40 +568,41 @@ void TestGuide::scrollBarDragging()
     }
     XSplashActivity guide;
     openStep3(guide);
-    const XSplashActivity::ListBox list = guide.listBox(box);
-    QCOMPARE(list.pixmap->height(), 436);
-    const QPoint bar = *list.scrollBarPoint;
+    const XGuideListBox& list = listBox(guide, box);
+    QCOMPARE(list.m_pixmap.height(), 436);
+    const QPoint bar = list.m_scrollBarPoint;
     QVERIFY(!bar.isNull());
-    const int top = list.boxRect->top();
+    const int top = list.m_boxRect.top();
 
     // Grabbed 10 pixels below its top; 79 pixels down is half the 158 track
     // from the track's top at box top + 40.
     const QPoint grab = bar + QPoint(2, 10);
     press(guide, grab);
-    QCOMPARE(guide.m_nGrabbedScrollBar, box + 1);
+    QCOMPARE(lists(guide).m_nGrabbedScrollBar, box + 1);
     moveTo(guide, QPoint(grab.x(), top + 40 + 79 + 10));
-    QCOMPARE(*list.scrollOffset, int(92 / 158.0 * 79));
+    QCOMPARE(list.m_nScroll, int(92 / 158.0 * 79));
     moveTo(guide, QPoint(grab.x(), 5000));
-    QCOMPARE(*list.scrollOffset, 92);
+    QCOMPARE(list.m_nScroll, 92);
     moveTo(guide, QPoint(grab.x(), -5000));
-    QCOMPARE(*list.scrollOffset, 0);
+    QCOMPARE(list.m_nScroll, 0);
     release(guide, QPoint(grab.x(), 0));
-    QVERIFY(!guide.m_bScrollDragging);
+    QVERIFY(!lists(guide).m_bScrollDragging);
     // The press grabbed the bar: no item was ticked or unticked.
-    QCOMPARE(ticks(*list.items).count(box == 0), 12);
+    QCOMPARE(ticks(list.m_items).count(box == 0), 12);
 }
 
 void TestGuide::renderedCells()
 {
     XSplashActivity guide;
+    const XGuideListBox& box = listBox(guide, 0);
     QList<XDesktopItem> items;
-    QCOMPARE(guide.renderItemsPixmap(items).isNull(), true);
+    QCOMPARE(box.renderItemsPixmap(items).isNull(), true);
     for (int i = 0; i < 4; ++i) {
         XDesktopItem item;
         item.strName = "abcdefghij";
         items << item;
     }
-    const XItemsPixmap pixmap = guide.renderItemsPixmap(items);
+    const XItemsPixmap pixmap = box.renderItemsPixmap(items);
     QCOMPARE(pixmap.size(), QSize(252, 218));
     QCOMPARE(items.at(0).rcCheck, QRect(62, 12, 17, 17));
     QCOMPARE(items.at(2).rcCheck, QRect(62 + 2 * 69, 12, 17, 17));
@@ -604,18 +615,19 @@ void TestGuide::scrolledSliceShowsItsRows()
     // same pixels as the top slice where they overlap, the last row's tick
     // circles where their rectangles say, and a ticked item once laid out again.
     XSplashActivity guide;
+    const XGuideListBox& box = listBox(guide, 0);
     QList<XDesktopItem> items;
     for (int i = 0; i < 10; ++i) {
         XDesktopItem item;
         item.strName = QString("name%1").arg(i); // no icon: the circles show alone
         items << item;
     }
-    XItemsPixmap pixmap = guide.renderItemsPixmap(items);
+    XItemsPixmap pixmap = box.renderItemsPixmap(items);
     int offset = 0;
-    const QImage top = guide.visibleSlice(pixmap, offset, 340).toImage();
+    const QImage top = box.visibleSlice(pixmap, offset, 340).toImage();
     QCOMPARE(pixmap.drawnRows(), 4);
     offset = 500;
-    const QImage scrolled = guide.visibleSlice(pixmap, offset, 340).toImage();
+    const QImage scrolled = box.visibleSlice(pixmap, offset, 340).toImage();
     QCOMPARE(offset, 96);
     QCOMPARE(scrolled.size(), QSize(252, 340));
     QCOMPARE(scrolled.copy(0, 0, 252, 340 - 96), top.copy(0, 96, 252, 340 - 96));
@@ -624,26 +636,26 @@ void TestGuide::scrolledSliceShowsItsRows()
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     const QImage unticked =
-        guide.m_noSelectRoundImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        guide.m_pictures.noSelectRoundImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage ticked =
-        guide.m_itemCheckedImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        guide.m_pictures.itemCheckedImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(tickAt(scrolled, 9), unticked);
     QVERIFY(tickAt(scrolled, 9) != ticked);
 
     items[9].bChecked = true;
-    pixmap = guide.renderItemsPixmap(items);
+    pixmap = box.renderItemsPixmap(items);
     QCOMPARE(pixmap.drawnRows(), 0);
-    QCOMPARE(tickAt(guide.visibleSlice(pixmap, offset, 340).toImage(), 9), ticked);
-    QCOMPARE(tickAt(guide.visibleSlice(pixmap, offset, 340).toImage(), 8), unticked);
+    QCOMPARE(tickAt(box.visibleSlice(pixmap, offset, 340).toImage(), 9), ticked);
+    QCOMPARE(tickAt(box.visibleSlice(pixmap, offset, 340).toImage(), 8), unticked);
 
     // Rows never shown are never drawn.
     while (items.size() < 30) {
         items << items.first();
     }
-    pixmap = guide.renderItemsPixmap(items);
+    pixmap = box.renderItemsPixmap(items);
     QCOMPARE(pixmap.height(), 1090);
     offset = 0;
-    guide.visibleSlice(pixmap, offset, 340);
+    box.visibleSlice(pixmap, offset, 340);
     QCOMPARE(pixmap.drawnRows(), 4);
 }
 

@@ -2,6 +2,7 @@
 #include "support/solidimage.h"
 #include "support/testenv.h"
 
+#include "cells/nodeimages.h"
 #include "cells/xhexagon.h"
 #include "window/widget.h"
 

@@ -1,7 +1,7 @@
 #include "support/hexagongrid.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 
 #include <QDir>

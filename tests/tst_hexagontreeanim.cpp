@@ -4,7 +4,8 @@
 #include "support/solidimage.h"
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
+#include "cells/nodeimages.h"
 #include "window/widget.h"
 
 #include <QDir>

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -94,6 +95,33 @@ void pointer(QDialog* box, QEvent::Type type, Qt::MouseButton button, const QPoi
     }
 }
 
+// The picture as nine pieces, each cut out, scaled unsmoothed to its place
+// and drawn unscaled: the box's background must match it pixel for pixel.
+QImage stretchedPieces(const QPixmap& pixmap, int a, int b, int width, int height)
+{
+    const int pw = pixmap.width();
+    const int ph = pixmap.height();
+    const auto piece = [&](int x, int y, int w, int h, int toW, int toH) {
+        return pixmap.copy(x, y, w, h)
+            .scaled(toW, toH, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    };
+    const int midW = width - 2 * a;
+    const int midH = height - 2 * b;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.drawPixmap(0, 0, pixmap.copy(0, 0, a, b));
+    p.drawPixmap(a, 0, piece(a, 0, pw - 2 * a, b, midW, b));
+    p.drawPixmap(width - a, 0, pixmap.copy(pw - a, 0, a, b));
+    p.drawPixmap(0, b, piece(0, b, a, ph - 2 * b, a, midH));
+    p.drawPixmap(a, b, piece(a, b, pw - 2 * a, ph - 2 * b, midW, midH));
+    p.drawPixmap(width - a, b, piece(pw - a, b, a, ph - 2 * b, a, midH));
+    p.drawPixmap(0, height - b, pixmap.copy(0, ph - b, a, b));
+    p.drawPixmap(a, height - b, piece(a, ph - b, pw - 2 * a, b, midW, b));
+    p.drawPixmap(width - a, height - b, pixmap.copy(pw - a, ph - b, a, b));
+    return image;
+}
+
 } // namespace
 
 class TestMsgBox : public QObject
@@ -110,6 +138,8 @@ private slots:
     void centredOnPrimaryScreenAndDraggable_data();
     void centredOnPrimaryScreenAndDraggable();
     void ninePatchKeepsCorners();
+    void ninePatchMatchesStretchedPieces_data();
+    void ninePatchMatchesStretchedPieces();
     void lineEditReportsFocusAfterBase();
 };
 
@@ -359,6 +389,64 @@ void TestMsgBox::ninePatchKeepsCorners()
         box.drawNinePatch(&p, QPixmap(), 5, 5, 100, 60);
     }
     QCOMPARE(untouched.pixelColor(50, 30), QColor(Qt::transparent));
+}
+
+void TestMsgBox::ninePatchMatchesStretchedPieces_data()
+{
+    QTest::addColumn<bool>("noise"); // random pixels, so any shifted sample shows
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("smoothPainter");
+
+    for (bool noise : {false, true}) {
+        const char* image = noise ? "noise" : "background";
+        // Narrower and shorter than the image, its own size, one pixel more,
+        // a text box, a long line and an odd size larger both ways.
+        for (const QSize size : {QSize(184, 92), QSize(222, 122), QSize(223, 123), QSize(340, 105),
+                                 QSize(1366, 92), QSize(601, 317)}) {
+            QTest::addRow("%s %dx%d", image, size.width(), size.height()) << noise << size << false;
+        }
+        QTest::addRow("%s, smoothing painter", image) << noise << QSize(601, 317) << true;
+    }
+}
+
+void TestMsgBox::ninePatchMatchesStretchedPieces()
+{
+    QFETCH(bool, noise);
+    QFETCH(QSize, size);
+    QFETCH(bool, smoothPainter);
+
+    QImage source(":/images/imgs/msg_bg.png");
+    QVERIFY(!source.isNull());
+    if (noise) {
+        QRandomGenerator random(7);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                source.setPixel(x, y, random.generate());
+            }
+        }
+    }
+    const QPixmap pixmap = QPixmap::fromImage(source);
+    XMsgAutoBox box(nullptr, "x", 2);
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smoothPainter);
+        box.drawNinePatch(&p, pixmap, 5, 5, size.width(), size.height());
+        QCOMPARE(p.testRenderHint(QPainter::SmoothPixmapTransform), smoothPainter);
+    }
+    const QImage expected = stretchedPieces(pixmap, 5, 5, size.width(), size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (drawn.pixel(x, y) != expected.pixel(x, y)) {
+                QFAIL(qPrintable(QString("at %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(drawn.pixel(x, y), 8, 16)
+                                     .arg(expected.pixel(x, y), 8, 16)));
+            }
+        }
+    }
 }
 
 void TestMsgBox::lineEditReportsFocusAfterBase()

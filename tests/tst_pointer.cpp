@@ -14,8 +14,8 @@
 #include "support/testenv.h"
 #include "support/testpaths.h"
 
-#include "app/appglobals.h"
 #include "carousel/xthirdstatuswidget.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"

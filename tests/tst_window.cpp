@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 #include "support/testpaths.h"
 
+#include "cells/nodeimages.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xlineedit.h"

@@ -8,7 +8,7 @@
 #include "support/testenv.h"
 #include "support/testpaths.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"

@@ -12,10 +12,11 @@ FENROT_PACKAGES=(
 )
 
 # Only the tests need these (test.sh asks for them with "tests"): programs the
-# end-to-end tests run beside the organiser.
+# end-to-end tests run beside the organiser, and the format check's tool.
 FENROT_TEST_PACKAGES=(
     openbox pcmanfm-qt xcompmgr dbus-daemon xclip
     trash-cli
+    clang-format
 )
 
 fenrot_install_deps() {

@@ -854,8 +854,8 @@ bool writePngRows(png_structp png, png_infop info, FILE* out, const QImage& imag
     png_init_io(png, out);
     const bool alpha = image.format() == QImage::Format_RGBA8888;
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
@@ -869,8 +869,8 @@ bool writePngRows(png_structp png, png_infop info, FILE* out, const QImage& imag
 bool writeFastPng(const QString& file, const QImage& picture)
 {
     // An opaque picture stays without alpha, as the toolkit's writer keeps it.
-    const QImage image = picture.convertToFormat(
-        picture.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage image = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_RGBA8888
+                                                                           : QImage::Format_RGB888);
     FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
     if (!out) {
         return false;

@@ -1,11 +1,13 @@
 #include "window/widget.h"
 
-#include "app/resourceimage.h"
 #include "carousel/xthirdstatuswidget.h"
+#include "cells/nodeimages.h"
 #include "cells/pathhelpers.h"
+#include "cells/resourceimage.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/cwidgetaction.h"
+#include "dialogs/xfileprompt.h"
 #include "dialogs/xlineedit.h"
 #include "dialogs/xmsgautobox.h"
 #include "dialogs/xmsgbox.h"
@@ -28,11 +30,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidgetAction>
-
-QImage g_rootNodeImage;
-QImage g_hoverLightImage;
-QImage g_upPointImage;
-QImage g_downPointImage;
 
 namespace {
 
@@ -208,6 +205,8 @@ void Widget::initConnections()
 {
     // The menu's and the rename field's own are made with them.
     connect(m_pClickTimer, &QTimer::timeout, this, &Widget::timeoutClickSlot);
+    // The file engine shows the busy prompt while its jobs are queued or running.
+    XNodeFileManager::setBusyPrompt(XFilePrompt::busyPrompt());
 
     // The pointers travel through the event queue as they are.
     qRegisterMetaType<XHexagon*>("XHexagon*");

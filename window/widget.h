@@ -1,11 +1,12 @@
 #pragma once
 
+#include "cells/xcellhost.h"
+#include "engine/xfilejobhost.h"
 #include "window/lazychild.h"
 #include "window/xinitnode.h"
 #include "window/xnodefileinfo.h"
 
 #include <QClipboard>
-#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -35,15 +36,9 @@ namespace Ui {
 class Widget;
 }
 
-// Images every node draws, loaded once by the main window.
-extern QImage g_rootNodeImage;
-extern QImage g_hoverLightImage;
-extern QImage g_upPointImage;
-extern QImage g_downPointImage;
-
 // The program's one main window, laid over the desktop; every cell is painted
 // on it and every node asks it for repaints.
-class Widget : public QWidget
+class Widget : public QWidget, public XCellHost, public XFileJobHost
 {
     Q_OBJECT
 
@@ -57,7 +52,9 @@ public:
 
     // Asks for rc to be repainted; callable from any thread. Emits sigUpdate
     // with rc; the requests of one event-loop turn are repainted together.
-    void postUpdate(QRect rc);
+    void postUpdate(QRect rc) override;
+    QReadWriteLock& cellLock() override { return m_rwLock; }
+    QObject* hostObject() override { return this; }
 
     // Construction, painting, closing and the host exchange (widget.cpp).
     QRect getDesktopRect();
@@ -73,10 +70,10 @@ public:
     // and a save still waiting in the queue gives this one its place.
     void saveConfig();
     // The text of config.json from the cells as they are now. GUI thread.
-    QByteArray buildConfigJson();
+    QByteArray buildConfigJson() override;
     // The same on any other thread, only while no thread is inside the
     // cells: false at once otherwise.
-    bool tryBuildConfigJson(QByteArray* text);
+    bool tryBuildConfigJson(QByteArray* text) override;
     XHexagonTree* createTree(QString name, QPoint pos, bool makeDir);
     XHexagonTree* addNullRootNode(bool makeDir);
     // Stops the file engine after the job in hand and writes the cells as the
@@ -95,7 +92,7 @@ public:
     // a lookup per file, is filled only when the big icon is null, for the
     // callers that take it only then.
     bool getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNullBigOnly);
-    bool addNode(XHexagon* desNode, QString path);
+    bool addNode(XHexagon* desNode, QString path) override;
     bool addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath);
     bool attachNode(XHexagon* desNode, XHexagon* srcNode);
     // The same, walking at most maxRings rings around desNode.
@@ -153,7 +150,7 @@ public:
     void removeNode(XHexagon* node);
     void tdSafeDeleteNode(XHexagon* node);
     // The delete job's work, on the worker.
-    void safeDeleteNode(XHexagon* node);
+    void safeDeleteNode(XHexagon* node) override;
     bool detachNode(XHexagonTree** tree, XHexagon** node);
     void breakupTree(XHexagon* node);
 

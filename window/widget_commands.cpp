@@ -5,7 +5,7 @@
 
 #include "window/widget.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -27,11 +27,6 @@
 
 namespace {
 
-QString configFolder()
-{
-    return g_userFilePath + "/" + g_configDirName;
-}
-
 // The longest name a folder can have here, in bytes of its UTF-8 form.
 const int kMaxFolderNameBytes = 255;
 
@@ -40,9 +35,8 @@ const int kMaxFolderNameBytes = 255;
 // the folder itself and its parent, and names too long for the file system.
 bool isReservedCellName(const QString& name)
 {
-    return name == QLatin1String("recycleDir") || name == g_configFileName ||
-           name == QLatin1String(".") || name == QLatin1String("..") ||
-           name.toUtf8().size() > kMaxFolderNameBytes;
+    return name == g_recycleDirName || name == g_configFileName || name == QLatin1String(".") ||
+           name == QLatin1String("..") || name.toUtf8().size() > kMaxFolderNameBytes;
 }
 
 void logBlankOrDot(int position, const QString& name)
@@ -259,7 +253,7 @@ void Widget::nodeEditEditingFinished()
         return;
     }
 
-    const QString dir = configFolder() + "/" + name + "/";
+    const QString dir = configEntryPath(name) + "/";
     if (isReservedCellName(name)) {
         writeLog("editChanged rename nodeName cannot name a cell folder!:" + dir, LogLevel_Warning);
         showRefusal(this);
@@ -279,7 +273,7 @@ void Widget::nodeEditEditingFinished()
         // A folder that no cell names is taken all the same unless it is the
         // cell's own under another spelling: a cell that took over a stranger
         // folder would leave its files behind in its old one.
-        if (!taken && !platformSameFile(dir, configFolder() + "/" + old)) {
+        if (!taken && !platformSameFile(dir, configEntryPath(old))) {
             taken = true;
         }
         if (taken) {
@@ -314,7 +308,7 @@ bool Widget::renameDir(QString nodeKey, QString fullPath, QString oldName, QStri
 {
     writeLog("MyLog Widget::renameDir fullPath: " + fullPath + ":" + oldName + ":" + newName,
              LogLevel_Normal);
-    const QString base = configFolder();
+    const QString base = configFolderPath();
     const QString oldPath = base + "/" + oldName;
     const QString newPath = base + "/" + newName;
     // Nothing is made when the old folder is missing: a new, empty folder

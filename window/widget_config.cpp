@@ -3,12 +3,12 @@
 
 #include "window/widget.h"
 
-#include "app/appglobals.h"
-#include "app/leftovers.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "engine/leftovers.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xmovedpaths.h"
 #include "engine/xmovejournal.h"
@@ -43,16 +43,6 @@ const qreal kRadius = 37;
 // config.json is read only up to this length.
 const qint64 kMaxConfigBytes = 64 * 1024 * 1024;
 
-QString configFolder()
-{
-    return g_userFilePath + "/" + g_configDirName;
-}
-
-QString configFilePath()
-{
-    return configFolder() + "/" + g_configFileName;
-}
-
 // A named root's folder is made only where a cell folder belongs: directly in
 // the config folder. Any other stored path is left alone.
 bool isCellFolderPath(QString path)
@@ -64,7 +54,7 @@ bool isCellFolderPath(QString path)
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = path.mid(slash + 1);
     return slash >= 0 && !name.isEmpty() && name != QLatin1String(".") &&
-           name != QLatin1String("..") && path.left(slash) == collapseSlashes(configFolder());
+           name != QLatin1String("..") && path.left(slash) == collapseSlashes(configFolderPath());
 }
 
 // Folder names that a cell's name can never be: renaming the root would
@@ -87,7 +77,7 @@ bool isCellNameInside(const QString& name)
     if (name == QLatin1String(".") || name == QLatin1String("..") || !isUsableCellName(name)) {
         return false;
     }
-    return !QFileInfo(configFolder() + "/" + name).isSymLink();
+    return !QFileInfo(configEntryPath(name)).isSymLink();
 }
 
 // A name for a cell that no stored cell and no entry of the config folder
@@ -97,7 +87,7 @@ QString freshCellName(QSet<QString>* taken)
     const QString base = QStringLiteral("新分类");
     QString name = base;
     for (qint64 n = 1;; ++n) {
-        const QFileInfo entry(configFolder() + "/" + name);
+        const QFileInfo entry(configEntryPath(name));
         if (!taken->contains(name) && !entry.exists() && !entry.isSymLink()) {
             break;
         }
@@ -308,7 +298,7 @@ void CellLoader::createRoot()
         QString fullPath = record.fullPath;
         if (!name.isEmpty() && !isCellNameInside(name)) {
             name = freshCellName(m_pCellNames);
-            fullPath = configFolder() + "/" + name;
+            fullPath = configEntryPath(name);
             writeLog("initConfig cell name \"" + record.viewText +
                          "\" names no folder inside the config folder, loaded as: " + name,
                      LogLevel_Warning);
@@ -462,13 +452,13 @@ void CellLoader::placeStrays()
 QString cellFolderOf(XHexagonTree* tree)
 {
     if (!tree->hasRootNode()) {
-        return configFolder() + "/recycleDir";
+        return configEntryPath(g_recycleDirName);
     }
     const QString name = tree->getRootNodeName();
     if (name.isEmpty()) {
-        return configFolder() + "/recycleDir";
+        return configEntryPath(g_recycleDirName);
     }
-    return isCellNameInside(name) ? configFolder() + "/" + name : QString();
+    return isCellNameInside(name) ? configEntryPath(name) : QString();
 }
 
 // A folder as adoption compares it: its runs of "/" collapsed, without a
@@ -524,7 +514,7 @@ bool followRenamedCell(XConfigDocument::Cell* cell, const XMovedPaths& moved,
 {
     XNodeConfig& root = cell->root;
     const QString old = root.viewText;
-    const QString folder = XMovedPaths::normalised(configFolder() + "/" + old);
+    const QString folder = XMovedPaths::normalised(configEntryPath(old));
     if (!root.isRootNode || old.isEmpty() || !isCellNameInside(old) || isPathExists(folder)) {
         return false;
     }
@@ -532,7 +522,7 @@ bool followRenamedCell(XConfigDocument::Cell* cell, const XMovedPaths& moved,
     const QString name = getFileNameOfPath(to);
     const QFileInfo entry(to);
     if (to == folder || !entry.isDir() || entry.isSymLink() ||
-        XMovedPaths::normalised(getDirOfPath(to)) != XMovedPaths::normalised(configFolder()) ||
+        XMovedPaths::normalised(getDirOfPath(to)) != XMovedPaths::normalised(configFolderPath()) ||
         !isCellNameInside(name) || cellNames->contains(name)) {
         return false;
     }
@@ -593,8 +583,7 @@ bool followLeftMoves(QVector<XConfigDocument::Cell>* cells)
     for (int c = cells->size() - 1; c >= 0; --c) {
         XConfigDocument::Cell& cell = (*cells)[c];
         const bool named = cell.root.isRootNode && !cell.root.viewText.isEmpty();
-        const QString folder =
-            configFolder() + "/" + (named ? cell.root.viewText : QStringLiteral("recycleDir"));
+        const QString folder = configEntryPath(named ? cell.root.viewText : g_recycleDirName);
         // A cell without a named root is rooted at a file: when that goes,
         // its first member takes its place.
         bool emptied = false;
@@ -685,7 +674,7 @@ bool adoptUnnamedFiles(Widget* window, QSet<QString>* usedKeys)
         }
         return namedPaths.contains(path);
     };
-    const QString recycle = configFolder() + "/recycleDir";
+    const QString recycle = configEntryPath(g_recycleDirName);
     QStringList folders = cellOfFolder.keys();
     if (!cellOfFolder.contains(recycle) && QFileInfo(recycle).isDir()) {
         folders << recycle;
@@ -903,12 +892,12 @@ void Widget::addCellsOfUnknownFolders(bool withEntriesOnly)
         }
     }
     const QFileInfoList entries =
-        QDir(configFolder())
+        QDir(configFolderPath())
             .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
                            QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
-        if (name.isEmpty() || name == QLatin1String("recycleDir") || names.contains(name)) {
+        if (name.isEmpty() || name == g_recycleDirName || names.contains(name)) {
             continue;
         }
         if (!isUsableCellName(name)) {

@@ -6,7 +6,7 @@
 
 #include "window/widget.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "engine/xmovejournal.h"
@@ -39,12 +39,6 @@ bool pathExists(const QString& path)
     // links: a path the first does not find, the second does not either,
     // so one question does for both.
     return isPathExists(path);
-}
-
-// The folder that holds config.json and every cell folder.
-QString configFolder()
-{
-    return g_userFilePath + "/" + g_configDirName;
 }
 
 // The whole of a small file, or false when it cannot be read.
@@ -180,7 +174,7 @@ QStringList desktopLocations()
 // config folder is a stored file. 0 when nothing was recorded.
 quint64 journalMove(const QString& from, const QString& to)
 {
-    if (!isPathWithin(from, configFolder(), Qt::CaseSensitive)) {
+    if (!isPathWithin(from, configFolderPath(), Qt::CaseSensitive)) {
         return 0;
     }
     return XMoveJournal::recordMove(from, to);
@@ -257,12 +251,6 @@ bool inDesktopFolder(const QString& dir, const QString& desktop)
     return isPathWithin(dir, folder, Qt::CaseInsensitive);
 }
 
-// A cell without a named root keeps its files in "recycleDir".
-QString cellFolderName(const QString& name)
-{
-    return name.isEmpty() ? QStringLiteral("recycleDir") : name;
-}
-
 // Records a finished in-place rename and gives the file system a moment
 // before the move that follows.
 void recordRename(const QString& nodeKey, const QString& name, const QString& path)
@@ -325,7 +313,7 @@ bool Widget::moveToDir(QString nodeKey, QString fullPath, QString strRootNodeNam
     }
 
     strRootNodeName = cellFolderName(strRootNodeName);
-    const QString cellDir = configFolder() + "/" + strRootNodeName + "/";
+    const QString cellDir = configEntryPath(strRootNodeName) + "/";
     // Nothing in the way: the file keeps its name, and the full road would
     // have found the cell folder, renamed nothing and written only its
     // move's lines. A missing folder refuses the rename and is made below.
@@ -398,7 +386,7 @@ bool Widget::releaseToDesktop(const QString& nodeKey, const QString& fullPath,
     }
 
     strRootNodeName = cellFolderName(strRootNodeName);
-    const QString source = configFolder() + "/" + strRootNodeName + "/" + realName;
+    const QString source = configEntryPath(strRootNodeName) + "/" + realName;
     if (isPlainFileName(realName)) {
         const QStringList desktops = desktopLocations();
         if (!desktops.isEmpty() && renamedInto(source, desktops.first(), sourceSeen)) {
@@ -475,7 +463,7 @@ bool Widget::moveToMoveAppDir(QString nodeKey, QString fullPath, QString strRoot
         return true;
     }
 
-    const QString oldPath = configFolder() + "/" + strRootNodeName + "/" + realName;
+    const QString oldPath = configEntryPath(strRootNodeName) + "/" + realName;
     writeLog("MyLog moveToMoveAppDir oldFilePath:" + oldPath, LogLevel_Normal);
     if (!pathExists(oldPath)) {
         writeLog("moveToMoveAppDir oldFilePath not exists! return true continue!" + oldPath,
@@ -483,7 +471,7 @@ bool Widget::moveToMoveAppDir(QString nodeKey, QString fullPath, QString strRoot
         return true;
     }
 
-    const QString newDir = configFolder() + "/" + strNewRootNodeName + "/";
+    const QString newDir = configEntryPath(strNewRootNodeName) + "/";
     if (!pathExists(newDir)) {
         if (QDir().mkdir(newDir)) {
             writeLog("moveToMoveAppDir dir is not exists, mkdir success! :" + newDir,

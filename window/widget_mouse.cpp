@@ -12,8 +12,8 @@
 
 #include "window/widget.h"
 
-#include "app/appglobals.h"
 #include "carousel/xthirdstatuswidget.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -47,8 +47,7 @@ const QSize kCardIconSize(256, 256);
 // its full path.
 QString storedFile(XHexagon* node)
 {
-    return g_userFilePath + "/" + g_configDirName + "/" + node->getRootDirName() + "/" +
-           getFileNameOfPath(node->getFullPath());
+    return configEntryPath(node->getRootDirName()) + "/" + getFileNameOfPath(node->getFullPath());
 }
 
 } // namespace
@@ -756,8 +755,7 @@ void Widget::mouseDoubleClickEvent(QMouseEvent* event)
         } else {
             const QString realName = getNodeRealName(node->getNodeKey());
             path = realName.isEmpty() ? node->getFullPath()
-                                      : g_userFilePath + "/" + g_configDirName + "/" +
-                                            node->getRootDirName() + "/" + realName;
+                                      : configEntryPath(node->getRootDirName()) + "/" + realName;
         }
     }
     if (path.isEmpty()) {

@@ -4,7 +4,7 @@
 
 #include "window/widget.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -27,11 +27,6 @@
 
 namespace {
 
-QString configFolder()
-{
-    return g_userFilePath + "/" + g_configDirName;
-}
-
 // The cell folder that holds a member's file when its cell's name no longer
 // leads there: a piece cut off from its cell has no named root, yet its files
 // still lie in the folder of the cell it came from. That folder is taken
@@ -45,7 +40,7 @@ QString folderOfStoredFile(const QString& folderName, const QString& realName,
     if (!isPlainFileName(realName)) {
         return folderName;
     }
-    if (QFileInfo::exists(configFolder() + "/" + folderName + "/" + realName)) {
+    if (QFileInfo::exists(configEntryPath(folderName) + "/" + realName)) {
         *seen = true;
         return folderName;
     }
@@ -54,7 +49,7 @@ QString folderOfStoredFile(const QString& folderName, const QString& realName,
         return folderName;
     }
     const QFileInfo cellDir(file.canonicalPath());
-    if (cellDir.path() != QFileInfo(configFolder()).canonicalFilePath() ||
+    if (cellDir.path() != QFileInfo(configFolderPath()).canonicalFilePath() ||
         !isPlainFileName(cellDir.fileName())) {
         return folderName;
     }
@@ -68,7 +63,7 @@ QString folderOfStoredFile(const QString& folderName, const QString& realName,
 // replaces a file there.
 bool copyConfigTo(const QString& target)
 {
-    return QFile::copy(configFolder() + "/" + g_configFileName, target);
+    return QFile::copy(configFilePath(), target);
 }
 
 } // namespace
@@ -95,7 +90,7 @@ void Widget::removeNode(XHexagon* node)
 
     const QString backupBase = QCoreApplication::applicationDirPath() + "/logs/config" +
                                QDateTime::currentDateTime().toString("yyyy_MM_dd__HH_mm");
-    if (QDir(configFolder()).exists()) {
+    if (QDir(configFolderPath()).exists()) {
         const QString target = backupBase + ".json";
         if (copyConfigTo(target)) {
             writeLog("MyLog Widget::removeNode copy config.json success:" + target,
@@ -195,7 +190,7 @@ void Widget::safeDeleteNode(XHexagon* node)
     }
 
     if (isRoot) {
-        const QString path = configFolder() + "/" + folderName;
+        const QString path = configEntryPath(folderName);
         if (neighbourCount > 0) {
             writeLog("safeDeleteNode rootNode dir error! rootNode has subNode! path:" + path,
                      LogLevel_Warning);

@@ -103,8 +103,7 @@ QRegion XInputRegion::compute(const QList<XHexagonTree*>& trees, XHexagon* extra
     return regionOf(shapesOf(trees, extraNode));
 }
 
-XInputRegion::Shapes XInputRegion::shapesOf(const QList<XHexagonTree*>& trees,
-                                            XHexagon* extraNode)
+XInputRegion::Shapes XInputRegion::shapesOf(const QList<XHexagonTree*>& trees, XHexagon* extraNode)
 {
     Shapes result;
     result.cells.reserve(trees.size());

@@ -1,6 +1,6 @@
 #include "window/xnodeconfig.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/pathhelpers.h"
 #include "platform/pathaccess.h"
 

@@ -4,7 +4,7 @@
 
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagontree.h"
 #include "log/xlogmanager.h"

@@ -4,7 +4,7 @@
 //       "ready" once the first save is on disk.
 //   fileenginechild exit DATAROOT  queues one save and the exit job, and ends
 //       with what the event loop returns.
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 

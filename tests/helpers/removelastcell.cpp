@@ -6,8 +6,8 @@
 //
 // Exits with what the event loop returned. Started from a copy of its own,
 // so its log and the backups beside it stay in that copy's folder.
-#include "app/appglobals.h"
 #include "app/hosthandle.h"
+#include "cells/datarootpaths.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xmsgbox.h"
 #include "engine/xnodefilemanager.h"

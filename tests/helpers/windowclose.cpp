@@ -8,7 +8,7 @@
 // for that line to reach the file); a queued
 // job that runs writes MARKERDIR/queued-<n>. After the event loop ends it logs
 // "logged after close" and prints "loop left".
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"

@@ -1,6 +1,6 @@
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "platform/filenamecodec.h"
 #include "platform/fontsubstitution.h"
 

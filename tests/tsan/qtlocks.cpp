@@ -1,7 +1,7 @@
 // ThreadSanitizer builds only: the toolkit's mutex, read-write lock and wait
 // condition are built without the sanitizer, so it cannot see what they
 // order. These definitions take the place of the toolkit's own (the dynamic
-// linker finds this library first), call the toolkit's own function for the
+// linker finds the program's first), call the toolkit's own function for the
 // work and, when the caller is the program's code, tell the sanitizer what
 // the call did to the lock. The toolkit's calls among its own libraries stay
 // unannotated, as the toolkit's other lock operations are; the sanitizer's

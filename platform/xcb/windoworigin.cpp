@@ -1,12 +1,12 @@
 #include "platform/windoworigin.h"
 
+#include "platform/xcb/xcbreply.h"
+
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
 
-#include <cstdlib>
-#include <memory>
 #include <xcb/xcb.h>
 
 QPoint platformWindowOrigin(const QWidget* window)
@@ -16,14 +16,11 @@ QPoint platformWindowOrigin(const QWidget* window)
         return known;
     }
     xcb_connection_t* connection = QX11Info::connection();
-    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-        xcb_translate_coordinates_reply(
-            connection,
-            xcb_translate_coordinates(connection,
-                                      static_cast<xcb_window_t>(window->internalWinId()),
-                                      static_cast<xcb_window_t>(QX11Info::appRootWindow()), 0, 0),
-            nullptr),
-        &std::free);
+    XcbReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->internalWinId()),
+                                  static_cast<xcb_window_t>(QX11Info::appRootWindow()), 0, 0),
+        nullptr));
     if (!reply) {
         return known;
     }

@@ -1,4 +1,4 @@
-#include "app/resourceimage.h"
+#include "cells/resourceimage.h"
 
 #include <QImageReader>
 

@@ -1,6 +1,7 @@
 #include "platform/desktopowner.h"
 
 #include "log/xlogmanager.h"
+#include "platform/xcb/xcbreply.h"
 
 #include <KWindowInfo>
 #include <KWindowSystem>
@@ -9,7 +10,6 @@
 #include <QWindow>
 #include <QX11Info>
 
-#include <memory>
 #include <xcb/xcb.h>
 
 namespace {
@@ -17,14 +17,10 @@ namespace {
 // Our stand-in for the foreign owner, a child of the owned widget.
 const char* const kOwnerObjectName = "platformDesktopOwner";
 
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&free)>;
-
 bool isMapped(xcb_connection_t* connection, xcb_window_t window)
 {
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
-                                        nullptr),
-        &free);
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
     return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
@@ -39,10 +35,8 @@ QList<WId> topLevelWindows(xcb_connection_t* connection)
     // The window manager's list names client windows that it may have put
     // inside frames; the root's children are all there is without one.
     QList<WId> windows = KX11Extras::stackingOrder();
-    XcbReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, QX11Info::appRootWindow()),
-                             nullptr),
-        &free);
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, QX11Info::appRootWindow()), nullptr));
     if (tree) {
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         const int count = xcb_query_tree_children_length(tree.get());
@@ -101,7 +95,7 @@ bool platformSetWindowOwner(QWidget* window, WId owner)
     const xcb_void_cookie_t cookie =
         xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(id),
                                     XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &value);
-    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie), &free);
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
     if (error) {
         writeLog(QString("MyLog platformSetWindowOwner X error %1 for owner %2")
                      .arg(error->error_code)

@@ -1,5 +1,7 @@
 #include "platform/entrynames.h"
 
+#include "platform/posix/entrynames.h"
+
 #include <QFile>
 
 #include <algorithm>

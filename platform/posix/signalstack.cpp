@@ -131,7 +131,7 @@ void platformGiveNewThreadsSignalStacks()
 #endif
 }
 
-// Every thread of the process is started through here: this library comes
+// Every thread of the process is started through here: the program comes
 // before the C library in the lookup order, so Qt's and everyone's calls land
 // here.
 #ifndef FENROT_SANITIZED

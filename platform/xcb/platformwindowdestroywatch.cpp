@@ -1,11 +1,11 @@
 #include "platform/platformwindowdestroywatch.h"
 
 #include "log/xlogmanager.h"
+#include "platform/xcb/xcbreply.h"
 
 #include <QCoreApplication>
 #include <QX11Info>
 
-#include <memory>
 #include <xcb/xcb.h>
 
 PlatformWindowDestroyWatch::PlatformWindowDestroyWatch(QObject* parent) : QObject(parent)
@@ -32,10 +32,8 @@ bool PlatformWindowDestroyWatch::watch(WId window)
         return false;
     }
     xcb_connection_t* connection = QX11Info::connection();
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
-        xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, xcb_window_t(window)), nullptr),
-        &free);
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window)), nullptr));
     if (!attributes) {
         writeLog(QString("MyLog PlatformWindowDestroyWatch::watch window %1 is gone").arg(window),
                  LogLevel_Critical);
@@ -46,8 +44,7 @@ bool PlatformWindowDestroyWatch::watch(WId window)
     const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     const xcb_void_cookie_t cookie = xcb_change_window_attributes_checked(
         connection, xcb_window_t(window), XCB_CW_EVENT_MASK, &mask);
-    std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
-        xcb_request_check(connection, cookie), &free);
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
     if (error) {
         // Destroyed between the two requests.
         writeLog(QString("MyLog PlatformWindowDestroyWatch::watch window %1 is gone").arg(window),

@@ -300,6 +300,16 @@ void onFatalSignal(int signal, siginfo_t* info, void*)
     endWithSignal(signal);
 }
 
+// The log file as the log reports it: its descriptor, or -1 once it is
+// closed for good.
+void followLogFile(int fd)
+{
+    if (fd < 0) {
+        g_logGone.store(true);
+    }
+    g_logFile.store(fd);
+}
+
 bool copyPath(const QString& path, char* to)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -317,6 +327,8 @@ bool platformInstallCrashHandler()
     if (g_installed) {
         return true;
     }
+    // Before the handlers: a crash from then on finds the log's file.
+    XLogManager::watchFile(&followLogFile);
     g_clock.prepare(SignalSafeClock::currentMsecs() / 1000);
     const QString programDir = QCoreApplication::applicationDirPath();
     if (!copyPath(programDir + "/logs", g_logDir)) {
@@ -360,15 +372,4 @@ bool platformInstallCrashHandler()
     }
     g_installed = ok;
     return ok;
-}
-
-void platformCrashLogOpened(int fd)
-{
-    g_logFile.store(fd);
-}
-
-void platformCrashLogClosed()
-{
-    g_logGone.store(true);
-    g_logFile.store(-1);
 }

@@ -1,6 +1,7 @@
 #include "platform/inputregion.h"
 
 #include "log/xlogmanager.h"
+#include "platform/xcb/xcbreply.h"
 
 #include <KX11Extras>
 #include <QAbstractNativeEventFilter>
@@ -11,8 +12,6 @@
 #include <QWidget>
 #include <QX11Info>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -31,8 +30,6 @@ const char kLastBoundingWindow[] = "_fenrot_boundingRegionWindow";
 // compositing manager starts or stops, and whether the window follows that.
 const char kWindowRegion[] = "_fenrot_windowRegion";
 const char kFollowsCompositing[] = "_fenrot_followsCompositing";
-
-using ErrorReply = std::unique_ptr<xcb_generic_error_t, decltype(&std::free)>;
 
 bool haveShapeExtension(xcb_connection_t* connection, const char* caller)
 {
@@ -66,7 +63,7 @@ bool sendShape(QWidget* window, xcb_shape_sk_t kind, const QRegion& region, cons
     const xcb_void_cookie_t cookie = xcb_shape_rectangles_checked(
         connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED,
         static_cast<xcb_window_t>(wid), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
-    ErrorReply error(xcb_request_check(connection, cookie), &std::free);
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
     if (error) {
         writeLog(QString::fromLatin1(caller) +
                      QStringLiteral(": window %1: X error %2 for %3 rectangles")
@@ -87,11 +84,9 @@ bool clearBoundingShape(QWidget* window)
         return false;
     }
     const WId wid = window->winId();
-    ErrorReply error(
-        xcb_request_check(connection, xcb_shape_mask_checked(
-                                          connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                          static_cast<xcb_window_t>(wid), 0, 0, XCB_PIXMAP_NONE)),
-        &std::free);
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        connection, xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                           static_cast<xcb_window_t>(wid), 0, 0, XCB_PIXMAP_NONE)));
     if (error) {
         writeLog(QStringLiteral("platformSetWindowRegion: window %1: X error %2 clearing the shape")
                      .arg(wid)

@@ -2,6 +2,7 @@
 
 #include "log/xlogmanager.h"
 #include "platform/copydataframe.h"
+#include "platform/localpeer.h"
 
 #include <QFileInfo>
 #include <QLocalServer>

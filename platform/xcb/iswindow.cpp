@@ -1,9 +1,9 @@
 #include "platform/iswindow.h"
 
+#include "platform/xcb/xcbreply.h"
+
 #include <QX11Info>
 
-#include <cstdlib>
-#include <memory>
 #include <xcb/xcb.h>
 
 bool platformIsWindow(WId window)
@@ -18,8 +18,8 @@ bool platformIsWindow(WId window)
     xcb_generic_error_t* rawError = nullptr;
     const xcb_get_window_attributes_cookie_t cookie =
         xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window));
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-        xcb_get_window_attributes_reply(connection, cookie, &rawError), &std::free);
-    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(rawError, &std::free);
+    XcbReply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(connection, cookie, &rawError));
+    XcbReply<xcb_generic_error_t> error(rawError);
     return reply && !error;
 }

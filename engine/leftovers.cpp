@@ -1,6 +1,6 @@
-#include "app/leftovers.h"
+#include "engine/leftovers.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 #include "cells/pathhelpers.h"
 #include "engine/xmovejournal.h"
 #include "log/xlogmanager.h"
@@ -24,9 +24,10 @@ const QRegularExpression
 QMutex g_keptMutex;
 QSet<QString> g_keptCopies;
 
-QString configFolder()
+// The config folder as the journal's recorded folders are compared with it.
+QString cleanConfigFolder()
 {
-    return QDir::cleanPath(g_userFilePath + "/" + g_configDirName);
+    return QDir::cleanPath(configFolderPath());
 }
 
 bool removeEntry(const QFileInfo& entry)
@@ -41,7 +42,7 @@ bool removeEntry(const QFileInfo& entry)
 // desktop or a folder on it (a drop's file going back where it came from).
 bool isCopyPlace(const QString& folder)
 {
-    if (isPathWithin(folder, configFolder(), Qt::CaseSensitive)) {
+    if (isPathWithin(folder, cleanConfigFolder(), Qt::CaseSensitive)) {
         return true;
     }
     for (const QString& desktop :
@@ -61,7 +62,7 @@ bool isOurs(const XMoveJournal::Record& record, const QFileInfo& entry)
     const QString folder = QDir::cleanPath(getDirOfPath(record.to));
     if (record.kind == XMoveJournal::Kind_Save) {
         return kSaveTemporary.match(entry.fileName()).hasMatch() && !entry.isSymLink() &&
-               entry.isFile() && folder == configFolder();
+               entry.isFile() && folder == cleanConfigFolder();
     }
     if (!kPartialCopy.match(entry.fileName()).hasMatch() || !isCopyPlace(folder)) {
         return false;

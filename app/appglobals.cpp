@@ -1,5 +1,0 @@
-#include "app/appglobals.h"
-
-QString g_userFilePath;
-const QString g_configDirName = QStringLiteral("config");
-const QString g_configFileName = QStringLiteral("config.json");
