@@ -2,7 +2,7 @@
 
 #include "support/testenv.h"
 
-#include "app/appglobals.h"
+#include "cells/datarootpaths.h"
 
 #include <QDir>
 
@@ -10,12 +10,12 @@ namespace fenrot::test {
 
 QString cellDir(const QString& name)
 {
-    return g_userFilePath + "/" + g_configDirName + "/" + name;
+    return configEntryPath(name);
 }
 
 QString configPath()
 {
-    return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
+    return configFilePath();
 }
 
 QString desktop()
