@@ -22,7 +22,6 @@
 
 #include "besttime.h"
 #include "configfloor.h"
-#include "dropsupport.h"
 #include "iconfloor.h"
 #include "inusefloor.h"
 #include "nodefloor.h"
@@ -33,6 +32,7 @@
 #include "cells/xhexagontree.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
+#include "window/widget.h"
 
 #include <QCursor>
 #include <QDir>
@@ -177,7 +177,7 @@ struct Round
     bool ok = false;
 };
 
-Round dropFiles(DropWidget* window, int count)
+Round dropFiles(Widget* window, int count)
 {
     Round round;
     const QStringList paths = makeDesktopFiles(count);
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
     TestEnv::prepare();
     QApplication app(argc, argv);
     TestEnv::instance().applyDataRoot();
-    DropWidget window;
+    Widget window(false, 0);
     window.setGeometry(0, 0, 1920, 1080);
 
     // The first drop loads the icon theme and the MIME database; not counted.

@@ -1,5 +1,6 @@
 #include "support/logreader.h"
 #include "support/presscounter.h"
+#include "support/solidimage.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
 
@@ -36,18 +37,11 @@ namespace {
 
 const QRect kScreen(0, 0, 1920, 1080);
 
-QImage solidImage(const QColor& colour)
-{
-    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
-
 // n files in a fresh folder, each a card record with a red icon.
 QList<XThirdStatusItemData> makeItems(int n, const QString& dirName = "items")
 {
     const QString dir = TestEnv::instance().makeScratchDir(dirName);
-    const QImage image = solidImage(Qt::red);
+    const QImage image = solidImage(256, 256, Qt::red);
     QList<XThirdStatusItemData> items;
     for (int i = 0; i < n; ++i) {
         const QString name = QString("f%1").arg(i, 2, 10, QChar('0'));
@@ -315,7 +309,7 @@ void TestCarousel::fileSizeText()
 void TestCarousel::moveAnimationInterpolates()
 {
     XThirdStatusItem card;
-    card.setIcon(QPixmap::fromImage(solidImage(Qt::red)));
+    card.setIcon(QPixmap::fromImage(solidImage(256, 256, Qt::red)));
     XThirdStatusSlot from{0, 600, 0, 180, 86, 18};
     XThirdStatusSlot to{220, 610, 5, 162, 77, 16};
     XItemMoveAnimation move(nullptr);
@@ -373,7 +367,7 @@ void TestCarousel::cardPainting()
     QWidget parent;
     XThirdStatusView view(&parent); // fills the shadow cache
     XThirdStatusItem card;
-    card.setIcon(QPixmap::fromImage(solidImage(Qt::red)));
+    card.setIcon(QPixmap::fromImage(solidImage(256, 256, Qt::red)));
     card.setName("a rather long file name that cannot fit on any card at all");
     card.applySlot(view.slotTemplate().at(6));
     card.setPos(0, 0);
@@ -429,13 +423,13 @@ void TestCarousel::cardRepaintsAfterChanges()
     };
     const auto fresh = [&](const QColor& colour, const QString& name, int slot) {
         XThirdStatusItem card;
-        card.setIcon(QPixmap::fromImage(solidImage(colour)));
+        card.setIcon(QPixmap::fromImage(solidImage(256, 256, colour)));
         card.setName(name);
         place(card, slot);
         return paintCard(card);
     };
     XThirdStatusItem card;
-    card.setIcon(QPixmap::fromImage(solidImage(Qt::red)));
+    card.setIcon(QPixmap::fromImage(solidImage(256, 256, Qt::red)));
     card.setName("first");
     place(card, 6);
     QCOMPARE(paintCard(card), fresh(Qt::red, "first", 6));
@@ -443,7 +437,7 @@ void TestCarousel::cardRepaintsAfterChanges()
     QCOMPARE(paintCard(card), fresh(Qt::red, "first", 5));
     card.setName("second name");
     QCOMPARE(paintCard(card), fresh(Qt::red, "second name", 5));
-    card.setIcon(QPixmap::fromImage(solidImage(Qt::blue)));
+    card.setIcon(QPixmap::fromImage(solidImage(256, 256, Qt::blue)));
     QCOMPARE(paintCard(card), fresh(Qt::blue, "second name", 5));
 
     // A frame of a step from the centre to slot 5: the card spans this
@@ -487,7 +481,7 @@ void TestCarousel::cardOnASmallerScreen()
     XThirdStatusView view(&parent); // fills the shadow cache
     const XThirdStatusSlot geometry = view.slotTemplate().at(slot);
     XThirdStatusItem card;
-    card.setIcon(QPixmap::fromImage(solidImage(Qt::black)));
+    card.setIcon(QPixmap::fromImage(solidImage(256, 256, Qt::black)));
     card.setName(name);
     card.applySlot(geometry);
     card.setPos(0, 0);
@@ -1058,7 +1052,7 @@ void TestCarousel::doubleClickOnCardOpensIt()
     Layer layer;
     QObject::connect(layer.layer, &XThirdStatusWidget::sigHideThirdStatus, layer.layer,
                      &XThirdStatusWidget::hideLayer);
-    QVERIFY(layer.show({{solidImage(Qt::red), name, path}}));
+    QVERIFY(layer.show({{solidImage(256, 256, Qt::red), name, path}}));
     const QPoint card = layer.cardCentre(0);
     QCOMPARE(card, QPoint(960, 510));
     // The opener runs on, past the close that deletes the card, until the

@@ -1,5 +1,7 @@
+#include "support/cellfixture.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -32,16 +34,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
-QString configPath()
-{
-    return TestEnv::instance().configDir() + "/config.json";
-}
 
 // What a menu showed: its visible rows' texts, top to bottom, and the
 // opacity row's percentage when shown.
@@ -99,19 +91,6 @@ public:
         widget.m_pEditNode = nullptr;
         qDeleteAll(widget.m_xHexagonTreeList);
     }
-    XHexagonTree* cell(const QString& name, QPoint centre)
-    {
-        return widget.createTree(name, centre, true);
-    }
-    XHexagon* member(XHexagonTree* tree, int side, const QString& name)
-    {
-        XHexagon* node = XHexagon::createHexagon(&widget, nullptr, QPointF(0, 0), 37);
-        node->setText(name);
-        node->setFullPath(cellDir(tree->getRootNodeName()) + "/" + name);
-        QWriteLocker locker(&widget.m_rwLock);
-        tree->addNodeToNode(tree->getRootNode(), node, side);
-        return node;
-    }
     // A right-click at the node's centre, through the window as the platform
     // delivers it; act runs while the menu is open (the menu is closed after
     // it when still open). False when no menu showed.
@@ -166,6 +145,7 @@ public:
     }
 
     Widget widget;
+    CellFixture cells{&widget};
 };
 
 // A job that keeps the engine busy until the test lets it end.
@@ -244,8 +224,8 @@ void TestCellCommands::menuRowsPerNodeKind()
 {
     CellWindow w;
     const QString newCell = QString::fromUtf8("新建收纳格");
-    XHexagonTree* work = w.cell("Work", QPoint(200, 200));
-    XHexagon* file = w.member(work, 4, "a.txt");
+    XHexagonTree* work = w.cells.cell("Work", QPoint(200, 200));
+    XHexagon* file = w.cells.member(work, 4, "a.txt");
     work->getRootNode()->setBackgroundOpacity(0.7);
 
     MenuView root = w.rightClick(work->getRootNode()->getHeartpos());
@@ -290,7 +270,7 @@ void TestCellCommands::menuRowsPerNodeKind()
 void TestCellCommands::menuRefusedWhileBusy()
 {
     CellWindow w;
-    XHexagonTree* work = w.cell("Work", QPoint(200, 200));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(200, 200));
     w.widget.m_pMenuHitNode = work->getRootNode();
     w.widget.m_pMenuHitTree = work;
     // The engine busy with a job that waits for the test.
@@ -313,8 +293,8 @@ void TestCellCommands::menuRefusedWhileBusy()
 void TestCellCommands::menuRaisesTheHitCell()
 {
     CellWindow w;
-    XHexagonTree* a = w.cell("A", QPoint(200, 200));
-    XHexagonTree* b = w.cell("B", QPoint(500, 200));
+    XHexagonTree* a = w.cells.cell("A", QPoint(200, 200));
+    XHexagonTree* b = w.cells.cell("B", QPoint(500, 200));
     QCOMPARE(w.widget.m_xHexagonTreeList, (QList<XHexagonTree*>{a, b}));
     w.rightClick(b->getRootNode()->getHeartpos());
     QCOMPARE(w.widget.m_xHexagonTreeList, (QList<XHexagonTree*>{b, a}));
@@ -323,7 +303,7 @@ void TestCellCommands::menuRaisesTheHitCell()
 void TestCellCommands::newCellsAreNumberedAndOpenTheirName()
 {
     CellWindow w;
-    XHexagonTree* work = w.cell("Work", QPoint(200, 200));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(200, 200));
     const QPointF at = work->getRootNode()->getHeartpos();
     QStringList names;
     for (int i = 0; i < 2; ++i) {
@@ -390,7 +370,7 @@ void TestCellCommands::nameCleaning()
     QFETCH(QString, typed);
     QFETCH(QString, folder);
     CellWindow w;
-    XHexagonTree* tree = w.cell("Old", QPoint(200, 200));
+    XHexagonTree* tree = w.cells.cell("Old", QPoint(200, 200));
     XHexagon* root = tree->getRootNode();
     QVERIFY(writeFile(cellDir("Old") + "/kept.txt"));
     w.widget.renameNode(root);
@@ -434,8 +414,8 @@ void TestCellCommands::refusedNames()
     QFETCH(QString, existing);
     QFETCH(bool, boxed);
     CellWindow w;
-    XHexagonTree* tree = w.cell("Work", QPoint(200, 200));
-    w.cell("Other", QPoint(500, 200));
+    XHexagonTree* tree = w.cells.cell("Work", QPoint(200, 200));
+    w.cells.cell("Other", QPoint(500, 200));
     QVERIFY(writeFile(cellDir("Work") + "/kept.txt"));
     if (!existing.isEmpty()) {
         QVERIFY(QDir().mkpath(cellDir(existing)));
@@ -469,7 +449,7 @@ void TestCellCommands::refusedNames()
 void TestCellCommands::secondEndOfEditOnlyLogs()
 {
     CellWindow w;
-    XHexagonTree* tree = w.cell("Work", QPoint(200, 200));
+    XHexagonTree* tree = w.cells.cell("Work", QPoint(200, 200));
     w.widget.renameNode(tree->getRootNode());
     w.typeName("Done");
     QCOMPARE(tree->getRootNodeName(), QString("Done"));
@@ -482,7 +462,7 @@ void TestCellCommands::secondEndOfEditOnlyLogs()
 void TestCellCommands::renameDirOnRealFolders()
 {
     CellWindow w;
-    XHexagonTree* tree = w.cell("Src", QPoint(200, 200));
+    XHexagonTree* tree = w.cells.cell("Src", QPoint(200, 200));
     const QString key = tree->getRootNode()->getNodeKey();
     QVERIFY(writeFile(cellDir("Src") + "/inner/file.txt"));
 
@@ -511,7 +491,7 @@ void TestCellCommands::renameDirOnRealFolders()
 void TestCellCommands::pinToggles()
 {
     CellWindow w;
-    XHexagonTree* tree = w.cell("Work", QPoint(200, 200));
+    XHexagonTree* tree = w.cells.cell("Work", QPoint(200, 200));
     const QPointF at = tree->getRootNode()->getHeartpos();
     const QStringList expected = {QString::fromUtf8("解除固定"), QString::fromUtf8("固定于此"),
                                   QString::fromUtf8("解除固定")};
@@ -535,8 +515,8 @@ void TestCellCommands::pinToggles()
 void TestCellCommands::opacityChangesTheWholeCellAndSaves()
 {
     CellWindow w;
-    XHexagonTree* tree = w.cell("Work", QPoint(300, 300));
-    QList<XHexagon*> members = {w.member(tree, 4, "a.txt"), w.member(tree, 1, "b.txt")};
+    XHexagonTree* tree = w.cells.cell("Work", QPoint(300, 300));
+    QList<XHexagon*> members = {w.cells.member(tree, 4, "a.txt"), w.cells.member(tree, 1, "b.txt")};
     tree->reduceNode(false);
     QTRY_VERIFY(!XNodeFileManager::isBusy());
     // Each step saves at once: the file is written while the menu is open.

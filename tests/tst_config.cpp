@@ -2,6 +2,7 @@
 #include "support/logreader.h"
 #include "support/rawnames.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/tmpfsmount.h"
 
 #include "cells/datarootpaths.h"
@@ -40,21 +41,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QString configPath()
-{
-    return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
-}
-
-QString cellDir(const QString& name)
-{
-    return g_userFilePath + "/" + g_configDirName + "/" + name;
-}
-
-QString logsDir()
-{
-    return QCoreApplication::applicationDirPath() + "/logs";
-}
 
 // The main window deletes no cell of its own; the tests do.
 struct WindowDeleter

@@ -1,5 +1,6 @@
 #include "support/childprocess.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "platform/signalsafeclock.h"
 
@@ -145,7 +146,7 @@ void TestCrashHandler::crash()
     QDir().mkpath(bin);
     QDir().mkpath(work);
     for (const QString& program : {QString("crasher"), QString("fenrotnotice")}) {
-        QVERIFY(QFile::copy(QString(FENROT_BIN_DIR) + "/" + program, bin + "/" + program));
+        QVERIFY(QFile::copy(binPath(program), bin + "/" + program));
     }
     const QString notice = scratch + "/notice.txt";
     const QDateTime before = zoneNow();

@@ -1,16 +1,19 @@
-#include "dropsupport.h"
 #include "support/animationclock.h"
 #include "support/fileholder.h"
+#include "support/gateitem.h"
 #include "support/hexagongrid.h"
 #include "support/hostileicons.h"
+#include "support/logreader.h"
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/nodekeymaps.h"
 #include "dialogs/xmsgbox.h"
 #include "engine/bigicon.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
+#include "window/widget.h"
 
 #include <QCursor>
 #include <QDir>
@@ -40,21 +43,6 @@ using namespace fenrot::test;
 
 namespace {
 
-QString desktop()
-{
-    return TestEnv::instance().desktopDir();
-}
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
-QStringList namesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
 // Every full path the key map holds.
 QStringList mappedPaths()
 {
@@ -80,25 +68,6 @@ void unlinkAndDelete(XHexagon* node)
     }
     delete node;
 }
-
-// Keeps the worker inside a job until released, so the engine stays busy.
-class GateItem : public XFileThreadItem
-{
-public:
-    GateItem(QSemaphore* started, QSemaphore* gate)
-        : XFileThreadItem(nullptr, OType_None), m_started(started), m_gate(gate)
-    {
-    }
-    void run() override
-    {
-        m_started->release();
-        m_gate->tryAcquire(1, 30000);
-    }
-
-private:
-    QSemaphore* m_started;
-    QSemaphore* m_gate;
-};
 
 XFileThreadItem* dropJob(Widget* window, XHexagon* node, const QString& path)
 {
@@ -209,7 +178,7 @@ private slots:
     void dropStoresUrlsAndNeverAccepts();
 
 private:
-    std::unique_ptr<DropWidget> m_window;
+    std::unique_ptr<Widget> m_window;
     std::unique_ptr<AnimationClock> m_clock;
 };
 
@@ -218,7 +187,7 @@ void TestDrop::initTestCase()
     fenrot::test::quietOffscreenWindowWarnings();
     makeUserIconFolder();
     m_clock = std::make_unique<AnimationClock>();
-    m_window = std::make_unique<DropWidget>();
+    m_window = std::make_unique<Widget>(false, 0);
 }
 
 void TestDrop::cleanupTestCase()

@@ -1,6 +1,7 @@
 #include "support/logreader.h"
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/datarootpaths.h"
 #include "dialogs/xfileprompt.h"
@@ -131,11 +132,6 @@ void queueSaveInHand(Recorder* recorder, QSemaphore* started, QSemaphore* gate)
     auto* inHand = new BlockingItem(recorder, "in hand", OType_SaveConfigJson, started, gate);
     inHand->setConfigJson("{\"v\": \"in hand\"}\n");
     XNodeFileManager::appendItem(inHand);
-}
-
-QString configPath()
-{
-    return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
 }
 
 } // namespace

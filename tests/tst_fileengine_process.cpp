@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -13,7 +14,7 @@ namespace {
 
 QString childProgram()
 {
-    return QStringLiteral(FENROT_BIN_DIR "/fileenginechild");
+    return binPath("fileenginechild");
 }
 
 } // namespace

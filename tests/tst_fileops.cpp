@@ -1,5 +1,6 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
@@ -20,19 +21,9 @@ namespace {
 
 const QString kNone = QStringLiteral("<none>");
 
-QString desktop()
-{
-    return TestEnv::instance().desktopDir();
-}
-
 QString configDir()
 {
     return TestEnv::instance().configDir();
-}
-
-QString cellDir(const QString& name)
-{
-    return configDir() + "/" + name;
 }
 
 QString trashFiles()

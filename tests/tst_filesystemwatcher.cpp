@@ -4,6 +4,7 @@
 // exactly once: the notifications arrive in order, so a stray signal for the
 // earlier change would show in the count.
 
+#include "support/sharedrows.h"
 #include "support/testenv.h"
 
 #include "engine/xfilesystemwatcher.h"
@@ -87,9 +88,7 @@ void TestFileSystemWatcher::goneSignalsOnce()
 
 void TestFileSystemWatcher::renamedInItsFolderIsFollowed_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("file") << false;
-    QTest::newRow("folder") << true;
+    addFileOrFolderRows();
 }
 
 void TestFileSystemWatcher::renamedInItsFolderIsFollowed()

@@ -3,6 +3,7 @@
 // desktops, ticking, select-all and scrolling of the last step's lists.
 #include "support/hostileicons.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "guide/xsplashactivity.h"
 
@@ -20,11 +21,6 @@ using namespace fenrot::test;
 
 namespace {
 
-QString desktopDir()
-{
-    return TestEnv::instance().desktopDir();
-}
-
 void pointDesktopAt(const QString& dir)
 {
     QFile dirs(TestEnv::instance().configHome() + "/user-dirs.dirs");
@@ -35,8 +31,8 @@ void pointDesktopAt(const QString& dir)
 // An empty desktop at the test environment's usual place.
 void resetDesktop()
 {
-    QDir(desktopDir()).removeRecursively();
-    QVERIFY(QDir().mkpath(desktopDir()));
+    QDir(desktop()).removeRecursively();
+    QVERIFY(QDir().mkpath(desktop()));
     pointDesktopAt("$HOME/Desktop");
 }
 
@@ -354,7 +350,7 @@ void TestGuide::boxesSlideIn()
 
 void TestGuide::scanSorts()
 {
-    const QString d = desktopDir();
+    const QString d = desktop();
     QVERIFY(writeFile(d + "/a.desktop", launcherText("accessories-calculator")));
     QVERIFY(writeFile(d + "/b.DOCX"));
     QVERIFY(writeFile(d + "/c.pdf"));
@@ -404,8 +400,8 @@ void TestGuide::scanListsAFolderOnce()
     // The desktop's path has no Users folder: the public desktop made from it
     // is the same folder, listed once. So is a public desktop that is a link
     // to the user's own.
-    QVERIFY(writeFile(desktopDir() + "/a.desktop", launcherText("x")));
-    QVERIFY(QDir().mkpath(desktopDir() + "/d"));
+    QVERIFY(writeFile(desktop() + "/a.desktop", launcherText("x")));
+    QVERIFY(QDir().mkpath(desktop() + "/d"));
     {
         XSplashActivity guide;
         QCOMPARE(names(guide.lnkItems()), QStringList({"a.desktop"}));
@@ -414,8 +410,8 @@ void TestGuide::scanListsAFolderOnce()
     const QString scratch = TestEnv::instance().makeScratchDir("linkedPublic");
     QVERIFY(QDir().mkpath(scratch + "/users/u1"));
     QVERIFY(QDir().mkpath(scratch + "/Users"));
-    QVERIFY(QFile::link(desktopDir(), scratch + "/users/u1/Desktop"));
-    QVERIFY(QFile::link(desktopDir(), scratch + "/Users/public"));
+    QVERIFY(QFile::link(desktop(), scratch + "/users/u1/Desktop"));
+    QVERIFY(QFile::link(desktop(), scratch + "/Users/public"));
     pointDesktopAt(scratch + "/users/u1/Desktop");
     XSplashActivity guide;
     QCOMPARE(names(guide.lnkItems()), QStringList({"a.desktop"}));
@@ -444,7 +440,7 @@ void TestGuide::scanReadsIconsWithinBounds()
     const QString scratch = TestEnv::instance().makeScratchDir("hostile");
     QCOMPARE(::mkfifo(QFile::encodeName(scratch + "/evil.png").constData(), 0600), 0);
     QVERIFY(writeFile(scratch + "/bomb.svgz", packedSvg(16 << 20)));
-    const QString d = desktopDir();
+    const QString d = desktop();
     QVERIFY(writeFile(d + "/a.desktop", launcherText(climbingIconName(scratch + "/evil"))));
     QVERIFY(writeFile(d + "/b.desktop", launcherText(scratch + "/bomb.svgz")));
     QVERIFY(writeFile(d + "/c.desktop", launcherText("no-such-icon-anywhere")));
@@ -475,7 +471,7 @@ void TestGuide::missingDesktop()
 
 void TestGuide::tickAndSelectAll()
 {
-    const QString d = desktopDir();
+    const QString d = desktop();
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
         QVERIFY(writeFile(d + "/" + name));
     }
@@ -515,10 +511,10 @@ void TestGuide::tickAndSelectAll()
 void TestGuide::wheelScrolling()
 {
     for (int i = 0; i < 10; ++i) {
-        QVERIFY(QDir().mkpath(desktopDir() + QString("/folder%1").arg(i)));
+        QVERIFY(QDir().mkpath(desktop() + QString("/folder%1").arg(i)));
     }
     for (int i = 0; i < 9; ++i) {
-        QVERIFY(writeFile(desktopDir() + QString("/doc%1.txt").arg(i)));
+        QVERIFY(writeFile(desktop() + QString("/doc%1.txt").arg(i)));
     }
     XSplashActivity guide;
     openStep3(guide);
@@ -561,7 +557,7 @@ void TestGuide::scrollBarDragging()
 {
     QFETCH(int, box);
     for (int i = 0; i < 12; ++i) {
-        const QString stem = desktopDir() + QString("/item%1").arg(i, 2, 10, QChar('0'));
+        const QString stem = desktop() + QString("/item%1").arg(i, 2, 10, QChar('0'));
         if (box == 0) {
             QVERIFY(writeFile(stem + ".desktop", launcherText("x")));
         } else if (box == 1) {

@@ -1,4 +1,5 @@
 #include "support/animationclock.h"
+#include "support/solidimage.h"
 #include "support/testenv.h"
 
 #include "cells/nodeimages.h"
@@ -21,20 +22,6 @@ using namespace fenrot::test;
 namespace {
 
 const double kD = 37.0 * std::sin(M_PI / 3.0);
-
-QImage solidImage(int w, int h, QColor color)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
-}
-
-QIcon solidIcon(QColor color)
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(color);
-    return QIcon(pixmap);
-}
 
 // Paints the node alone (not its neighbours) into a transparent image.
 QImage render(XHexagon* node, QSize size = QSize(300, 300))

@@ -1,4 +1,5 @@
 #include "support/hexagongrid.h"
+#include "support/solidimage.h"
 #include "support/testenv.h"
 
 #include "cells/nodeimages.h"
@@ -67,13 +68,6 @@ Difference compare(const QImage& a, const QImage& b)
         }
     }
     return d;
-}
-
-QImage solidImage(int w, int h, QColor color)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
 }
 
 QPixmap solidPixmap(QColor color)

@@ -1,6 +1,7 @@
 #include "support/animationclock.h"
 #include "support/hexagongrid.h"
 #include "support/logreader.h"
+#include "support/solidimage.h"
 #include "support/testenv.h"
 
 #include "cells/datarootpaths.h"
@@ -16,13 +17,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QImage solidImage(int w, int h, QColor color)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
-}
 
 QImage renderCell(XHexagonTree* tree)
 {

@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "log/localclock.h"
 #include "log/xlogitem.h"
@@ -46,7 +47,7 @@ bool waitForText(const QByteArray& marker)
 QString logWriterCopy(const QString& folderName)
 {
     const QString helper = TestEnv::instance().makeScratchDir(folderName) + "/logwriter";
-    const bool made = QFile::copy(QString(FENROT_BIN_DIR) + "/logwriter", helper) &&
+    const bool made = QFile::copy(binPath("logwriter"), helper) &&
                       QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
     return made ? helper : QString();
 }

@@ -3,13 +3,16 @@
 // clicks, double clicks, hover, cell drags and member drags with their
 // release cases.
 
-#include "dropsupport.h"
-#include "pointersupport.h"
+#include "support/cellfixture.h"
 #include "support/fileholder.h"
+#include "support/logreader.h"
 #include "support/offscreenquiet.h"
 #include "support/onmodal.h"
+#include "support/pointersupport.h"
+#include "support/sharedrows.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "carousel/xthirdstatuswidget.h"
 #include "cells/datarootpaths.h"
@@ -18,6 +21,7 @@
 #include "cells/xhexagontree.h"
 #include "engine/xnodefilemanager.h"
 #include "log/xlogmanager.h"
+#include "window/widget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,10 +65,6 @@ private slots:
     void doubleClickStoredFileRunsOpener();
 
 private:
-    XHexagonTree* makeCell(const QString& name, QPointF centre, const QStringList& files)
-    {
-        return fenrot::test::makeCell(m_window.get(), name, centre, files);
-    }
     QWindow* window() const { return m_window->windowHandle(); }
     void press(QPointF pos) { QTest::mousePress(window(), Qt::LeftButton, {}, pos.toPoint()); }
     void release(QPointF pos) { QTest::mouseRelease(window(), Qt::LeftButton, {}, pos.toPoint()); }
@@ -73,13 +73,15 @@ private:
     // Drags a member from its place to pos and lets go there.
     void dropMember(XHexagon* member, QPointF pos);
 
-    std::unique_ptr<DropWidget> m_window;
+    std::unique_ptr<Widget> m_window;
+    CellFixture m_cells;
 };
 
 void TestPointer::initTestCase()
 {
     fenrot::test::quietOffscreenWindowWarnings();
-    m_window = std::make_unique<DropWidget>();
+    m_window = std::make_unique<Widget>(false, 0);
+    m_cells = CellFixture(m_window.get());
     m_window->setGeometry(0, 0, 1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -122,7 +124,7 @@ void TestPointer::drag(QPointF from, QPointF to, int steps)
 
 void TestPointer::clickCollapsesAndExpandsAndSaves()
 {
-    XHexagonTree* tree = makeCell("click", kCellA, {"a.txt", "b.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("click", kCellA, {"a.txt", "b.txt"});
     const QPointF root = tree->getRootNode()->getHeartpos();
 
     const QByteArray log = logDuring([&] {
@@ -162,7 +164,7 @@ void TestPointer::stillDistance()
     QFETCH(QPoint, offset);
     QFETCH(bool, click);
     // Pinned, so the wiggle moves nothing and only the click rule decides.
-    XHexagonTree* tree = makeCell("still", kCellA, {"a.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("still", kCellA, {"a.txt"});
     tree->setLockmove(true);
     const QPointF root = tree->getRootNode()->getHeartpos();
 
@@ -179,7 +181,7 @@ void TestPointer::stillDistance()
 
 void TestPointer::doubleClickDoesNotCollapse()
 {
-    XHexagonTree* tree = makeCell("double", kCellA, {"a.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("double", kCellA, {"a.txt"});
     const QPointF root = tree->getRootNode()->getHeartpos();
     const QByteArray log = logDuring([&] {
         QTest::mouseDClick(window(), Qt::LeftButton, {}, root.toPoint());
@@ -195,15 +197,13 @@ void TestPointer::doubleClickDoesNotCollapse()
 
 void TestPointer::dragCellByRoot_data()
 {
-    QTest::addColumn<bool>("pinned");
-    QTest::newRow("unpinned") << false;
-    QTest::newRow("pinned") << true;
+    addPinnedRows();
 }
 
 void TestPointer::dragCellByRoot()
 {
     QFETCH(bool, pinned);
-    XHexagonTree* tree = makeCell("dragcell", kCellA, {"a.txt", "b.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("dragcell", kCellA, {"a.txt", "b.txt"});
     tree->setLockmove(pinned);
     XHexagon* root = tree->getRootNode();
     QList<XHexagon*> nodes;
@@ -232,8 +232,8 @@ void TestPointer::dragCellByRoot()
 
 void TestPointer::pressBringsCellToFront()
 {
-    XHexagonTree* a = makeCell("front-a", kCellA, {});
-    XHexagonTree* b = makeCell("front-b", kCellB, {});
+    XHexagonTree* a = m_cells.cellWithFiles("front-a", kCellA, {});
+    XHexagonTree* b = m_cells.cellWithFiles("front-b", kCellB, {});
     QCOMPARE(m_window->m_xHexagonTreeList.first(), a);
     const QPointF root = b->getRootNode()->getHeartpos();
     press(root);
@@ -245,7 +245,7 @@ void TestPointer::pressBringsCellToFront()
 
 void TestPointer::pressWhileBusyStartsNothing()
 {
-    XHexagonTree* tree = makeCell("busy", kCellA, {"a.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("busy", kCellA, {"a.txt"});
     XHexagon* root = tree->getRootNode();
     const QPointF from = root->getHeartpos();
     XHexagon* member = root->getBorderNode(1);
@@ -282,7 +282,7 @@ void TestPointer::pressWhileBusyStartsNothing()
 
 void TestPointer::hoverFollowsThePointer()
 {
-    XHexagonTree* tree = makeCell("hover", kCellA, {"a.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("hover", kCellA, {"a.txt"});
     XHexagon* root = tree->getRootNode();
     XHexagon* member = root->getBorderNode(1);
     QVERIFY(member);
@@ -314,7 +314,7 @@ void TestPointer::dropMember(XHexagon* member, QPointF pos)
 
 void TestPointer::swapInOneCellMovesNoFile()
 {
-    XHexagonTree* tree = makeCell("swap-one", kCellA, {"left.txt", "right.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("swap-one", kCellA, {"left.txt", "right.txt"});
     XHexagon* root = tree->getRootNode();
     XHexagon* left = memberNamed(tree, "left.txt");
     XHexagon* right = memberNamed(tree, "right.txt");
@@ -343,8 +343,8 @@ void TestPointer::swapInOneCellMovesNoFile()
 
 void TestPointer::joinCollapsedCellHidden()
 {
-    XHexagonTree* a = makeCell("join-from", kCellA, {"goes.txt", "keeps.txt"});
-    XHexagonTree* b = makeCell("join-into", kCellB, {"there.txt"});
+    XHexagonTree* a = m_cells.cellWithFiles("join-from", kCellA, {"goes.txt", "keeps.txt"});
+    XHexagonTree* b = m_cells.cellWithFiles("join-into", kCellB, {"there.txt"});
     b->reduceNode(false);
     XHexagon* node = a->getRootNode()->getBorderNode(1);
     QVERIFY(node);
@@ -363,8 +363,8 @@ void TestPointer::joinCollapsedCellHidden()
 
 void TestPointer::failedMoveKeepsNodeAsOwnCell()
 {
-    XHexagonTree* a = makeCell("fail-from", kCellA, {"kept.txt", "other.txt"});
-    XHexagonTree* b = makeCell("fail-into", kCellB, {});
+    XHexagonTree* a = m_cells.cellWithFiles("fail-from", kCellA, {"kept.txt", "other.txt"});
+    XHexagonTree* b = m_cells.cellWithFiles("fail-into", kCellB, {});
     XHexagon* node = a->getRootNode()->getBorderNode(1);
     QVERIFY(node);
     QCOMPARE(node->getText(), QString("kept.txt"));
@@ -391,7 +391,7 @@ void TestPointer::failedMoveKeepsNodeAsOwnCell()
 
 void TestPointer::lostReleaseShowsSourceAndDropsClone()
 {
-    XHexagonTree* tree = makeCell("lost", kCellA, {"lost.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("lost", kCellA, {"lost.txt"});
     XHexagon* node = tree->getRootNode()->getBorderNode(1);
     QVERIFY(node);
     const QPointF at = node->getHeartpos();
@@ -441,8 +441,9 @@ void TestPointer::nodeGoneDuringItsDragEndsTheDrag()
 {
     QFETCH(QString, box);
     QFETCH(bool, targetGoes);
-    XHexagonTree* a = makeCell("gone-from", kCellA, {"dragged.txt", "stays.txt"});
-    XHexagonTree* b = box == "swap" ? makeCell("gone-onto", kCellB, {"target.txt"}) : nullptr;
+    XHexagonTree* a = m_cells.cellWithFiles("gone-from", kCellA, {"dragged.txt", "stays.txt"});
+    XHexagonTree* b =
+        box == "swap" ? m_cells.cellWithFiles("gone-onto", kCellB, {"target.txt"}) : nullptr;
     const QPointer<XHexagon> source = memberNamed(a, "dragged.txt");
     const QPointer<XHexagon> target = b ? memberNamed(b, "target.txt") : nullptr;
     QVERIFY(source && (!b || target));
@@ -513,7 +514,7 @@ void TestPointer::nodeGoneDuringItsDragEndsTheDrag()
 
 void TestPointer::doubleClickRootShowsCarousel()
 {
-    XHexagonTree* tree = makeCell("carousel", kCellA, {"one.txt", "two.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("carousel", kCellA, {"one.txt", "two.txt"});
     XHexagon* member = memberNamed(tree, "one.txt");
     const QPointF root = tree->getRootNode()->getHeartpos();
     const QByteArray log = logDuring([&] {
@@ -543,7 +544,7 @@ void TestPointer::doubleClickRootShowsCarousel()
 
 void TestPointer::doubleClickLoneRootShowsNothing()
 {
-    XHexagonTree* tree = makeCell("lone", kCellA, {});
+    XHexagonTree* tree = m_cells.cellWithFiles("lone", kCellA, {});
     QTest::mouseDClick(window(), Qt::LeftButton, {}, tree->getRootNode()->getHeartpos().toPoint());
     QTest::qWait(450);
     QVERIFY(!m_window->m_pThirdStatusWidget->isVisible());
@@ -565,7 +566,7 @@ void TestPointer::doubleClickStoredFileRunsOpener()
     // The opener runs on, as one does that runs the program itself, until
     // the window has handled an event that came after the double click.
     opener.hold();
-    XHexagonTree* tree = makeCell("open", kCellA, {"open me.txt"});
+    XHexagonTree* tree = m_cells.cellWithFiles("open", kCellA, {"open me.txt"});
     XHexagon* member = memberNamed(tree, "open me.txt");
     QVERIFY(member);
     const QString stored = cellDir("open") + "/open me.txt";

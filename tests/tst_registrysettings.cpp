@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "platform/registrysettings.h"
 
@@ -20,7 +21,7 @@ QString probe(const QString& configHome, const QStringList& args, int* exitCode 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", configHome);
     process.setProcessEnvironment(env);
-    process.start(QString(FENROT_BIN_DIR) + "/registryprobe", args);
+    process.start(binPath("registryprobe"), args);
     if (!process.waitForFinished(10000)) {
         return "<timeout>";
     }

@@ -1,3 +1,4 @@
+#include "support/cellfixture.h"
 #include "support/logreader.h"
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
@@ -14,17 +15,6 @@
 #include <thread>
 
 using namespace fenrot::test;
-
-namespace {
-
-// The main window without a default cell and without a host.
-class RemoveWidget : public Widget
-{
-public:
-    RemoveWidget() : Widget(false, 0) {}
-};
-
-} // namespace
 
 class TestRemove : public QObject
 {
@@ -43,33 +33,16 @@ private slots:
     void tdSafeDeleteNodeQueuesOneJob();
 
 private:
-    XHexagonTree* makeCell(const QString& name, QPoint centre);
-    XHexagon* addMember(XHexagonTree* tree, XHexagon* dest, int side, const QString& name);
-
-    std::unique_ptr<RemoveWidget> m_window;
+    std::unique_ptr<Widget> m_window;
+    CellFixture m_cells;
     QList<XHexagon*> m_loose;
 };
-
-XHexagonTree* TestRemove::makeCell(const QString& name, QPoint centre)
-{
-    return m_window->createTree(name, centre, true);
-}
-
-XHexagon* TestRemove::addMember(XHexagonTree* tree, XHexagon* dest, int side, const QString& name)
-{
-    XHexagon* node = XHexagon::createHexagon(m_window.get(), nullptr, QPointF(0, 0), 37);
-    node->setText(name);
-    if (!m_window->addNodeToNode(tree, dest, node, side)) {
-        delete node;
-        return nullptr;
-    }
-    return node;
-}
 
 void TestRemove::initTestCase()
 {
     fenrot::test::quietOffscreenWindowWarnings();
-    m_window = std::make_unique<RemoveWidget>();
+    m_window = std::make_unique<Widget>(false, 0);
+    m_cells = CellFixture(m_window.get());
 }
 
 void TestRemove::cleanup()
@@ -92,7 +65,7 @@ void TestRemove::cleanupTestCase()
 
 void TestRemove::detachRefusesMissingArguments()
 {
-    XHexagonTree* tree = makeCell("args", QPoint(200, 200));
+    XHexagonTree* tree = m_cells.cell("args", QPoint(200, 200));
     XHexagon* root = tree->getRootNode();
     XHexagonTree* none = nullptr;
     XHexagon* noNode = nullptr;
@@ -106,9 +79,9 @@ void TestRemove::detachRefusesMissingArguments()
 
 void TestRemove::detachMemberKeepsTheCell()
 {
-    XHexagonTree* other = makeCell("other", QPoint(600, 200));
-    XHexagonTree* tree = makeCell("keeps", QPoint(200, 200));
-    XHexagon* member = addMember(tree, tree->getRootNode(), 4, "member");
+    XHexagonTree* other = m_cells.cell("other", QPoint(600, 200));
+    XHexagonTree* tree = m_cells.cell("keeps", QPoint(200, 200));
+    XHexagon* member = m_cells.member(tree, 4, "member");
     QVERIFY(member);
     m_loose.append(member);
 
@@ -127,8 +100,8 @@ void TestRemove::detachMemberKeepsTheCell()
 
 void TestRemove::detachLoneRootDropsTheCell()
 {
-    XHexagonTree* stays = makeCell("stays", QPoint(600, 200));
-    XHexagonTree* tree = makeCell("lone", QPoint(200, 200));
+    XHexagonTree* stays = m_cells.cell("stays", QPoint(600, 200));
+    XHexagonTree* tree = m_cells.cell("lone", QPoint(200, 200));
     XHexagon* root = tree->getRootNode();
     m_loose.append(root);
 
@@ -146,8 +119,8 @@ void TestRemove::detachLoneRootDropsTheCell()
 void TestRemove::detachNotHeldNodeStillCounts()
 {
     // A drag's copy names the cell of its original but is no member of it.
-    XHexagonTree* tree = makeCell("held", QPoint(200, 200));
-    XHexagon* member = addMember(tree, tree->getRootNode(), 1, "member");
+    XHexagonTree* tree = m_cells.cell("held", QPoint(200, 200));
+    XHexagon* member = m_cells.member(tree, 1, "member");
     XHexagon* copy = member->clone();
     m_loose.append(copy);
     QCOMPARE(copy->getNodeTree(), tree);
@@ -166,12 +139,12 @@ void TestRemove::cutOffPiecesBecomeFrontCells()
     // the root out re-roots the cell on the left member (first side); the
     // right piece cannot join a cell without a named root and becomes a cell
     // of its own at the front.
-    XHexagonTree* back = makeCell("back", QPoint(900, 500));
-    XHexagonTree* tree = makeCell("split", QPoint(400, 400));
+    XHexagonTree* back = m_cells.cell("back", QPoint(900, 500));
+    XHexagonTree* tree = m_cells.cell("split", QPoint(400, 400));
     XHexagon* root = tree->getRootNode();
-    XHexagon* left = addMember(tree, root, 1, "left");
-    XHexagon* right = addMember(tree, root, 4, "right");
-    XHexagon* farRight = addMember(tree, right, 4, "far right");
+    XHexagon* left = m_cells.member(tree, root, 1, "left");
+    XHexagon* right = m_cells.member(tree, root, 4, "right");
+    XHexagon* farRight = m_cells.member(tree, right, 4, "far right");
     QVERIFY(left && right && farRight);
     m_loose.append(root);
 
@@ -195,8 +168,8 @@ void TestRemove::detachWaitsForReaders()
 {
     // The context menu holds the lock for reading while its command runs; a
     // detach on the worker waits until the menu has closed.
-    XHexagonTree* tree = makeCell("reader", QPoint(200, 200));
-    XHexagon* member = addMember(tree, tree->getRootNode(), 4, "member");
+    XHexagonTree* tree = m_cells.cell("reader", QPoint(200, 200));
+    XHexagon* member = m_cells.member(tree, 4, "member");
     m_loose.append(member);
 
     std::atomic<bool> done{false};
@@ -220,8 +193,8 @@ void TestRemove::detachWaitsForReaders()
 
 void TestRemove::tdSafeDeleteNodeQueuesOneJob()
 {
-    XHexagonTree* tree = makeCell("queued", QPoint(200, 200));
-    XHexagon* member = addMember(tree, tree->getRootNode(), 4, "queued member");
+    XHexagonTree* tree = m_cells.cell("queued", QPoint(200, 200));
+    XHexagon* member = m_cells.member(tree, 4, "queued member");
     const QByteArray log = logDuring([&] {
         m_window->tdSafeDeleteNode(nullptr);
         m_window->tdSafeDeleteNode(member);

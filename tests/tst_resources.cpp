@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -243,7 +244,7 @@ void TestResources::generatorRedraws()
 {
     const QString out = TestEnv::instance().makeScratchDir("redraw");
     QProcess generator;
-    generator.start(QStringLiteral(FENROT_BIN_DIR "/makeimages"), {out});
+    generator.start(binPath("makeimages"), {out});
     QVERIFY(generator.waitForFinished(120000));
     QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
     QCOMPARE(generator.exitCode(), 0);

@@ -1,6 +1,7 @@
 #include "support/childlines.h"
 #include "support/childprocess.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "platform/platformnamedmutex.h"
 
@@ -21,7 +22,7 @@ const char* const kName = "TavnQXAppMgr";
 // Starts the lock helper and returns what it printed first.
 QString startHolder(QProcess& process)
 {
-    process.start(QString(FENROT_BIN_DIR) + "/lockholder", {kName});
+    process.start(binPath("lockholder"), {kName});
     if (!process.waitForStarted(10000)) {
         return "not started";
     }

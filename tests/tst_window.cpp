@@ -1,7 +1,9 @@
 #include "support/childprocess.h"
 #include "support/hexagongrid.h"
 #include "support/logreader.h"
+#include "support/solidimage.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/nodeimages.h"
 #include "cells/xhexagon.h"
@@ -36,13 +38,6 @@ struct Window
     ~Window() { qDeleteAll(widget.m_xHexagonTreeList); }
     Widget widget;
 };
-
-QIcon solidIcon(QColor color)
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(color);
-    return QIcon(pixmap);
-}
 
 // Which of red, green and blue a pixel mostly is.
 QChar dominant(QRgb c)
@@ -394,7 +389,7 @@ void TestWindow::closeStopsEngineThenLog()
     // A copy of its own, so its log is the only one in its folder.
     const QString dir = TestEnv::instance().makeScratchDir("close");
     const QString program = dir + "/windowclose";
-    QVERIFY(QFile::copy(QStringLiteral(FENROT_BIN_DIR "/windowclose"), program));
+    QVERIFY(QFile::copy(binPath("windowclose"), program));
     const QString dataRoot = dir + "/data";
     const QString markers = dir + "/markers";
     QVERIFY(QDir().mkpath(dataRoot) && QDir().mkpath(markers));

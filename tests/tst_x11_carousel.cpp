@@ -1,6 +1,8 @@
 #include "support/presscounter.h"
+#include "support/solidimage.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
+#include "support/xdotool.h"
 
 #include "carousel/xthirdstatusview.h"
 #include "carousel/xthirdstatuswidget.h"
@@ -8,7 +10,6 @@
 #include "cells/xhexagontree.h"
 #include "window/widget.h"
 
-#include <QProcess>
 #include <QScreen>
 #include <QSequentialAnimationGroup>
 #include <QWriteLocker>
@@ -17,13 +18,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-bool xdotool(QPoint global, const QStringList& action)
-{
-    return QProcess::execute("xdotool", QStringList{"mousemove", QString::number(global.x()),
-                                                    QString::number(global.y())} +
-                                            action) == 0;
-}
 
 // What the X server shows of the window at a point.
 QColor shownAt(Widget& w, QPoint p)
@@ -107,12 +101,13 @@ void TestX11Carousel::layerOverARealCell()
         // the layer closes, and nothing reaches the main window.
         if (round == 0) {
             // A right click first: no menu of the hidden cell.
-            QVERIFY(xdotool(centre, {"click", "3"}));
+            QVERIFY(clickAt(centre, 3));
             QTest::qWait(400);
             QVERIFY(layer->isVisible());
-            QVERIFY(xdotool(centre, {"click", "1"}));
+            QVERIFY(clickAt(centre));
         } else {
-            QVERIFY(xdotool(centre, {"click", "--repeat", "2", "--delay", "80", "1"}));
+            QVERIFY(movePointer(centre));
+            QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
         }
         QTRY_VERIFY(!layer->isVisible());
         QCOMPARE(behind.presses, 0);
@@ -139,8 +134,7 @@ void TestX11Carousel::wheelButtonsScroll()
     Widget w(false, 0);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::red);
+    const QImage icon = solidImage(256, 256, Qt::red);
     QList<XThirdStatusItemData> items;
     for (int i = 0; i < 20; ++i) {
         items.append({icon, QString("f%1").arg(i), QString("/nowhere/f%1").arg(i)});
@@ -152,8 +146,8 @@ void TestX11Carousel::wheelButtonsScroll()
     XThirdStatusView* view = layer->view();
     QCOMPARE(view->centerIndex(), 10);
     const QPoint at = view->viewport()->mapToGlobal(QPoint(view->width() / 2, 100));
-    for (const auto& [button, centre] : {std::pair{"6", 9}, {"7", 10}, {"4", 9}, {"5", 10}}) {
-        QVERIFY(xdotool(at, {"click", button}));
+    for (const auto& [button, centre] : {std::pair{6, 9}, {7, 10}, {4, 9}, {5, 10}}) {
+        QVERIFY(clickAt(at, button));
         QTRY_COMPARE(view->centerIndex(), centre);
     }
     layer->hideLayer();

@@ -1,9 +1,12 @@
 #include "support/boxclick.h"
+#include "support/cellfixture.h"
 #include "support/logreader.h"
 #include "support/queuedjobs.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/x11shape.h"
+#include "support/xdotool.h"
 
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -22,10 +25,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include <QWriteLocker>
 #include <QX11Info>
 
 #include <functional>
@@ -35,45 +36,14 @@ using namespace fenrot::test;
 
 namespace {
 
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
-
-bool clickAt(QPoint global, int button = 1)
-{
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
-                    QString::number(button)});
-}
-
-bool moveTo(QPoint global)
-{
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
-}
-
 // Presses at from, moves in steps to to, lets go.
 bool drag(QPoint from, QPoint to)
 {
-    bool ok = moveTo(from) && xdotool({"mousedown", "1"});
+    bool ok = movePointer(from) && xdotool({"mousedown", "1"});
     for (int i = 1; ok && i <= 8; ++i) {
-        ok = moveTo(from + (to - from) * i / 8);
+        ok = movePointer(from + (to - from) * i / 8);
     }
     return xdotool({"mouseup", "1"}) && ok;
-}
-
-QStringList namesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-QString desktop()
-{
-    return TestEnv::instance().desktopDir();
 }
 
 // The text of a command row (its other label holds the icon).
@@ -116,38 +86,16 @@ public:
         widget.show();
         return QTest::qWaitForWindowExposed(&widget);
     }
-    XHexagonTree* cell(const QString& name, QPoint centre)
-    {
-        return widget.createTree(name, centre, true);
-    }
-    XHexagon* member(XHexagonTree* tree, int side, const QString& name)
-    {
-        XHexagon* node = XHexagon::createHexagon(&widget, nullptr, QPointF(0, 0), 37);
-        node->setText(name);
-        node->setFullPath(cellDir(tree->getRootNodeName()) + "/" + name);
-        QWriteLocker locker(&widget.m_rwLock);
-        tree->addNodeToNode(tree->getRootNode(), node, side);
-        return node;
-    }
-    // A file written at path and dropped on the cell as a drop does: a desktop
-    // file moves into the cell folder.
+    // A file written at path (holding its name) and dropped on the cell as a
+    // drop does: a desktop file moves into the cell folder.
     XHexagon* store(XHexagonTree* tree, const QString& path)
     {
-        QList<XHexagon*> before;
-        tree->getAllNodes(before);
-        if (!writeFile(path, getFileNameOfPath(path).toUtf8()) ||
-            !widget.addNode(tree->getRootNode(), path)) {
+        if (!writeFile(path, getFileNameOfPath(path).toUtf8())) {
             return nullptr;
         }
-        QList<XHexagon*> after;
-        tree->getAllNodes(after);
-        for (XHexagon* node : qAsConst(after)) {
-            if (!before.contains(node)) {
-                widget.update();
-                return node;
-            }
-        }
-        return nullptr;
+        XHexagon* node = cells.drop(tree->getRootNode(), path);
+        widget.update();
+        return node;
     }
     // Until the window takes presses at the node's centre.
     bool takesInputAt(XHexagon* node)
@@ -199,12 +147,13 @@ public:
     {
         QCoreApplication::processEvents();
         (void)QTest::qWaitFor([] { return !XNodeFileManager::isBusy(); }, 10000);
-        QFile file(TestEnv::instance().configDir() + "/config.json");
+        QFile file(configPath());
         file.open(QIODevice::ReadOnly);
         return QJsonDocument::fromJson(file.readAll()).array();
     }
 
     Widget widget;
+    CellFixture cells{&widget};
 };
 
 QStringList visibleRows(XQMenu* menu)
@@ -258,8 +207,8 @@ void TestX11CellCommands::menuAtTheCursorWithTheNodesRows()
 {
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
-    XHexagon* file = w.member(work, 4, "a.txt");
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
+    XHexagon* file = w.cells.member(work, 4, "a.txt");
     QVERIFY(w.takesInputAt(file));
 
     QPoint shownAt;
@@ -287,7 +236,7 @@ void TestX11CellCommands::newCellsThenTypedName()
 {
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     QVERIFY(w.takesInputAt(work->getRootNode()));
     QStringList names;
     for (int i = 0; i < 2; ++i) {
@@ -338,7 +287,7 @@ void TestX11CellCommands::escapeAndClickElsewhere()
     CellWindow w;
     QVERIFY(w.show());
     w.widget.raise();
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     QVERIFY(w.takesInputAt(work->getRootNode()));
     QVERIFY(w.rightClick(w.global(work->getRootNode()), [&](XQMenu* menu) {
         QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pRenameNodeWidget)));
@@ -370,7 +319,7 @@ void TestX11CellCommands::pinBlocksADragAndTheRowToggles()
 {
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     XHexagon* root = work->getRootNode();
     QVERIFY(w.takesInputAt(root));
     const QStringList texts = {QString::fromUtf8("固定于此"), QString::fromUtf8("解除固定"),
@@ -405,8 +354,8 @@ void TestX11CellCommands::removeRowReleasesThenDissolves()
     CellWindow w;
     QVERIFY(w.show());
     // A window left without cells ends the program: this one stays.
-    w.cell("Keep", QPoint(1200, 700));
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    w.cells.cell("Keep", QPoint(1200, 700));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     QPointer<XHexagon> first = w.store(work, desktop() + "/a.txt");
     QPointer<XHexagon> second = w.store(work, desktop() + "/b.txt");
     QVERIFY(first && second);
@@ -484,8 +433,8 @@ void TestX11CellCommands::cutFileGoneWhileTheMenuRunsIsRemovedOnce()
     QFETCH(bool, dissolve);
     CellWindow w;
     QVERIFY(w.show());
-    w.cell("Keep", QPoint(1200, 700));
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    w.cells.cell("Keep", QPoint(1200, 700));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     QPointer<XHexagon> cut = w.store(work, desktop() + "/cut.txt");
     QPointer<XHexagon> other = w.store(work, desktop() + "/other.txt");
     QVERIFY(cut && other);
@@ -512,6 +461,8 @@ void TestX11CellCommands::cutFileGoneWhileTheMenuRunsIsRemovedOnce()
         QTRY_VERIFY(!menu->isVisible());
         pendingAfterRow = queuedJobs(cut, OType_SafeDeleteNode);
     }));
+    // The dissolve's releases run on the worker after the cut node's removal.
+    waitIdle();
     // The watch's removal is the node's only one.
     QCOMPARE(pendingAfterRow, 0);
     QTRY_VERIFY(cut.isNull());
@@ -530,10 +481,10 @@ void TestX11CellCommands::membersFollowARenamedFolder()
     StandInOpener opener(TestEnv::instance().makeScratchDir("opener"));
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
     // Stored with no file name on record, as an entry of a hand-written
     // config.json can be: only the full path leads to its file.
-    XHexagon* unnamed = w.member(work, 1, "notes.txt");
+    XHexagon* unnamed = w.cells.member(work, 1, "notes.txt");
     QVERIFY(writeFile(cellDir("Work") + "/notes.txt"));
     XHexagon* dropped = w.store(work, desktop() + "/plan.txt");
     // A file that stayed where it was is no file of the folder.
@@ -561,7 +512,7 @@ void TestX11CellCommands::membersFollowARenamedFolder()
     QVERIFY2(!log.contains("getConfigFullPath file is not exits!"), log.constData());
 
     QTest::qWait(500);
-    QVERIFY(moveTo(w.global(unnamed)));
+    QVERIFY(movePointer(w.global(unnamed)));
     QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
     QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{cellDir("Projects") + "/notes.txt"},
                               10000);
@@ -571,9 +522,9 @@ void TestX11CellCommands::opacityButtonsKeepTheMenuOpen()
 {
     CellWindow w;
     QVERIFY(w.show());
-    XHexagonTree* work = w.cell("Work", QPoint(400, 300));
-    QList<XHexagon*> nodes = {work->getRootNode(), w.member(work, 4, "a.txt"),
-                              w.member(work, 1, "b.txt")};
+    XHexagonTree* work = w.cells.cell("Work", QPoint(400, 300));
+    QList<XHexagon*> nodes = {work->getRootNode(), w.cells.member(work, 4, "a.txt"),
+                              w.cells.member(work, 1, "b.txt")};
     QVERIFY(w.takesInputAt(work->getRootNode()));
     QVERIFY(w.rightClick(w.global(work->getRootNode()), [&](XQMenu* menu) {
         const QList<QPushButton*> buttons = menu->m_pOpacityWidget->findChildren<QPushButton*>();

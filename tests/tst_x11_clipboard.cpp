@@ -3,11 +3,15 @@
 // the clipboard, and the cut file is moved, changed or replaced by other
 // processes while the window watches it.
 
+#include "support/cellfixture.h"
+#include "support/gateitem.h"
 #include "support/logreader.h"
 #include "support/queuedjobs.h"
 #include "support/rawnames.h"
 #include "support/runtoend.h"
+#include "support/sharedrows.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -19,7 +23,6 @@
 #include "window/widget.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -43,11 +46,6 @@ using namespace fenrot::test;
 namespace {
 
 const char kCell[] = "clips";
-
-QString cellDir()
-{
-    return TestEnv::instance().configDir() + "/" + kCell;
-}
 
 // What the clipboard gives another program for one target.
 QByteArray clipboardAs(const QString& target)
@@ -95,31 +93,6 @@ QByteArray dropEffect(char value)
     return QByteArray(1, value) + QByteArray(3, '\0');
 }
 
-// Keeps the worker inside a job until released. With a node and the delete
-// type it stands for a release of that node that has moved its file away
-// and not yet taken the node out.
-class GateItem : public XFileThreadItem
-{
-public:
-    GateItem(QSemaphore* started, QSemaphore* gate, XHexagon* node)
-        : XFileThreadItem(nullptr, OType_None), m_started(started), m_gate(gate)
-    {
-        if (node) {
-            oType = OType_SafeDeleteNode;
-            hitNode = node;
-        }
-    }
-    void run() override
-    {
-        m_started->release();
-        m_gate->tryAcquire(1, 30000);
-    }
-
-private:
-    QSemaphore* m_started;
-    QSemaphore* m_gate;
-};
-
 } // namespace
 
 class TestX11Clipboard : public QObject
@@ -161,6 +134,7 @@ private:
     bool otherProgramWrites(const QByteArray& text);
 
     std::unique_ptr<Widget> m_window;
+    CellFixture m_cells;
     XHexagonTree* m_tree = nullptr;
     std::unique_ptr<QProcess> m_otherOwner;
     int m_stored = 0;
@@ -174,9 +148,8 @@ void TestX11Clipboard::initTestCase()
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
             [this] { ++m_clipboardChanges; });
     m_window = std::make_unique<Widget>(false, 0);
-    QDir(cellDir()).removeRecursively();
-    m_tree = new XHexagonTree(kCell, m_window.get(), QPointF(300, 300));
-    m_window->m_xHexagonTreeList.prepend(m_tree);
+    m_cells = CellFixture(m_window.get());
+    m_tree = m_cells.freshCell(kCell, QPoint(300, 300));
     QVERIFY(m_window->m_pFileWatcher);
     QVERIFY(m_window->m_pFileWatcher->parent() == m_window.get());
 }
@@ -206,22 +179,16 @@ void TestX11Clipboard::cleanupTestCase()
 
 XHexagon* TestX11Clipboard::store(const QString& name, bool folder)
 {
-    const QString source = TestEnv::instance().desktopDir() + "/" + name;
+    const QString source = desktop() + "/" + name;
     if (folder ? !writeFile(source + "/inner.txt") : !writeFile(source, "content")) {
         return nullptr;
     }
-    if (!m_window->addNode(m_tree->getRootNode(), source)) {
+    XHexagon* node = m_cells.drop(m_tree->getRootNode(), source);
+    if (!node) {
         return nullptr;
     }
     ++m_stored;
-    QList<XHexagon*> nodes;
-    m_tree->getAllNodes(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (!node->isRootNode() && node->getFullPath() == cellDir() + "/" + name) {
-            return node;
-        }
-    }
-    return nullptr;
+    return node->getFullPath() == cellDir(kCell) + "/" + name ? node : nullptr;
 }
 
 bool TestX11Clipboard::inCell(XHexagon* node) const
@@ -280,7 +247,7 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
     QFETCH(QByteArray, uriName);
     XHexagon* node = store(name, folder);
     QVERIFY(node);
-    const QString path = cellDir() + "/" + name;
+    const QString path = cellDir(kCell) + "/" + name;
 
     m_window->copyOrCutToClipboard(node, copy);
 
@@ -295,12 +262,12 @@ void TestX11Clipboard::anotherProcessReadsTheWrite()
 
     const QByteArray uri = uriName.isEmpty()
                                ? QUrl::fromLocalFile(path).toEncoded()
-                               : "file://" + QFile::encodeName(cellDir()) + "/" + uriName;
+                               : "file://" + QFile::encodeName(cellDir(kCell)) + "/" + uriName;
     if (uriName.isEmpty()) {
         QCOMPARE(QUrl::fromEncoded(uri).toLocalFile(), path);
     } else {
         // The URI names the stored file, byte for byte.
-        QVERIFY(rawEntries(QFile::encodeName(cellDir()))
+        QVERIFY(rawEntries(QFile::encodeName(cellDir(kCell)))
                     .contains(QByteArray::fromPercentEncoding(uriName)));
     }
     QCOMPARE(clipboardAs("text/uri-list"), uri + "\r\n");
@@ -362,7 +329,7 @@ void TestX11Clipboard::anotherProgramsWriteEndsTheWatch()
     XHexagon* node = store("taken.txt");
     QVERIFY(node);
     m_window->copyOrCutToClipboard(node, false);
-    QCOMPARE(watched(), cellDir() + "/taken.txt");
+    QCOMPARE(watched(), cellDir(kCell) + "/taken.txt");
 
     QVERIFY(otherProgramWrites("some text"));
     QTRY_VERIFY(cutPath().isEmpty());
@@ -375,11 +342,11 @@ void TestX11Clipboard::emptiedClipboardKeepsTheWatch()
     XHexagon* node = store("emptied.txt");
     QVERIFY(node);
     m_window->copyOrCutToClipboard(node, false);
-    const QString path = cellDir() + "/emptied.txt";
+    const QString path = cellDir(kCell) + "/emptied.txt";
     QCOMPARE(watched(), path);
 
     const int changes = m_clipboardChanges;
-    QVERIFY(runToEnd(QStringLiteral(FENROT_BIN_DIR "/clipboardclear"), {}));
+    QVERIFY(runToEnd(binPath("clipboardclear"), {}));
     QTRY_VERIFY(m_clipboardChanges != changes);
     QCOMPARE(clipboardOwner(), xcb_window_t(XCB_NONE));
     QCOMPARE(cutPath(), path);
@@ -394,11 +361,11 @@ void TestX11Clipboard::copyKeepsThePendingCut()
     m_window->copyOrCutToClipboard(cut, false);
     m_window->copyOrCutToClipboard(copied, true);
 
-    const QString cutFile = cellDir() + "/first-cut.txt";
+    const QString cutFile = cellDir(kCell) + "/first-cut.txt";
     QCOMPARE(cutPath(), cutFile);
     QCOMPARE(watched(), cutFile);
     QCOMPARE(clipboardAs("x-special/gnome-copied-files"),
-             "copy\n" + QUrl::fromLocalFile(cellDir() + "/then-copied.txt").toEncoded());
+             "copy\n" + QUrl::fromLocalFile(cellDir(kCell) + "/then-copied.txt").toEncoded());
 }
 
 void TestX11Clipboard::missingFileLeavesTheClipboard()
@@ -407,7 +374,7 @@ void TestX11Clipboard::missingFileLeavesTheClipboard()
     XHexagon* gone = store("vanished.txt");
     QVERIFY(cut && gone);
     m_window->copyOrCutToClipboard(cut, false);
-    QVERIFY(QFile::remove(cellDir() + "/vanished.txt"));
+    QVERIFY(QFile::remove(cellDir(kCell) + "/vanished.txt"));
 
     const QByteArray log = logDuring([&] {
         m_window->copyOrCutToClipboard(gone, true);
@@ -415,7 +382,7 @@ void TestX11Clipboard::missingFileLeavesTheClipboard()
     });
     QVERIFY(log.contains(logLine("Warning", "copy node file is not exists! return false break!")));
     QVERIFY(log.contains(logLine("Warning", "cut node file is not exist! return false break!")));
-    const QString cutFile = cellDir() + "/cut-before.txt";
+    const QString cutFile = cellDir(kCell) + "/cut-before.txt";
     QCOMPARE(clipboardAs("x-special/gnome-copied-files"),
              "cut\n" + QUrl::fromLocalFile(cutFile).toEncoded());
     QCOMPARE(cutPath(), cutFile);
@@ -426,7 +393,7 @@ void TestX11Clipboard::refusedWriteStartsNoWatch()
 {
     XHexagon* node = store("refused.txt");
     QVERIFY(node);
-    const QString path = cellDir() + "/refused.txt";
+    const QString path = cellDir(kCell) + "/refused.txt";
 
     // The request that asks for the cut happened now; another program takes
     // the clipboard right after it, before this process hears of that.
@@ -475,7 +442,7 @@ void TestX11Clipboard::cutGoneLeavesItsCell()
     XHexagon* node = store(name, folder);
     XHexagon* menuNode = store(name + " menu");
     QVERIFY(node && menuNode);
-    const QString path = cellDir() + "/" + name;
+    const QString path = cellDir(kCell) + "/" + name;
     m_window->copyOrCutToClipboard(node, false);
     // The menu was opened on another node meanwhile; that one stays.
     m_window->m_pMenuHitNode = menuNode;
@@ -520,7 +487,7 @@ void TestX11Clipboard::cutFileStillThereStays()
     const QString name = QString("kept-%1.txt").arg(m_stored);
     XHexagon* node = store(name);
     QVERIFY(node);
-    const QString path = cellDir() + "/" + name;
+    const QString path = cellDir(kCell) + "/" + name;
     m_window->copyOrCutToClipboard(node, false);
 
     QSignalSpy raw(m_window->m_pFileWatcher, &QFileSystemWatcher::fileChanged);
@@ -535,9 +502,7 @@ void TestX11Clipboard::cutFileStillThereStays()
 
 void TestX11Clipboard::cutRenamedInItsFolderKeepsItsNode_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("file") << false;
-    QTest::newRow("folder") << true;
+    addFileOrFolderRows();
 }
 
 void TestX11Clipboard::cutRenamedInItsFolderKeepsItsNode()
@@ -547,8 +512,8 @@ void TestX11Clipboard::cutRenamedInItsFolderKeepsItsNode()
     const QString renamed = QString("after %1 名字").arg(m_stored);
     XHexagon* node = store(name, folder);
     QVERIFY(node);
-    const QString path = cellDir() + "/" + name;
-    const QString newPath = cellDir() + "/" + renamed;
+    const QString path = cellDir(kCell) + "/" + name;
+    const QString newPath = cellDir(kCell) + "/" + renamed;
     m_window->copyOrCutToClipboard(node, false);
     QTRY_VERIFY(!XNodeFileManager::isBusy());
 
@@ -644,7 +609,7 @@ void TestX11Clipboard::releaseUnderWayIsNotQueuedAgain()
     const QString name = QString("released-%1.txt").arg(m_stored);
     XHexagon* node = store(name);
     QVERIFY(node);
-    const QString path = cellDir() + "/" + name;
+    const QString path = cellDir(kCell) + "/" + name;
     m_window->copyOrCutToClipboard(node, false);
     QCOMPARE(watched(), path);
 

@@ -3,8 +3,11 @@
 // paste key. After a copy the file is there and stays in its cell; after a
 // cut it has moved there and its node has left the cell.
 
+#include "support/cellfixture.h"
 #include "support/runtoend.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
+#include "support/xdotool.h"
 
 #include "cells/pathhelpers.h"
 #include "cells/xhexagon.h"
@@ -13,7 +16,6 @@
 #include "engine/xnodefilemanager.h"
 #include "window/widget.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,11 +30,6 @@ using namespace fenrot::test;
 namespace {
 
 const char kCell[] = "pasted";
-
-QString cellDir()
-{
-    return TestEnv::instance().configDir() + "/" + kCell;
-}
 
 } // namespace
 
@@ -54,6 +51,7 @@ private:
     bool paste();
 
     std::unique_ptr<Widget> m_window;
+    CellFixture m_cells;
     XHexagonTree* m_tree = nullptr;
     QString m_target;
     QProcess m_fileManager;
@@ -66,9 +64,8 @@ void TestX11ClipboardPaste::initTestCase()
         QVERIFY2(!QStandardPaths::findExecutable(program).isEmpty(), program);
     }
     m_window = std::make_unique<Widget>(false, 0);
-    QDir(cellDir()).removeRecursively();
-    m_tree = new XHexagonTree(kCell, m_window.get(), QPointF(300, 300));
-    m_window->m_xHexagonTreeList.prepend(m_tree);
+    m_cells = CellFixture(m_window.get());
+    m_tree = m_cells.freshCell(kCell, QPoint(300, 300));
 
     m_target = TestEnv::instance().makeScratchDir("target");
     // The file manager keeps to one instance per session bus: a bus of its
@@ -79,7 +76,7 @@ void TestX11ClipboardPaste::initTestCase()
     timer.start();
     while (m_fileManagerWindow.isEmpty() && timer.elapsed() < 30000) {
         QByteArray found;
-        runToEnd("xdotool", {"search", "--onlyvisible", "--class", "pcmanfm-qt"}, &found);
+        xdotool({"search", "--onlyvisible", "--class", "pcmanfm-qt"}, &found);
         m_fileManagerWindow = QString::fromLatin1(found).split('\n', Qt::SkipEmptyParts).value(0);
         QTest::qWait(100);
     }
@@ -90,7 +87,7 @@ void TestX11ClipboardPaste::cleanupTestCase()
 {
     if (!m_fileManagerWindow.isEmpty()) {
         QByteArray found;
-        runToEnd("xdotool", {"getwindowpid", m_fileManagerWindow}, &found);
+        xdotool({"getwindowpid", m_fileManagerWindow}, &found);
         // The file manager, started by the bus runner, which then ends too.
         const qint64 pid = found.trimmed().toLongLong();
         if (pid > 0) {
@@ -107,25 +104,18 @@ void TestX11ClipboardPaste::cleanupTestCase()
 
 XHexagon* TestX11ClipboardPaste::store(const QString& name)
 {
-    const QString source = TestEnv::instance().desktopDir() + "/" + name;
-    if (!writeFile(source, "content of " + name.toUtf8()) ||
-        !m_window->addNode(m_tree->getRootNode(), source)) {
+    const QString source = desktop() + "/" + name;
+    if (!writeFile(source, "content of " + name.toUtf8())) {
         return nullptr;
     }
-    QList<XHexagon*> nodes;
-    m_tree->getAllNodes(nodes);
-    for (XHexagon* node : qAsConst(nodes)) {
-        if (node->getFullPath() == cellDir() + "/" + name) {
-            return node;
-        }
-    }
-    return nullptr;
+    XHexagon* node = m_cells.drop(m_tree->getRootNode(), source);
+    return node && node->getFullPath() == cellDir(kCell) + "/" + name ? node : nullptr;
 }
 
 bool TestX11ClipboardPaste::paste()
 {
-    return runToEnd("xdotool", {"windowfocus", "--sync", m_fileManagerWindow}) &&
-           runToEnd("xdotool", {"key", "--clearmodifiers", "ctrl+v"});
+    return xdotool({"windowfocus", "--sync", m_fileManagerWindow}) &&
+           xdotool({"key", "--clearmodifiers", "ctrl+v"});
 }
 
 void TestX11ClipboardPaste::copyPastesAndTheFileStays()
@@ -139,7 +129,7 @@ void TestX11ClipboardPaste::copyPastesAndTheFileStays()
     const QString pasted = m_target + "/" + name;
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(pasted) && readFile(pasted) == "content of " + name.toUtf8(), 20000);
-    QCOMPARE(readFile(cellDir() + "/" + name), "content of " + name.toUtf8());
+    QCOMPARE(readFile(cellDir(kCell) + "/" + name), "content of " + name.toUtf8());
     QVERIFY(m_tree->hasNode(node));
     QVERIFY(m_window->m_strCutFilePath.isEmpty());
 }
@@ -150,13 +140,13 @@ void TestX11ClipboardPaste::cutPastesAndTheFileMoves()
     XHexagon* node = store(name);
     QVERIFY(node);
     m_window->copyOrCutToClipboard(node, false);
-    QCOMPARE(m_window->m_pFileWatcher->watchFile(), cellDir() + "/" + name);
+    QCOMPARE(m_window->m_pFileWatcher->watchFile(), cellDir(kCell) + "/" + name);
     QVERIFY(paste());
 
     const QString pasted = m_target + "/" + name;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pasted), 20000);
     QCOMPARE(readFile(pasted), "content of " + name.toUtf8());
-    QTRY_VERIFY(!QFileInfo::exists(cellDir() + "/" + name));
+    QTRY_VERIFY(!QFileInfo::exists(cellDir(kCell) + "/" + name));
     // The file manager empties the clipboard after pasting a cut; the watch
     // sees the file go all the same.
     QTRY_VERIFY(m_window->m_strCutFilePath.isEmpty());
@@ -193,8 +183,8 @@ void TestX11ClipboardPaste::cutPastesFromWhereItLiesNow()
         root->setText("renamed");
         now = TestEnv::instance().configDir() + "/renamed/" + name;
     } else {
-        now = cellDir() + "/新 new.txt";
-        QVERIFY(runToEnd("mv", {cellDir() + "/" + name, now}));
+        now = cellDir(kCell) + "/新 new.txt";
+        QVERIFY(runToEnd("mv", {cellDir(kCell) + "/" + name, now}));
     }
     QTRY_COMPARE(node->getFullPath(), now);
     QVERIFY(paste());

@@ -6,8 +6,11 @@
 #include "support/dragsource.h"
 #include "support/programcopy.h"
 #include "support/rawnames.h"
+#include "support/runtoend.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/tmpfsmount.h"
+#include "support/xdotool.h"
 
 #include "cells/pathhelpers.h"
 #include "dialogs/xmsgbox.h"
@@ -39,34 +42,12 @@ const QRect kSourceBox(1500, 600, 300, 300);
 // The default cell of a first start: the top centre of the 1920x1080 screen.
 const QPoint kCellRoot(960, 100);
 
-QString bin(const QString& name)
-{
-    return QString(FENROT_BIN_DIR) + "/" + name;
-}
-
-// Runs a program to its end while this process keeps its event loop going.
-int run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(10000)) {
-        return -1;
-    }
-    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-void movePointer(QPoint global)
-{
-    run("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y())});
-}
-
 // The screen, once two pictures in a row agree (animations have ended).
 QImage settledScreen(const QString& file)
 {
     QImage last;
     for (int i = 0; i < 40; ++i) {
-        if (run(bin("fenrotshot"), {file}) != 0) {
+        if (!runToEnd(binPath("fenrotshot"), {file})) {
             return QImage();
         }
         QImage now(file);
@@ -84,9 +65,9 @@ QImage settledScreen(const QString& file)
 bool dragTo(DragSource& source, QPoint target)
 {
     movePointer(kSourceBox.center());
-    run("xdotool", {"mousedown", "1"});
+    xdotool({"mousedown", "1"});
     if (!QTest::qWaitFor([&] { return source.said("dragging"); }, 10000)) {
-        run("xdotool", {"mouseup", "1"});
+        xdotool({"mouseup", "1"});
         return false;
     }
     // Moves made before the source grabs the pointer are lost: nudge.
@@ -97,7 +78,7 @@ bool dragTo(DragSource& source, QPoint target)
         movePointer(target + QPoint(1, 1));
         movePointer(target);
     }
-    run("xdotool", {"mouseup", "1"});
+    xdotool({"mouseup", "1"});
     return QTest::qWaitFor([&] { return source.result() >= 0; }, 10000);
 }
 
@@ -105,8 +86,7 @@ bool dragTo(DragSource& source, QPoint target)
 // its close, not the default action.
 bool waitForWindow(const ProgramCopy& program)
 {
-    return run("xdotool",
-               {"search", "--sync", "--onlyvisible", "--pid", QString::number(program.pid())}) == 0;
+    return xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(program.pid())});
 }
 
 // The cells of a config.json text: each cell's name, then its members' paths.
@@ -189,12 +169,6 @@ QByteArray oneCellConfig(const QString& name, QPoint centre, const QStringList& 
 QPoint menuRow(QPoint pressed, int row)
 {
     return pressed + QPoint(1 + 103, 1 + 35 * row + 17);
-}
-
-bool clickAt(QPoint global, int button = 1)
-{
-    return run("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y()),
-                           "click", QString::number(button)}) == 0;
 }
 
 // Where the button of that caption lies on the screen in the program's box
@@ -485,8 +459,8 @@ void TestX11Config::killedDuringARenameKeepsOneCell()
         QVERIFY(clickAt(menuRow(centre, 2)));
         QVERIFY(program.waitForLog("MyLog Widget::renameNode()-----" + name));
         QTest::qWait(300);
-        QVERIFY(run("xdotool", {"key", "ctrl+a"}) == 0);
-        QVERIFY(run("xdotool", {"type", "--delay", "20", next}) == 0);
+        QVERIFY(xdotool({"key", "ctrl+a"}));
+        QVERIFY(xdotool({"type", "--delay", "20", next}));
         const QString renamed = root + "/config/" + next;
         QVERIFY(QProcess::startDetached("xdotool", {"key", "Return"}));
         QElapsedTimer timer;

@@ -2,6 +2,7 @@
 #include "support/copydatapayload.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "platform/copydataframe.h"
 #include "platform/copydatasender.h"
@@ -29,11 +30,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QString bin(const QString& name)
-{
-    return QStringLiteral(FENROT_BIN_DIR "/") + name;
-}
 
 // Sends from another thread while this one runs the event loop, so a receiver
 // of this process can answer.
@@ -206,7 +202,7 @@ void TestX11CopyData::messageFromAnotherProcess()
     QSignalSpy spy(&receiver, &PlatformCopyDataReceiver::sigCopyData);
 
     Peer peer;
-    peer.start(bin("copydatapeer"),
+    peer.start(binPath("copydatapeer"),
                {"send", QString::number(window.id()), "4242", dwData, payloadArg});
     QCOMPARE(peer.waitForLine("result"), QString("result true"));
     QCOMPARE(spy.count(), 1);
@@ -219,7 +215,7 @@ void TestX11CopyData::hostProgramExchange()
 {
     ShownWindow window;
     Peer host;
-    host.start(bin("fenrothost"), {});
+    host.start(binPath("fenrothost"), {});
     const QString windowLine = host.waitForLine("window ");
     QVERIFY2(!windowLine.isEmpty(), qPrintable(host.lines().join('\n')));
     const WId hostWindow = windowLine.section(' ', 1).toULongLong();
@@ -254,7 +250,7 @@ void TestX11CopyData::hostProgramExchange()
 void TestX11CopyData::hostStartsProgramWithItsHandle()
 {
     Peer host;
-    host.start(bin("fenrothost"), {"--start", bin("copydatapeer")});
+    host.start(binPath("fenrothost"), {"--start", binPath("copydatapeer")});
     const WId hostWindow = host.waitForLine("window ").section(' ', 1).toULongLong();
     QVERIFY(hostWindow != 0);
     QVERIFY(!host.waitForLine("started pid=").isEmpty());
@@ -289,7 +285,7 @@ void TestX11CopyData::undeliverable()
         QVERIFY(!path.isEmpty());
         QVERIFY(!QFileInfo::exists(path));
     } else if (kind == "killed") {
-        peer.start(bin("copydatapeer"), {"listen", QString::number(window.id())});
+        peer.start(binPath("copydatapeer"), {"listen", QString::number(window.id())});
         const QString path = peer.waitForLine("listening ").section(' ', 1);
         QVERIFY(!path.isEmpty());
         peer.process().kill();
@@ -407,7 +403,7 @@ void TestX11CopyData::messageInSmallPiecesIsAssembled()
     QSignalSpy spy(&receiver, &PlatformCopyDataReceiver::sigCopyData);
     const QByteArray payload = patternBytes(100);
     Peer peer;
-    peer.start(bin("copydatapeer"),
+    peer.start(binPath("copydatapeer"),
                {"raw", receiver.socketPath(),
                 QString::fromLatin1(encodeCopyDataFrame(2, 3, payload).toHex()), "drip"});
     QCOMPARE(peer.waitForLine("answer"), QString("answer 1"));
@@ -474,7 +470,7 @@ void TestX11CopyData::listensAgainAfterDescriptorsRanOut()
     // The receiver runs in a process allowed few descriptors, from a folder
     // of its own, so that its log is its own.
     const QString dir = TestEnv::instance().makeScratchDir("fewfiles");
-    QVERIFY(QFile::copy(bin("copydatapeer"), dir + "/copydatapeer"));
+    QVERIFY(QFile::copy(binPath("copydatapeer"), dir + "/copydatapeer"));
     auto childLog = [&dir] {
         QString text;
         for (const QFileInfo& file : QDir(dir + "/logs").entryInfoList(QDir::Files)) {
@@ -519,7 +515,7 @@ void TestX11CopyData::peerOfAnotherUserIsRefused()
     }
     Peer probe;
     probe.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                            bin("copydatapeer"), "probe"});
+                            binPath("copydatapeer"), "probe"});
     if (probe.waitForLine("probe").isEmpty()) {
         QSKIP("cannot run the peer program as user nobody (setpriv or file permissions)");
     }
@@ -543,7 +539,7 @@ void TestX11CopyData::peerOfAnotherUserIsRefused()
 
     Peer stranger;
     stranger.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                               bin("copydatapeer"), "raw", receiver.socketPath(),
+                               binPath("copydatapeer"), "raw", receiver.socketPath(),
                                QString::fromLatin1(encodeCopyDataFrame(1263, 7, "x").toHex())});
     QCOMPARE(stranger.waitForLine("c"), QString("closed"));
     QVERIFY(

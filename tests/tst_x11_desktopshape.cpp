@@ -2,13 +2,16 @@
 // as window manager and pcmanfm-qt drawing the desktop icons, first without a
 // compositing manager, then with xcompmgr, then without again.
 
+#include "support/presscounter.h"
 #include "support/sessionprogram.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
+#include "support/xdotool.h"
 
 #include "app/desktopattachment.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
+#include "engine/xnodefilemanager.h"
 #include "platform/desktopowner.h"
 #include "platform/platformsessionwatcher.h"
 #include "window/widget.h"
@@ -35,19 +38,6 @@ const QRgb kBackground = qRgb(0x2f, 0x6f, 0x4f); // the desktop's colour, no wal
 const QPoint kEmptySpot(1500, 900);              // bare desktop, no icon, no cell
 const QPointF kCellCentre(900, 500);
 
-class PressCounter : public QObject
-{
-public:
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        presses += event->type() == QEvent::MouseButtonPress;
-        return false;
-    }
-};
-
 QImage screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
@@ -67,18 +57,6 @@ QRect iconBox(const QImage& image)
         }
     }
     return box;
-}
-
-bool click(QPoint global)
-{
-    return QProcess::execute("xdotool", {"mousemove", QString::number(global.x()),
-                                         QString::number(global.y()), "click", "1"}) == 0;
-}
-
-bool moveMouse(QPoint global)
-{
-    return QProcess::execute("xdotool", {"mousemove", QString::number(global.x()),
-                                         QString::number(global.y())}) == 0;
 }
 
 // Polls condition until it holds once; unlike QTRY_VERIFY it does not ask
@@ -150,7 +128,7 @@ void TestX11DesktopShape::initTestCase()
     environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
     QVERIFY(m_desktop.start("pcmanfm-qt", {"--desktop"}, environment));
     QVERIFY(waitFor([] { return platformFindDesktopWindow() != 0; }, 20000));
-    QVERIFY(moveMouse(kEmptySpot));
+    QVERIFY(movePointer(kEmptySpot));
     QVERIFY(waitFor([] { return !iconBox(screen()).isEmpty(); }, 20000));
     // Laid out and drawn: the same picture twice.
     QImage shot;
@@ -231,7 +209,7 @@ void TestX11DesktopShape::checkDesktop(bool composited)
     }
 
     // What is seen: the bare desktop, the icon beside the cell, and the cell.
-    QVERIFY(moveMouse(kEmptySpot));
+    QVERIFY(movePointer(kEmptySpot));
     QImage shot;
     const bool seen = waitFor([&] {
         shot = screen();
@@ -248,17 +226,21 @@ void TestX11DesktopShape::checkDesktop(bool composited)
     // desktop clears the selection again; the organiser sees neither.
     const int presses = m_presses.presses;
     const QImage idle = screen().copy(m_icon);
-    QVERIFY(click(m_icon.center()));
+    QVERIFY(clickAt(m_icon.center()));
     QImage selected;
     QVERIFY(waitFor([&] { return (selected = screen().copy(m_icon)) != idle; }));
-    QVERIFY(click(kEmptySpot));
+    QVERIFY(clickAt(kEmptySpot));
     QVERIFY(waitFor([&] { return screen().copy(m_icon) != selected; }));
     QCOMPARE(m_presses.presses, presses);
 
     // A click on the cell reaches the organiser.
-    QVERIFY(click(kCellCentre.toPoint()));
+    QVERIFY(clickAt(kCellCentre.toPoint()));
     QTRY_COMPARE(m_presses.presses, presses + 1);
-    QVERIFY(moveMouse(kEmptySpot));
+    QVERIFY(movePointer(kEmptySpot));
+    // The click's own action (the cell folds, its save shows the busy prompt)
+    // comes with the click timer: over before the next clicks on the icons.
+    QTest::qWait(450);
+    QTRY_VERIFY(!XNodeFileManager::isBusy());
 }
 
 void TestX11DesktopShape::withoutCompositor()

@@ -1,25 +1,28 @@
 // Real drags from another process onto a cell, under a real X server: the
 // drag-source program offers the items over XDND, xdotool moves the pointer.
 
-#include "dropsupport.h"
 #include "support/boxclick.h"
+#include "support/cellfixture.h"
 #include "support/dragsource.h"
 #include "support/fileholder.h"
+#include "support/logreader.h"
 #include "support/rawnames.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
+#include "support/xdotool.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/xmsgbox.h"
 #include "engine/xnodefilemanager.h"
+#include "window/widget.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QReadLocker>
 #include <QScreen>
@@ -38,32 +41,6 @@ namespace {
 const QRect kSourceBox(1500, 100, 300, 300);
 const QString kInUse = QStringLiteral("拖入文件失败，有文件正在使用中");
 
-QString desktop()
-{
-    return TestEnv::instance().desktopDir();
-}
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
-// Runs xdotool to its end while this process goes on answering the X server
-// (the drag target must reply to every position the source sends).
-void xdo(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    QVERIFY2(process.waitForStarted(10000), "xdotool did not start");
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 10000);
-    QCOMPARE(process.exitCode(), 0);
-}
-
-void movePointer(QPoint global)
-{
-    xdo({"mousemove", QString::number(global.x()), QString::number(global.y())});
-}
-
 // Where the drag reached the main window, as the toolkit reports it.
 class DragWatch : public QObject
 {
@@ -79,15 +56,6 @@ protected:
         return false;
     }
 };
-
-int countOf(const QByteArray& haystack, const QByteArray& needle)
-{
-    int count = 0;
-    for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -123,7 +91,7 @@ private:
     void dragOnto(DragSource& source, QPoint pos, Reach reach = Reach::At);
     QList<XHexagon*> members() const;
 
-    std::unique_ptr<DropWidget> m_window;
+    std::unique_ptr<Widget> m_window;
     DragWatch m_watch;
     XHexagonTree* m_tree = nullptr;
     QList<XHexagon*> m_added;
@@ -134,15 +102,13 @@ private:
 void TestX11Drop::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
-    m_window = std::make_unique<DropWidget>();
+    m_window = std::make_unique<Widget>(false, 0);
     m_window->setGeometry(0, 0, 1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->installEventFilter(&m_watch);
 
-    QDir(cellDir("drops")).removeRecursively();
-    m_tree = new XHexagonTree("drops", m_window.get(), QPointF(300, 300));
-    m_window->m_xHexagonTreeList.prepend(m_tree);
+    m_tree = CellFixture(m_window.get()).freshCell("drops", QPoint(300, 300));
     connect(m_window.get(), &Widget::sigAddNodeSuccess, this,
             [this](XHexagonTree*, XHexagon* node) { m_added << node; });
     connect(m_window.get(), &Widget::sigDropEvent, this, [this] { ++m_drops; });
@@ -188,29 +154,29 @@ void TestX11Drop::dragOnto(DragSource& source, QPoint pos, Reach reach)
         ~Button()
         {
             if (down) {
-                QProcess::execute(QStringLiteral("xdotool"), {"mouseup", "1"});
+                xdotool({"mouseup", "1"});
             }
         }
     } button;
     const QPoint start = kSourceBox.center();
     const QPoint target = m_window->mapToGlobal(pos);
     m_watch.lastPos = QPoint(-1, -1);
-    movePointer(start);
-    xdo({"mousedown", "1"});
+    QVERIFY(movePointer(start));
     button.down = true;
+    QVERIFY(xdotool({"mousedown", "1"}));
     QTRY_VERIFY_WITH_TIMEOUT(source.said("dragging"), 10000);
     // A few steps, then wait until the window has the drag where it should:
     // a move that comes before the source's pointer grab is lost, so the
     // pointer is nudged until the drag arrives.
     for (int step = 1; step <= 4; ++step) {
-        movePointer(start + (target - start) * step / 4);
+        QVERIFY(movePointer(start + (target - start) * step / 4));
     }
     const auto arrived = [&] {
         return reach == Reach::At ? m_watch.lastPos == pos : m_watch.lastPos != QPoint(-1, -1);
     };
     for (int nudge = 0; nudge < 10 && !arrived(); ++nudge) {
-        movePointer(target + QPoint(1, 1));
-        movePointer(target);
+        QVERIFY(movePointer(target + QPoint(1, 1)));
+        QVERIFY(movePointer(target));
         if (reach == Reach::Maybe && nudge == 1) {
             break;
         }
@@ -221,7 +187,7 @@ void TestX11Drop::dragOnto(DragSource& source, QPoint pos, Reach reach)
     if (reach != Reach::Maybe) {
         QVERIFY2(arrived(), "the drag did not reach the window");
     }
-    xdo({"mouseup", "1"});
+    QVERIFY(xdotool({"mouseup", "1"}));
     button.down = false;
     QTRY_VERIFY_WITH_TIMEOUT(source.result() >= 0, 10000);
 }

@@ -7,6 +7,7 @@
 #include "support/sessionprogram.h"
 #include "support/testenv.h"
 #include "support/x11shape.h"
+#include "support/xdotool.h"
 
 #include <KX11Extras>
 #include <QDir>
@@ -47,13 +48,6 @@ WId inputFocus()
     std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> focus(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &free);
     return focus ? WId(focus->focus) : 0;
-}
-
-bool xdotool(const QStringList& args)
-{
-    QProcess tool;
-    tool.start("xdotool", args);
-    return tool.waitForFinished(10000) && tool.exitCode() == 0;
 }
 
 WId parentOf(WId window)
@@ -199,7 +193,7 @@ QRect TestFirstRun::startGuide(ProgramCopy& fenrot)
 
 void TestFirstRun::clickAt(QPoint global, int button)
 {
-    QVERIFY(xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())}));
+    QVERIFY(movePointer(global));
     QTest::qWait(100);
     QVERIFY(xdotool({"click", QString::number(button)}));
     QTest::qWait(300);
@@ -207,12 +201,12 @@ void TestFirstRun::clickAt(QPoint global, int button)
 
 void TestFirstRun::dragFromTo(QPoint from, QPoint to)
 {
-    QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())}));
+    QVERIFY(movePointer(from));
     QTest::qWait(100);
     QVERIFY(xdotool({"mousedown", "1"}));
     for (int i = 1; i <= 10; ++i) {
         const QPoint p = from + (to - from) * i / 10;
-        QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}));
+        QVERIFY(movePointer(p));
         QTest::qWait(30);
     }
     QVERIFY(xdotool({"mouseup", "1"}));

@@ -1,11 +1,11 @@
 #include "support/testenv.h"
 #include "support/x11shape.h"
+#include "support/xdotool.h"
 
 #include "platform/inputregion.h"
 
 #include <QMouseEvent>
 #include <QPolygon>
-#include <QProcess>
 #include <QWidget>
 #include <QX11Info>
 
@@ -110,9 +110,7 @@ void TestX11InputRegion::clicksFollowTheRegion()
     m_below.presses.clear();
 
     const QPoint global = m_origin + click;
-    QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(global.x()),
-                                           QString::number(global.y()), "click", "1"}),
-             0);
+    QVERIFY(clickAt(global));
     PressRecorder& target = reachesWindow ? m_window : m_below;
     PressRecorder& other = reachesWindow ? m_below : m_window;
     QTRY_COMPARE_WITH_TIMEOUT(target.presses, QList<QPoint>{global}, 10000);

@@ -2,10 +2,13 @@
 // presses, moves and releases the pointer as a user would, and the cells,
 // their folders and the saves are looked at afterwards.
 
-#include "dropsupport.h"
-#include "pointersupport.h"
+#include "support/cellfixture.h"
+#include "support/logreader.h"
+#include "support/pointersupport.h"
+#include "support/sharedrows.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/xdotool.h"
 
 #include "carousel/xthirdstatuswidget.h"
@@ -14,6 +17,7 @@
 #include "cells/xhexagontree.h"
 #include "engine/xfilethreaditem.h"
 #include "engine/xnodefilemanager.h"
+#include "window/widget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,18 +62,20 @@ private slots:
     void doubleClickOpensStoredFileAndFolder();
 
 private:
-    XHexagonTree* makeCell(const QString& name, QPointF centre, const QStringList& files);
+    XHexagonTree* makeCell(const QString& name, QPoint centre, const QStringList& files);
     QPoint global(QPointF pos) const { return m_window->mapToGlobal(pos.toPoint()); }
     // Presses at from, moves there in steps to to, lets go.
     void dragPointer(QPointF from, QPointF to, int steps = 8);
 
-    std::unique_ptr<DropWidget> m_window;
+    std::unique_ptr<Widget> m_window;
+    CellFixture m_cells;
 };
 
 void TestX11Pointer::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
-    m_window = std::make_unique<DropWidget>();
+    m_window = std::make_unique<Widget>(false, 0);
+    m_cells = CellFixture(m_window.get());
     m_window->setGeometry(0, 0, 1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -100,10 +106,9 @@ void TestX11Pointer::cleanupTestCase()
     m_window.reset();
 }
 
-XHexagonTree* TestX11Pointer::makeCell(const QString& name, QPointF centre,
-                                       const QStringList& files)
+XHexagonTree* TestX11Pointer::makeCell(const QString& name, QPoint centre, const QStringList& files)
 {
-    XHexagonTree* tree = fenrot::test::makeCell(m_window.get(), name, centre, files);
+    XHexagonTree* tree = m_cells.cellWithFiles(name, centre, files);
     // The input region follows the cells before the pointer comes.
     m_window->update();
     QTest::qWait(100);
@@ -170,9 +175,7 @@ void TestX11Pointer::wiggleOfSixIsNoClick()
 
 void TestX11Pointer::dragCellByRoot_data()
 {
-    QTest::addColumn<bool>("pinned");
-    QTest::newRow("unpinned") << false;
-    QTest::newRow("pinned") << true;
+    addPinnedRows();
 }
 
 void TestX11Pointer::dragCellByRoot()

@@ -1,10 +1,12 @@
 // Releasing stored files and dissolving cells on a shown main window, under a
 // real X server, with real files, the real file engine and the real trash.
 
+#include "support/cellfixture.h"
 #include "support/copydatapayload.h"
 #include "support/logreader.h"
 #include "support/rawnames.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
@@ -34,34 +36,14 @@ using namespace fenrot::test;
 
 namespace {
 
-QString desktop()
-{
-    return TestEnv::instance().desktopDir();
-}
-
-QString cellDir(const QString& name)
-{
-    return TestEnv::instance().configDir() + "/" + name;
-}
-
 QString trashDir()
 {
     return TestEnv::instance().home() + "/.local/share/Trash";
 }
 
-QString logsDir()
-{
-    return QCoreApplication::applicationDirPath() + "/logs";
-}
-
 QStringList backups(const QString& dir = logsDir())
 {
     return QDir(dir).entryList({"config*.json"}, QDir::Files, QDir::Name);
-}
-
-QStringList namesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 QString minuteText()
@@ -139,12 +121,6 @@ int saveCount(const QByteArray& log)
     return log.count(logLine("Normal", "MyLog XNodeFileManager::appendItem:OType_SaveConfigJson"));
 }
 
-class RemoveWidget : public Widget
-{
-public:
-    RemoveWidget() : Widget(false, 0) {}
-};
-
 } // namespace
 
 class TestX11Remove : public QObject
@@ -166,14 +142,14 @@ private slots:
     void lastCellEndsProcess();
 
 private:
-    XHexagonTree* makeCell(const QString& name, QPoint centre);
     // A desktop file stored in the cell next to dest (side 0: the first free
     // place the drop road finds).
     XHexagon* store(XHexagonTree* tree, XHexagon* dest, int side, const QString& name,
                     const QByteArray& content);
     bool inList(XHexagonTree* tree);
 
-    std::unique_ptr<RemoveWidget> m_window;
+    std::unique_ptr<Widget> m_window;
+    CellFixture m_cells;
     XHexagonTree* m_anchor = nullptr;
     QList<XHexagon*> m_loose;
 };
@@ -186,12 +162,13 @@ void TestX11Remove::initTestCase()
     for (const QString& name : backups()) {
         QFile::remove(logsDir() + "/" + name);
     }
-    m_window = std::make_unique<RemoveWidget>();
+    m_window = std::make_unique<Widget>(false, 0);
+    m_cells = CellFixture(m_window.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // Stays for the whole run: a window left without cells ends the file
     // engine (the last-cell case runs in a process of its own).
-    m_anchor = makeCell("anchor", QPoint(1500, 900));
+    m_anchor = m_cells.cell("anchor", QPoint(1500, 900));
 }
 
 void TestX11Remove::cleanup()
@@ -213,11 +190,6 @@ void TestX11Remove::cleanupTestCase()
     m_window.reset();
 }
 
-XHexagonTree* TestX11Remove::makeCell(const QString& name, QPoint centre)
-{
-    return m_window->createTree(name, centre, true);
-}
-
 XHexagon* TestX11Remove::store(XHexagonTree* tree, XHexagon* dest, int side, const QString& name,
                                const QByteArray& content)
 {
@@ -226,26 +198,7 @@ XHexagon* TestX11Remove::store(XHexagonTree* tree, XHexagon* dest, int side, con
         return nullptr;
     }
     if (side == 0) {
-        // A walk marks the nodes it passes; the worker's save walks them too.
-        QList<XHexagon*> before;
-        {
-            QReadLocker locker(&m_window->m_rwLock);
-            tree->getAllNodes(before);
-        }
-        if (!m_window->addNode(dest, path)) {
-            return nullptr;
-        }
-        QList<XHexagon*> after;
-        {
-            QReadLocker locker(&m_window->m_rwLock);
-            tree->getAllNodes(after);
-        }
-        for (XHexagon* node : qAsConst(after)) {
-            if (!before.contains(node)) {
-                return node;
-            }
-        }
-        return nullptr;
+        return m_cells.drop(dest, path);
     }
     XHexagon* node = XHexagon::createHexagon(m_window.get(), nullptr, QPointF(0, 0), 37);
     node->setText(name);
@@ -266,7 +219,7 @@ bool TestX11Remove::inList(XHexagonTree* tree)
 
 void TestX11Remove::releaseDesktopFileTakesFreeName()
 {
-    XHexagonTree* tree = makeCell("release", QPoint(300, 300));
+    XHexagonTree* tree = m_cells.cell("release", QPoint(300, 300));
     QPointer<XHexagon> member = store(tree, tree->getRootNode(), 0, "note.txt", "stored");
     QVERIFY(member);
     QCOMPARE(namesIn(cellDir("release")), QStringList{"note.txt"});
@@ -297,7 +250,7 @@ void TestX11Remove::releaseFileFromElsewhereLeavesIt()
 {
     const QString path = TestEnv::instance().documentsDir() + "/report.txt";
     QVERIFY(writeFile(path, "report"));
-    XHexagonTree* tree = makeCell("elsewhere", QPoint(300, 300));
+    XHexagonTree* tree = m_cells.cell("elsewhere", QPoint(300, 300));
     QVERIFY(m_window->addNode(tree->getRootNode(), path));
     QPointer<XHexagon> member = tree->getRootNode()->leftNode();
     QVERIFY(member);
@@ -313,7 +266,7 @@ void TestX11Remove::releaseFileFromElsewhereLeavesIt()
 
 void TestX11Remove::dissolveMembersThenLoneRoot()
 {
-    XHexagonTree* tree = makeCell("three", QPoint(400, 400));
+    XHexagonTree* tree = m_cells.cell("three", QPoint(400, 400));
     QList<QPointer<XHexagon>> members;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         members.append(store(tree, tree->getRootNode(), 0, name, name));
@@ -390,7 +343,7 @@ void TestX11Remove::dissolveMembersThenLoneRoot()
 
 void TestX11Remove::unknownFileKeepsCell()
 {
-    XHexagonTree* tree = makeCell("stray", QPoint(300, 300));
+    XHexagonTree* tree = m_cells.cell("stray", QPoint(300, 300));
     QVERIFY(writeFile(cellDir("stray") + "/unknown.bin", "?"));
     {
         BoxAnswer confirm(QStringLiteral("确定"));
@@ -409,7 +362,7 @@ void TestX11Remove::unknownFileKeepsCell()
 
 void TestX11Remove::cancelChangesNothing()
 {
-    XHexagonTree* tree = makeCell("cancel", QPoint(300, 300));
+    XHexagonTree* tree = m_cells.cell("cancel", QPoint(300, 300));
     XHexagon* member = store(tree, tree->getRootNode(), 0, "kept.txt", "kept");
     QVERIFY(member);
     QVERIFY(settle());
@@ -428,7 +381,7 @@ void TestX11Remove::cancelChangesNothing()
 
 void TestX11Remove::folderAlreadyGoneRemovesCell()
 {
-    XHexagonTree* tree = makeCell("gone", QPoint(300, 300));
+    XHexagonTree* tree = m_cells.cell("gone", QPoint(300, 300));
     QVERIFY(QDir(cellDir("gone")).removeRecursively());
     BoxAnswer confirm(QStringLiteral("确定"));
     const QByteArray log = logDuring([&] {
@@ -446,8 +399,8 @@ void TestX11Remove::cutOffPieceStillReleasesToDesktop()
     // root taken out (as a drag of it does) re-roots the cell on the left
     // member and cuts the right piece off: both are cells without a named
     // root now, while their files still lie in the folder "cut".
-    XHexagonTree* other = makeCell("other", QPoint(900, 600));
-    XHexagonTree* tree = makeCell("cut", QPoint(400, 400));
+    XHexagonTree* other = m_cells.cell("other", QPoint(900, 600));
+    XHexagonTree* tree = m_cells.cell("cut", QPoint(400, 400));
     XHexagon* root = tree->getRootNode();
     QPointer<XHexagon> left = store(tree, root, 1, "left.txt", "left");
     QPointer<XHexagon> right = store(tree, root, 4, "right.txt", "right");
@@ -489,7 +442,7 @@ void TestX11Remove::oddNamesGoBackToTheDesktop()
 {
     const QByteArray cellName("odd \xFE");
     const QByteArray folder = QFile::encodeName(TestEnv::instance().configDir()) + "/" + cellName;
-    XHexagonTree* tree = makeCell(QFile::decodeName(cellName), QPoint(400, 400));
+    XHexagonTree* tree = m_cells.cell(QFile::decodeName(cellName), QPoint(400, 400));
     QVERIFY(rawEntries(QFile::encodeName(TestEnv::instance().configDir())).contains(cellName));
     // In the byte order a listing is sorted in.
     const QList<QByteArray> names{"a\\b.txt", "bad\xFF.txt", "\xEF\xBB\xBFmark.txt"};
@@ -549,7 +502,7 @@ void TestX11Remove::lastCellEndsProcess()
         g_userFilePath = saved;
         QVERIFY(writeFile(dataRoot + "/config/config.json", json));
     }
-    QVERIFY(QFile::copy(FENROT_BIN_DIR "/removelastcell", appDir + "/removelastcell"));
+    QVERIFY(QFile::copy(binPath("removelastcell"), appDir + "/removelastcell"));
 
     // This test plays the host.
     QWidget host;

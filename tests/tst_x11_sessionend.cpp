@@ -5,6 +5,7 @@
 #include "support/runtoend.h"
 #include "support/standin.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/xdotool.h"
 
 #include <QDir>
@@ -20,11 +21,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QString bin(const QString& name)
-{
-    return QString(FENROT_BIN_DIR) + "/" + name;
-}
 
 // Where the whole program shows the cell of a folder "Work" in its config
 // folder, made at the start with the one file there beside its root: the top
@@ -113,7 +109,7 @@ void TestSessionEnd::endRequested()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("SESSION_MANAGER");
     if (viaSession) {
-        manager.start(bin("sessionmanagerstub"), QStringList());
+        manager.start(binPath("sessionmanagerstub"), QStringList());
         const QString address = managerLines.next("SESSION_MANAGER ");
         QVERIFY(!address.isEmpty());
         env.insert("SESSION_MANAGER", address.mid(16));
@@ -121,7 +117,7 @@ void TestSessionEnd::endRequested()
 
     QProcess watch;
     watch.setProcessEnvironment(env);
-    watch.start(bin("sessionwatch"), args);
+    watch.start(binPath("sessionwatch"), args);
     ChildLines watchLines(watch);
     QVERIFY2(watchLines.waitFor("ready"), qPrintable(watchLines.seen().join('|')));
 

@@ -2,6 +2,7 @@
 #include "support/programcopy.h"
 #include "support/standin.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 
 #include <KWindowInfo>
 #include <QDir>
@@ -16,11 +17,6 @@
 using namespace fenrot::test;
 
 namespace {
-
-QString bin(const QString& name)
-{
-    return QString(FENROT_BIN_DIR) + "/" + name;
-}
 
 QString settingsFile()
 {
@@ -301,7 +297,7 @@ void TestStartup::hostHandle()
     ChildLines hostLines(host, 15000);
     const bool byHost = args == QStringList{"--start"};
     host.setWorkingDirectory(m_scratch);
-    host.start(bin("fenrothost"),
+    host.start(binPath("fenrothost"),
                byHost ? QStringList{"--start", fenrot.program()} : QStringList());
     const QString hostWindow = hostLines.next("window ").mid(7);
     QVERIFY(!hostWindow.isEmpty());

@@ -1,8 +1,11 @@
 #include "support/animationclock.h"
 #include "support/childoutput.h"
 #include "support/logreader.h"
+#include "support/presscounter.h"
 #include "support/testenv.h"
+#include "support/testpaths.h"
 #include "support/x11shape.h"
+#include "support/xdotool.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -33,7 +36,7 @@ public:
     Host()
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(FENROT_BIN_DIR "/fenrothost"), QStringList());
+        m_process.start(binPath("fenrothost"), QStringList());
         const QString line = waitForLine("window ");
         m_id = WId(line.mid(7).toULongLong());
     }
@@ -69,19 +72,6 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-class PressCounter : public QObject
-{
-public:
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        presses += event->type() == QEvent::MouseButtonPress;
-        return false;
-    }
-};
-
 struct Window
 {
     explicit Window(int mainHandle = 0) : widget(false, mainHandle) {}
@@ -93,12 +83,6 @@ struct Window
     }
     Widget widget;
 };
-
-bool click(QPoint global)
-{
-    return QProcess::execute("xdotool", {"mousemove", QString::number(global.x()),
-                                         QString::number(global.y()), "click", "1"}) == 0;
-}
 
 } // namespace
 
@@ -199,9 +183,7 @@ void TestX11Window::newCellRequest()
     Window window(withHost ? int(m_host->id()) : 0);
     QVERIFY(window.show());
     const QPoint cursor(700, 450);
-    QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(cursor.x()),
-                                           QString::number(cursor.y())}),
-             0);
+    QVERIFY(movePointer(cursor));
     QTRY_COMPARE(QCursor::pos(), cursor);
 
     Host& sender = fromHost ? *m_host : *m_otherHost;
@@ -340,10 +322,10 @@ void TestX11Window::pressesOutsideCellsReachTheDesktop()
     }
     QTRY_VERIFY(inputShape(w.winId()).contains(centre.toPoint()));
 
-    QVERIFY(click(centre.toPoint()));
+    QVERIFY(clickAt(centre.toPoint()));
     QTRY_COMPARE(onWindow.presses, 1);
     QCOMPARE(desktop.presses, 0);
-    QVERIFY(click(QPoint(1200, 900)));
+    QVERIFY(clickAt(QPoint(1200, 900)));
     QTRY_COMPARE(desktop.presses, 1);
     QCOMPARE(onWindow.presses, 1);
 }

@@ -24,5 +24,10 @@ bool logFlushed();
 // The log lines written while action runs, between two markers; empty when
 // a marker did not reach the file in time. Waits without the event loop.
 QByteArray logDuring(const std::function<void()>& action);
+// How often needle stands in haystack, overlaps counted.
+int countOf(const QByteArray& haystack, const QByteArray& needle);
+// The folder of the log files and the config.json backups: "logs" beside
+// this test program.
+QString logsDir();
 
 } // namespace fenrot::test

@@ -2,6 +2,7 @@
 
 #include "support/childprocess.h"
 #include "support/testenv.h"
+#include "support/xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,9 @@ bool ProgramCopy::endWith(int signal)
 
 bool ProgramCopy::waitForEnd()
 {
-    return m_process.waitForFinished(20000);
+    // The end may have been taken in already, by an event loop that ran
+    // meanwhile.
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20000);
 }
 
 QString ProgramCopy::errorOutput()
@@ -71,11 +74,11 @@ QList<WId> ProgramCopy::visibleWindows() const
 
 QList<WId> visibleWindowsOf(qint64 pid)
 {
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    search.waitForFinished(10000);
+    // It ends with 1 when it finds none.
+    QByteArray found;
+    xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}, &found);
     QList<WId> windows;
-    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : found.split('\n')) {
         if (!line.trimmed().isEmpty()) {
             windows << WId(line.trimmed().toULongLong());
         }

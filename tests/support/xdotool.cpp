@@ -1,28 +1,23 @@
 #include "support/xdotool.h"
 
-#include <QProcess>
-#include <QtTest>
+#include "support/runtoend.h"
 
 namespace fenrot::test {
 
-bool xdotool(const QStringList& args)
+bool xdotool(const QStringList& args, QByteArray* out)
 {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    if (!process.waitForStarted(10000)) {
-        return false;
-    }
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return runToEnd(QStringLiteral("xdotool"), args, out);
 }
 
 bool movePointer(QPoint global)
 {
     return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
+}
+
+bool clickAt(QPoint global, int button)
+{
+    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
+                    QString::number(button)});
 }
 
 } // namespace fenrot::test
