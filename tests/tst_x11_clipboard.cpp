@@ -35,6 +35,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QWidgetAction>
+#include <QWriteLocker>
 #include <QX11Info>
 
 #include <cstdlib>
@@ -561,6 +562,8 @@ void TestX11Clipboard::clipboardAndCutFollowARenamedCell()
     auto* tree = new XHexagonTree(oldName, m_window.get(), QPointF(700, 300));
     m_window->m_xHexagonTreeList.prepend(tree);
     const auto dropCell = qScopeGuard([&] {
+        // The rename's save may still walk the cells on the worker.
+        QWriteLocker locker(&m_window->m_rwLock);
         m_window->m_xHexagonTreeList.removeAll(tree);
         delete tree;
     });
