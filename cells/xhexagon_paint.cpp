@@ -250,13 +250,13 @@ void XHexagon::draw(QPainter* painter)
     // order, each painted when first reached.
     m_markFlags &= ~MarkFlag_Paint;
     drawSelf(painter);
-    walkDepthFirst([painter](XHexagon*, int, XHexagon* node) {
+    Walk::depthFirst(this, [painter](XHexagon*, int, XHexagon* node) {
         if (!(node->m_markFlags & MarkFlag_Paint)) {
-            return false;
+            return XWalkStep::Skip;
         }
         node->m_markFlags &= ~MarkFlag_Paint;
         node->drawSelf(painter);
-        return true;
+        return XWalkStep::Enter;
     });
 }
 
