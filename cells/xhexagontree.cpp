@@ -3,16 +3,14 @@
 #include "cells/datarootpaths.h"
 #include "cells/xhexagon.h"
 #include "cells/xnodeanimation.h"
+#include "cells/xplaceindex.h"
 #include "log/xlogmanager.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QStringBuilder>
-
-#include <cmath>
 
 namespace {
 
@@ -84,46 +82,11 @@ int chooseSide(const XHexagon* dest, int side)
     return dest->isBorderFree(side) ? side : 0;
 }
 
-// Whether member's anchor counts as standing on the grid place `place`.
-// By anchor, not by the painted hexagon, so that collapsed (hidden) members
-// and members still flying to their places are found too.
-bool standsAt(const XHexagon* member, QPointF place)
-{
-    const QPointF delta = member->getAnchorPos() - place;
-    // Most members stand far off: a side of the distance tells that first.
-    if (std::abs(delta.x()) >= XHexagon::GridHalfPitch ||
-        std::abs(delta.y()) >= XHexagon::GridHalfPitch) {
-        return false;
-    }
-    return std::hypot(delta.x(), delta.y()) < XHexagon::GridHalfPitch;
-}
-
 // The first member of node's cluster, in walk order, that stands on `place`.
 XHexagon* walkToMemberAt(XHexagon* node, QPointF place)
 {
-    return node->firstInWalk([place](const XHexagon* member) { return standsAt(member, place); });
-}
-
-// Grid squares of the place index, as wide as two places side by side.
-const double kIndexSquare = 2 * XHexagon::GridHalfPitch;
-
-qint64 squareCoordinate(double v)
-{
-    return qint64(std::floor(v / kIndexSquare));
-}
-
-quint64 squareKey(qint64 x, qint64 y)
-{
-    // Scrambled by an odd factor, one to one: the toolkit's hash of a 64-bit
-    // key folds its halves together, and neighbouring squares then shared a
-    // bucket chain (a load of one big cell spent a fifth of its linking
-    // comparing keys).
-    return ((quint64(quint32(qint32(x))) << 32) | quint32(qint32(y))) * 0x9E3779B97F4A7C15ULL;
-}
-
-quint64 squareOf(QPointF p)
-{
-    return squareKey(squareCoordinate(p.x()), squareCoordinate(p.y()));
+    return node->firstInWalk(
+        [place](const XHexagon* member) { return anchorStandsAt(member, place); });
 }
 
 QPropertyAnimation* addAnimation(QParallelAnimationGroup* group, XHexagon* target,
@@ -153,15 +116,6 @@ void stopGroup(QParallelAnimationGroup* group)
 }
 
 } // namespace
-
-struct XHexagonTree::PlaceIndex
-{
-    QHash<quint64, QVector<XHexagon*>> squares;
-    QHash<XHexagon*, quint64> squareOf;
-    // XHexagon::linkChanges() when squareOf was last known to hold exactly
-    // the root's cluster; 0 when it never was.
-    quint64 clusterStamp = 0;
-};
 
 // ---- construction --------------------------------------------------------
 
@@ -260,12 +214,8 @@ bool XHexagonTree::hasNode(XHexagon* node) const
     if (!node || !m_pRootNode) {
         return false;
     }
-    // While no link anywhere has changed since the index last held the
-    // whole cluster, it still does: every link written, cut or dropped with
-    // a node counts as a change.
-    if (m_pPlaceIndex && m_pPlaceIndex->clusterStamp != 0 &&
-        m_pPlaceIndex->clusterStamp == XHexagon::linkChanges()) {
-        return m_pPlaceIndex->squareOf.contains(node);
+    if (m_pPlaceIndex && m_pPlaceIndex->holdsCluster()) {
+        return m_pPlaceIndex->contains(node);
     }
     return m_pRootNode->clusterHas([node](const XHexagon* member) { return member == node; });
 }
@@ -316,7 +266,7 @@ void XHexagonTree::closeLinks(XHexagon* dest, XHexagon* node)
     // only node and the members marked to follow a move, and none is marked
     // when the walk sees none (nothing here marks one). A place that two
     // members claim, or a node that moved, is asked again as before.
-    const bool indexed = m_pPlaceIndex && m_pPlaceIndex->squareOf.contains(dest);
+    const bool indexed = m_pPlaceIndex && m_pPlaceIndex->contains(dest);
     QPointF place[7];
     XHexagon* first[7] = {nullptr};
     int count[7] = {0};
@@ -331,7 +281,7 @@ void XHexagonTree::closeLinks(XHexagon* dest, XHexagon* node)
         dest->firstInWalk([&](XHexagon* member) {
             marked = marked || (member->getMarkFlags() & XHexagon::MarkFlag_Move);
             for (int side = 1; side <= 6; ++side) {
-                if (asked[side] && standsAt(member, place[side]) && count[side]++ == 0) {
+                if (asked[side] && anchorStandsAt(member, place[side]) && count[side]++ == 0) {
                     first[side] = member;
                 }
             }
@@ -358,31 +308,9 @@ XHexagon* XHexagonTree::memberAt(XHexagon* node, QPointF place)
     // The index holds exactly node's cluster at the members' current
     // anchors, so it finds every member standing on the place. With one at
     // most, that one is also the first the walk would meet.
-    if (m_pPlaceIndex && m_pPlaceIndex->squareOf.contains(node)) {
-        // The squares that the circle within which a member stands on the
-        // place reaches (with a margin for rounding): mostly two across and
-        // two down.
-        const double reach = XHexagon::GridHalfPitch + 1e-6;
-        const qint64 left = squareCoordinate(place.x() - reach);
-        const qint64 right = squareCoordinate(place.x() + reach);
-        const qint64 top = squareCoordinate(place.y() - reach);
-        const qint64 bottom = squareCoordinate(place.y() + reach);
-        XHexagon* found = nullptr;
+    if (m_pPlaceIndex && m_pPlaceIndex->contains(node)) {
         int count = 0;
-        for (qint64 x = left; x <= right; ++x) {
-            for (qint64 y = top; y <= bottom; ++y) {
-                const auto square = m_pPlaceIndex->squares.constFind(squareKey(x, y));
-                if (square == m_pPlaceIndex->squares.constEnd()) {
-                    continue;
-                }
-                for (XHexagon* member : square.value()) {
-                    if (standsAt(member, place)) {
-                        found = member;
-                        ++count;
-                    }
-                }
-            }
-        }
+        XHexagon* found = m_pPlaceIndex->memberAt(place, &count);
         if (count <= 1) {
             return found;
         }
@@ -394,10 +322,8 @@ void XHexagonTree::indexJoin(XHexagon* dest, const QList<XHexagon*>& piece)
 {
     QList<XHexagon*> members;
     dest->getNodeList(members);
-    m_pPlaceIndex = std::make_unique<PlaceIndex>();
-    const int size = members.size() + piece.size();
-    m_pPlaceIndex->squares.reserve(size);
-    m_pPlaceIndex->squareOf.reserve(size);
+    m_pPlaceIndex = std::make_unique<XPlaceIndex>();
+    m_pPlaceIndex->reserve(members.size() + piece.size());
     for (XHexagon* member : qAsConst(members)) {
         indexPlace(member);
     }
@@ -408,19 +334,9 @@ void XHexagonTree::indexJoin(XHexagon* dest, const QList<XHexagon*>& piece)
 
 void XHexagonTree::indexPlace(XHexagon* node)
 {
-    if (!m_pPlaceIndex) {
-        return;
+    if (m_pPlaceIndex) {
+        m_pPlaceIndex->place(node);
     }
-    const quint64 square = squareOf(node->getAnchorPos());
-    const auto known = m_pPlaceIndex->squareOf.constFind(node);
-    if (known != m_pPlaceIndex->squareOf.constEnd()) {
-        if (known.value() == square) {
-            return;
-        }
-        m_pPlaceIndex->squares[known.value()].removeOne(node);
-    }
-    m_pPlaceIndex->squares[square].append(node);
-    m_pPlaceIndex->squareOf.insert(node, square);
 }
 
 bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
@@ -441,13 +357,11 @@ bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
         return false;
     }
     // Whether the index holds the whole cluster right before this attach.
-    const bool wholeCluster = m_pPlaceIndex && m_pPlaceIndex->clusterStamp != 0 &&
-                              m_pPlaceIndex->clusterStamp == XHexagon::linkChanges();
+    const bool wholeCluster = m_pPlaceIndex && m_pPlaceIndex->holdsCluster();
     if (m_pPlaceIndex) {
         // The index follows one cluster, joined by single nodes only.
-        const bool indexed = m_pPlaceIndex->squareOf.contains(src);
-        if (!m_pPlaceIndex->squareOf.contains(dest) ||
-            (!indexed && src->getBorderNodeCount() > 0)) {
+        const bool indexed = m_pPlaceIndex->contains(src);
+        if (!m_pPlaceIndex->contains(dest) || (!indexed && src->getBorderNodeCount() > 0)) {
             m_pPlaceIndex.reset();
         } else if (!indexed) {
             // From its link on, src is a member where it stands.
@@ -470,7 +384,7 @@ bool XHexagonTree::attachNode(XHexagon* dest, XHexagon* src, int side)
     closeLinks(dest, src);
     if (m_pPlaceIndex) {
         // src joined the indexed cluster and linked only to its members.
-        m_pPlaceIndex->clusterStamp = wholeCluster ? XHexagon::linkChanges() : 0;
+        m_pPlaceIndex->setHoldsCluster(wholeCluster);
     }
     dest->update();
     src->update();
@@ -685,13 +599,13 @@ void XHexagonTree::deferLayout(bool defer)
 {
     if (defer) {
         m_bLayoutDeferred = true;
-        m_pPlaceIndex = std::make_unique<PlaceIndex>();
+        m_pPlaceIndex = std::make_unique<XPlaceIndex>();
         QList<XHexagon*> members;
         getAllNodes(members);
         for (XHexagon* member : qAsConst(members)) {
             indexPlace(member);
         }
-        m_pPlaceIndex->clusterStamp = XHexagon::linkChanges();
+        m_pPlaceIndex->setHoldsCluster(true);
         return;
     }
     m_pPlaceIndex.reset();
