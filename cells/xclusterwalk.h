@@ -25,12 +25,18 @@ template <typename Node> class XClusterWalk
 {
 public:
     // Depth first, sides in order, with a stack of its own, not the call stack.
-    template <typename Reach> static bool depthFirst(Node* start, Reach reach);
-    // Breadth first: the nodes near start are met first.
-    template <typename Reach> static bool breadthFirst(Node* start, Reach reach);
+    template <typename Reach> static bool depthFirst(Node* start, Reach reach)
+    {
+        return walk<true>(start, reach);
+    }
+    // Breadth first, sides in order: the nodes near start are met first.
+    template <typename Reach> static bool breadthFirst(Node* start, Reach reach)
+    {
+        return walk<false>(start, reach);
+    }
 
 private:
-    // One node of a depth-first walk and the number of its sides walked.
+    // A node whose sides the walk goes through, and how many it went through.
     struct Step
     {
         Node* node;
@@ -39,7 +45,7 @@ private:
 
     // The storage taken from this thread's spare for one walk, given back
     // emptied at its end.
-    template <typename T> struct Kept
+    struct Kept
     {
         Kept() { storage.swap(spare()); }
         ~Kept()
@@ -49,26 +55,35 @@ private:
         }
         Kept(const Kept&) = delete;
         Kept& operator=(const Kept&) = delete;
-        static std::vector<T>& spare()
+        static std::vector<Step>& spare()
         {
-            static thread_local std::vector<T> kept;
+            static thread_local std::vector<Step> kept;
             return kept;
         }
-        std::vector<T> storage;
+        std::vector<Step> storage;
     };
+
+    // The steps are a stack when depth first (the last one is walked on)
+    // and a queue when breadth first (the one at `at` is).
+    template <bool DepthFirst, typename Reach> static bool walk(Node* start, Reach reach);
 };
 
 template <typename Node>
-template <typename Reach>
-bool XClusterWalk<Node>::depthFirst(Node* start, Reach reach)
+template <bool DepthFirst, typename Reach>
+bool XClusterWalk<Node>::walk(Node* start, Reach reach)
 {
-    Kept<Step> kept;
-    std::vector<Step>& stack = kept.storage;
-    stack.push_back({start, 0});
-    while (!stack.empty()) {
-        Step& step = stack.back();
+    Kept kept;
+    std::vector<Step>& steps = kept.storage;
+    steps.push_back({start, 0});
+    size_t at = 0;
+    while (DepthFirst ? !steps.empty() : at < steps.size()) {
+        Step& step = DepthFirst ? steps.back() : steps[at];
         if (step.side == 6) {
-            stack.pop_back();
+            if (DepthFirst) {
+                steps.pop_back();
+            } else {
+                ++at;
+            }
             continue;
         }
         const int side = ++step.side;
@@ -77,43 +92,12 @@ bool XClusterWalk<Node>::depthFirst(Node* start, Reach reach)
         if (!node) {
             continue;
         }
-        switch (reach(from, side, node)) {
-        case XWalkStep::Skip:
-            break;
-        case XWalkStep::Enter:
-            stack.push_back({node, 0});
-            break;
-        case XWalkStep::Stop:
+        const XWalkStep next = reach(from, side, node);
+        if (next == XWalkStep::Stop) {
             return true;
         }
-    }
-    return false;
-}
-
-template <typename Node>
-template <typename Reach>
-bool XClusterWalk<Node>::breadthFirst(Node* start, Reach reach)
-{
-    Kept<Node*> kept;
-    std::vector<Node*>& queue = kept.storage;
-    queue.push_back(start);
-    for (size_t at = 0; at < queue.size(); ++at) {
-        Node* from = queue[at];
-        int side = 0;
-        for (Node* node : from->links()) {
-            ++side;
-            if (!node) {
-                continue;
-            }
-            switch (reach(from, side, node)) {
-            case XWalkStep::Skip:
-                break;
-            case XWalkStep::Enter:
-                queue.push_back(node);
-                break;
-            case XWalkStep::Stop:
-                return true;
-            }
+        if (next == XWalkStep::Enter) {
+            steps.push_back({node, 0});
         }
     }
     return false;
