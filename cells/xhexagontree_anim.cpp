@@ -42,6 +42,28 @@ void stopGroup(QParallelAnimationGroup* group)
     }
 }
 
+// The icon and name of node go to their places in a hovered cell (shown) or
+// back to their normal places.
+void addRectAnimations(QParallelAnimationGroup* group, XHexagon* node, bool shown)
+{
+    addAnimation(group, node, "imgRect", shown ? kImgRectNormal : kImgRectShown,
+                 shown ? kImgRectShown : kImgRectNormal);
+    addAnimation(group, node, "txtRect", shown ? kTxtRectNormal : kTxtRectShown,
+                 shown ? kTxtRectShown : kTxtRectNormal);
+}
+
+// Stops the group going the other way and runs a new one in slot over nodes.
+void runRectGroup(QParallelAnimationGroup* other, QParallelAnimationGroup*& slot,
+                  const QList<XHexagon*>& nodes, bool shown)
+{
+    stopGroup(other);
+    QParallelAnimationGroup* group = renewGroup(slot);
+    for (XHexagon* node : nodes) {
+        addRectAnimations(group, node, shown);
+    }
+    group->start(QAbstractAnimation::KeepWhenStopped);
+}
+
 } // namespace
 
 void XHexagonTree::expandNode()
@@ -105,24 +127,12 @@ void XHexagonTree::reduceNode(bool animate)
 
 void XHexagonTree::startShowAnimation()
 {
-    stopGroup(m_pLeaveAnimationGroup);
-    QParallelAnimationGroup* group = renewGroup(m_pShowAnimationGroup);
-    for (XHexagon* node : plainMembers()) {
-        addAnimation(group, node, "imgRect", kImgRectNormal, kImgRectShown);
-        addAnimation(group, node, "txtRect", kTxtRectNormal, kTxtRectShown);
-    }
-    group->start(QAbstractAnimation::KeepWhenStopped);
+    runRectGroup(m_pLeaveAnimationGroup, m_pShowAnimationGroup, plainMembers(), true);
 }
 
 void XHexagonTree::startLeaveAnimation()
 {
-    stopGroup(m_pShowAnimationGroup);
-    QParallelAnimationGroup* group = renewGroup(m_pLeaveAnimationGroup);
-    for (XHexagon* node : plainMembers()) {
-        addAnimation(group, node, "imgRect", kImgRectShown, kImgRectNormal);
-        addAnimation(group, node, "txtRect", kTxtRectShown, kTxtRectNormal);
-    }
-    group->start(QAbstractAnimation::KeepWhenStopped);
+    runRectGroup(m_pShowAnimationGroup, m_pLeaveAnimationGroup, plainMembers(), false);
 }
 
 void XHexagonTree::startNodeShowAnimation(XHexagon* node)
@@ -131,8 +141,7 @@ void XHexagonTree::startNodeShowAnimation(XHexagon* node)
         return;
     }
     auto* group = new QParallelAnimationGroup();
-    addAnimation(group, node, "imgRect", kImgRectNormal, kImgRectShown);
-    addAnimation(group, node, "txtRect", kTxtRectNormal, kTxtRectShown);
+    addRectAnimations(group, node, true);
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
