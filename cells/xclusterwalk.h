@@ -11,11 +11,11 @@ enum class XWalkStep
     Stop,  // the walk ends here
 };
 
-// The walks over a cluster's links from one node, for the node class Node,
-// whose links() gives its neighbours at sides 1 to 6 in order (null where
-// none). reach(from, side, node) is asked for each neighbour met, side being
-// the side of from it stands at; the callers keep which nodes they reached.
-// Both walks return whether a reach stopped them.
+// The walk over a cluster's links from one node, depth or breadth first, for
+// the node class Node, whose links() gives its neighbours at sides 1 to 6 in
+// order (null where none). reach(from, side, node) is asked for each
+// neighbour met, side being the side of from it stands at; the callers keep
+// which nodes they reached. A walk returns whether a reach stopped it.
 //
 // A walk of a big cell grows its stack or queue about as large as the cell,
 // and a removal walks its cell several times: each walk's storage stays for
@@ -24,15 +24,15 @@ enum class XWalkStep
 template <typename Node> class XClusterWalk
 {
 public:
-    // Depth first, sides in order, with a stack of its own, not the call stack.
+    enum Order
+    {
+        DepthFirst,   // sides in order, with a stack of its own, not the call stack
+        BreadthFirst, // sides in order: the nodes near start are met first
+    };
+    template <Order order, typename Reach> static bool walk(Node* start, Reach reach);
     template <typename Reach> static bool depthFirst(Node* start, Reach reach)
     {
-        return walk<true>(start, reach);
-    }
-    // Breadth first, sides in order: the nodes near start are met first.
-    template <typename Reach> static bool breadthFirst(Node* start, Reach reach)
-    {
-        return walk<false>(start, reach);
+        return walk<DepthFirst>(start, reach);
     }
 
 private:
@@ -62,24 +62,23 @@ private:
         }
         std::vector<Step> storage;
     };
-
-    // The steps are a stack when depth first (the last one is walked on)
-    // and a queue when breadth first (the one at `at` is).
-    template <bool DepthFirst, typename Reach> static bool walk(Node* start, Reach reach);
 };
 
 template <typename Node>
-template <bool DepthFirst, typename Reach>
+template <typename XClusterWalk<Node>::Order order, typename Reach>
 bool XClusterWalk<Node>::walk(Node* start, Reach reach)
 {
+    // The steps are a stack when depth first (the last one is walked on)
+    // and a queue when breadth first (the one at `at` is).
+    const bool depthFirst = order == DepthFirst;
     Kept kept;
     std::vector<Step>& steps = kept.storage;
     steps.push_back({start, 0});
     size_t at = 0;
-    while (DepthFirst ? !steps.empty() : at < steps.size()) {
-        Step& step = DepthFirst ? steps.back() : steps[at];
+    while (depthFirst ? !steps.empty() : at < steps.size()) {
+        Step& step = depthFirst ? steps.back() : steps[at];
         if (step.side == 6) {
-            if (DepthFirst) {
+            if (depthFirst) {
                 steps.pop_back();
             } else {
                 ++at;

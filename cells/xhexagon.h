@@ -177,42 +177,14 @@ public:
     // found(node) is true; null when none is. The walk stops there.
     template <typename Found> XHexagon* firstInWalk(Found found)
     {
-        const quint64 walk = nextWalkNumber();
-        m_walkNumber = walk;
-        if (found(this)) {
-            return this;
-        }
-        XHexagon* first = nullptr;
-        Walk::depthFirst(this, [walk, &found, &first](XHexagon*, int, XHexagon* node) {
-            if (node->m_walkNumber == walk) {
-                return XWalkStep::Skip;
-            }
-            node->m_walkNumber = walk;
-            if (!found(node)) {
-                return XWalkStep::Enter;
-            }
-            first = node;
-            return XWalkStep::Stop;
-        });
-        return first;
+        return firstFound<Walk::DepthFirst>(found);
     }
     // Whether the cluster holds a node for which found(node) is true. The
     // walk goes breadth first from this node and stops at the first such
     // node, so a question about a near node costs no whole walk.
     template <typename Found> bool clusterHas(Found found)
     {
-        const quint64 walk = nextWalkNumber();
-        m_walkNumber = walk;
-        if (found(this)) {
-            return true;
-        }
-        return Walk::breadthFirst(this, [walk, &found](XHexagon*, int, XHexagon* node) {
-            if (node->m_walkNumber == walk) {
-                return XWalkStep::Skip;
-            }
-            node->m_walkNumber = walk;
-            return found(node) ? XWalkStep::Stop : XWalkStep::Enter;
-        });
+        return firstFound<Walk::BreadthFirst>(found) != nullptr;
     }
 
     void moveToPos(QPointF pos, bool withMarked, bool resetAnchor);
@@ -304,6 +276,29 @@ private:
     static quint64 nextWalkNumber();
     using Walk = XClusterWalk<XHexagon>;
     friend Walk;
+    // The first node of the cluster, in the walk's order from this node, for
+    // which found(node) is true; null when none is. The walk stops there.
+    template <Walk::Order order, typename Found> XHexagon* firstFound(Found found)
+    {
+        const quint64 walk = nextWalkNumber();
+        m_walkNumber = walk;
+        if (found(this)) {
+            return this;
+        }
+        XHexagon* first = nullptr;
+        Walk::walk<order>(this, [walk, &found, &first](XHexagon*, int, XHexagon* node) {
+            if (node->m_walkNumber == walk) {
+                return XWalkStep::Skip;
+            }
+            node->m_walkNumber = walk;
+            if (!found(node)) {
+                return XWalkStep::Enter;
+            }
+            first = node;
+            return XWalkStep::Stop;
+        });
+        return first;
+    }
 
     XHexagon*& borderSlot(int side);
     // The neighbours at sides 1 to 6.
