@@ -488,12 +488,12 @@ void XHexagon::getNodeList(QList<XHexagon*>& list)
         list.append(node);
     };
     take(this);
-    walkDepthFirst([walk, &take](XHexagon*, int, XHexagon* node) {
+    Walk::depthFirst(this, [walk, &take](XHexagon*, int, XHexagon* node) {
         if (node->m_walkNumber == walk) {
-            return false;
+            return XWalkStep::Skip;
         }
         take(node);
-        return true;
+        return XWalkStep::Enter;
     });
 }
 
@@ -552,13 +552,13 @@ void XHexagon::moveToPos(QPointF pos, bool withMarked, bool resetAnchor)
     }
     // Each marked neighbour goes next to the node it was reached from, in the
     // order of a depth-first walk over the sides.
-    walkDepthFirst([resetAnchor](XHexagon* from, int side, XHexagon* node) {
+    Walk::depthFirst(this, [resetAnchor](XHexagon* from, int side, XHexagon* node) {
         if (!(node->m_markFlags & MarkFlag_Move)) {
-            return false;
+            return XWalkStep::Skip;
         }
         node->placeAt(neighbourCenter(from->m_anchorPos.x(), from->m_anchorPos.y(), side),
                       resetAnchor);
-        return true;
+        return XWalkStep::Enter;
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cells/xclusterwalk.h"
 #include "cells/xgradientstyle.h"
 
 #include <QBrush>
@@ -176,54 +177,14 @@ public:
     // found(node) is true; null when none is. The walk stops there.
     template <typename Found> XHexagon* firstInWalk(Found found)
     {
-        const quint64 walk = nextWalkNumber();
-        m_walkNumber = walk;
-        if (found(this)) {
-            return this;
-        }
-        KeptStorage<WalkStep> kept;
-        std::vector<WalkStep>& stack = kept.storage;
-        stack.push_back({this, 0});
-        while (!stack.empty()) {
-            WalkStep& step = stack.back();
-            if (step.side == 6) {
-                stack.pop_back();
-                continue;
-            }
-            XHexagon* node = step.node->links()[step.side++];
-            if (node && node->m_walkNumber != walk) {
-                node->m_walkNumber = walk;
-                if (found(node)) {
-                    return node;
-                }
-                stack.push_back({node, 0});
-            }
-        }
-        return nullptr;
+        return firstFound<Walk::DepthFirst>(found);
     }
     // Whether the cluster holds a node for which found(node) is true. The
     // walk goes breadth first from this node and stops at the first such
     // node, so a question about a near node costs no whole walk.
     template <typename Found> bool clusterHas(Found found)
     {
-        const quint64 walk = nextWalkNumber();
-        KeptStorage<XHexagon*> kept;
-        std::vector<XHexagon*>& queue = kept.storage;
-        queue.push_back(this);
-        m_walkNumber = walk;
-        for (size_t at = 0; at < queue.size(); ++at) {
-            XHexagon* node = queue[at];
-            if (found(node)) {
-                return true;
-            }
-            for (XHexagon* next : node->links()) {
-                if (next && next->m_walkNumber != walk) {
-                    next->m_walkNumber = walk;
-                    queue.push_back(next);
-                }
-            }
-        }
-        return false;
+        return firstFound<Walk::BreadthFirst>(found) != nullptr;
     }
 
     void moveToPos(QPointF pos, bool withMarked, bool resetAnchor);
@@ -313,34 +274,31 @@ private:
     // A number for a walk that marks the nodes it reached, shared by no
     // other walk on any thread.
     static quint64 nextWalkNumber();
-    // One node of a depth-first walk and the number of its sides walked.
-    struct WalkStep
+    using Walk = XClusterWalk<XHexagon>;
+    friend Walk;
+    // The first node of the cluster, in the walk's order from this node, for
+    // which found(node) is true; null when none is. The walk stops there.
+    template <Walk::Order order, typename Found> XHexagon* firstFound(Found found)
     {
-        XHexagon* node;
-        int side;
-    };
-
-    // A walk's storage, kept for the next walk on this thread: a removal
-    // asks the cluster several times, and each walk grew its own from
-    // nothing. A walk started inside another finds none kept and makes its
-    // own.
-    template <typename T> struct KeptStorage
-    {
-        KeptStorage() { storage.swap(spare()); }
-        ~KeptStorage()
-        {
-            storage.clear();
-            spare().swap(storage);
+        const quint64 walk = nextWalkNumber();
+        m_walkNumber = walk;
+        if (found(this)) {
+            return this;
         }
-        KeptStorage(const KeptStorage&) = delete;
-        KeptStorage& operator=(const KeptStorage&) = delete;
-        static std::vector<T>& spare()
-        {
-            static thread_local std::vector<T> kept;
-            return kept;
-        }
-        std::vector<T> storage;
-    };
+        XHexagon* first = nullptr;
+        Walk::walk<order>(this, [walk, &found, &first](XHexagon*, int, XHexagon* node) {
+            if (node->m_walkNumber == walk) {
+                return XWalkStep::Skip;
+            }
+            node->m_walkNumber = walk;
+            if (!found(node)) {
+                return XWalkStep::Enter;
+            }
+            first = node;
+            return XWalkStep::Stop;
+        });
+        return first;
+    }
 
     XHexagon*& borderSlot(int side);
     // The neighbours at sides 1 to 6.
@@ -348,33 +306,6 @@ private:
     {
         return {m_pLeftNode,  m_pLeftTopNode,     m_pRightTopNode,
                 m_pRightNode, m_pRightBottomNode, m_pLeftBottomNode};
-    }
-    // Depth first from this node, sides in order: enter(from, side, node) is
-    // asked for each neighbour when the walk reaches it, and says whether the
-    // walk goes on into it. The walk keeps its own stack, not the call stack.
-    template <typename Enter> void walkDepthFirst(Enter enter)
-    {
-        // The stack grows about as deep as the cell is large: its storage
-        // stays for the next walk on this thread. A walk started inside
-        // enter() finds none and makes its own.
-        static thread_local std::vector<WalkStep> spare;
-        std::vector<WalkStep> stack;
-        stack.swap(spare);
-        stack.push_back({this, 0});
-        while (!stack.empty()) {
-            WalkStep& step = stack.back();
-            if (step.side == 6) {
-                stack.pop_back();
-                continue;
-            }
-            const int side = ++step.side;
-            XHexagon* from = step.node;
-            XHexagon* node = from->links()[side - 1];
-            if (node && enter(from, side, node)) {
-                stack.push_back({node, 0});
-            }
-        }
-        spare.swap(stack);
     }
     // Sets bits on every node reached over neighbours missing some of them;
     // the count of nodes reached, this one included.

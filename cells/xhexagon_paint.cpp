@@ -4,16 +4,14 @@
 #include "cells/nodeimages.h"
 #include "cells/xcellhost.h"
 #include "cells/xhexagontree.h"
+#include "cells/xpaintlayercache.h"
 
-#include <QCache>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QTextOption>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -65,80 +63,6 @@ bool reachesPaintedArea(QPainter* painter, const QRect& rect)
         }
     }
     return !painter->hasClipping() || painter->clipBoundingRect().intersects(rect);
-}
-
-// ---- paint layers --------------------------------------------------------
-// Filling an antialiased polygon with a gradient outline, or laying out and
-// drawing a name, costs tens of microseconds a node; blitting an image of the
-// result costs one. So the body with its outline, the shading over the icon
-// and the texts are drawn once into small images, kept by everything that
-// shapes their pixels, and blitted from then on. Shapes are kept by their
-// position within a pixel in eighths (moving them by at most 1/16 pixel, so
-// that nodes share them); texts by their exact position. Painting runs on the
-// GUI thread, and the cache is used there only.
-
-const int kLayerCacheKB = 32 * 1024;
-const int kSubpixelSteps = 8;
-
-QCache<QByteArray, QImage>& layerCache()
-{
-    static QCache<QByteArray, QImage> cache(kLayerCacheKB);
-    return cache;
-}
-
-// Everything that shapes a layer's pixels, as bytes; a text goes last.
-class LayerKey
-{
-public:
-    explicit LayerKey(char kind) { m_bytes.append(kind); }
-    LayerKey& add(double value) { return raw(&value, sizeof value); }
-    LayerKey& add(int value) { return raw(&value, sizeof value); }
-    LayerKey& add(const QColor& color)
-    {
-        const quint64 rgba = color.rgba64();
-        return raw(&rgba, sizeof rgba);
-    }
-    LayerKey& add(const XGradientStyle& style)
-    {
-        return add(style.startColor)
-            .add(style.endColor)
-            .add(style.x1)
-            .add(style.y1)
-            .add(style.x2)
-            .add(style.y2)
-            .add(style.spread);
-    }
-    LayerKey& add(const QString& text)
-    {
-        m_text = text;
-        return *this;
-    }
-    QByteArray bytes() const
-    {
-        return m_bytes +
-               QByteArray(reinterpret_cast<const char*>(m_text.utf16()), m_text.size() * 2);
-    }
-
-private:
-    LayerKey& raw(const void* data, size_t size)
-    {
-        m_bytes.append(static_cast<const char*>(data), int(size));
-        return *this;
-    }
-    QByteArray m_bytes;
-    QString m_text;
-};
-
-// Layers go on whole device pixels, so the painter may only move by them,
-// and are blended over what lies below as the direct painting would be.
-bool canUseLayers(QPainter* painter)
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    const QTransform& t = painter->deviceTransform();
-    return app && QThread::currentThread() == app->thread() &&
-           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-           t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-           t.dy() == std::floor(t.dy());
 }
 
 // While a node paints for keeping, the images it blits are noted here.
@@ -198,40 +122,16 @@ void replay(QPainter* painter, const XNodeBlit& blit)
     }
 }
 
+using LayerKey = XPaintLayerCache::Key;
+
 // Draws what paint draws within area (logical coordinates) from the layer of
-// that key, made with paint first when missing. paint gets the layer's
-// painter set up like painter; the layer goes on with painter's opacity.
+// that key; the layer goes on with painter's opacity.
 void drawLayer(QPainter* painter, LayerKey key, const QRectF& area, bool exactSubpixel,
                const std::function<void(QPainter*)>& paint)
 {
-    const QTransform& t = painter->deviceTransform();
-    const double x = area.left() + t.dx();
-    const double y = area.top() + t.dy();
-    const double left = std::floor(x);
-    const double top = std::floor(y);
-    double fx = x - left;
-    double fy = y - top;
-    if (!exactSubpixel) {
-        fx = std::round(fx * kSubpixelSteps) / kSubpixelSteps;
-        fy = std::round(fy * kSubpixelSteps) / kSubpixelSteps;
-    }
-    const QByteArray bytes = key.add(fx).add(fy).add(int(painter->renderHints())).bytes();
-    QImage layer;
-    if (const QImage* cached = layerCache().object(bytes)) {
-        layer = *cached;
-    } else {
-        // A pixel of margin all round for antialiased edges.
-        layer = QImage(int(std::ceil(area.width())) + 3, int(std::ceil(area.height())) + 3,
-                       QImage::Format_ARGB32_Premultiplied);
-        layer.fill(Qt::transparent);
-        QPainter layerPainter(&layer);
-        layerPainter.setRenderHints(painter->renderHints());
-        layerPainter.translate(1 + fx - area.left(), 1 + fy - area.top());
-        paint(&layerPainter);
-        layerPainter.end();
-        layerCache().insert(bytes, new QImage(layer), std::max(1, int(layer.sizeInBytes() / 1024)));
-    }
-    imageAt(painter, QPointF(left - 1 - t.dx(), top - 1 - t.dy()), layer, false);
+    QPointF at;
+    const QImage layer = XPaintLayerCache::layer(painter, key, area, exactSubpixel, paint, &at);
+    imageAt(painter, at, layer, false);
 }
 
 } // namespace
@@ -250,13 +150,13 @@ void XHexagon::draw(QPainter* painter)
     // order, each painted when first reached.
     m_markFlags &= ~MarkFlag_Paint;
     drawSelf(painter);
-    walkDepthFirst([painter](XHexagon*, int, XHexagon* node) {
+    Walk::depthFirst(this, [painter](XHexagon*, int, XHexagon* node) {
         if (!(node->m_markFlags & MarkFlag_Paint)) {
-            return false;
+            return XWalkStep::Skip;
         }
         node->m_markFlags &= ~MarkFlag_Paint;
         node->drawSelf(painter);
-        return true;
+        return XWalkStep::Enter;
     });
 }
 
@@ -266,7 +166,7 @@ void XHexagon::drawSelf(QPainter* painter)
     if (!m_bDeferPaint && reachesPaintedArea(painter, repaintRect())) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
         const int hints = int(painter->renderHints());
-        const bool layers = canUseLayers(painter);
+        const bool layers = XPaintLayerCache::canUse(painter);
         if (layers && m_bBlitsKept && m_blitHints == hints) {
             for (const XNodeBlit& blit : m_blits) {
                 replay(painter, blit);
@@ -349,7 +249,7 @@ void XHexagon::drawParts(QPainter* painter)
 
 void XHexagon::drawBody(QPainter* painter, const QRectF& box)
 {
-    const bool layers = canUseLayers(painter) && m_brush.style() == Qt::SolidPattern;
+    const bool layers = XPaintLayerCache::canUse(painter) && m_brush.style() == Qt::SolidPattern;
     auto body = [this, &box](QPainter* p) {
         p->setBrush(m_brush);
         p->setPen(outlinePen(box));
@@ -461,7 +361,7 @@ void XHexagon::drawTitle(QPainter* painter, const QRectF& box)
             p->setPen(QColor(255, 255, 255, 255));
             p->drawText(textRect, title, QTextOption());
         };
-        if (canUseLayers(painter)) {
+        if (XPaintLayerCache::canUse(painter)) {
             drawLayer(painter,
                       LayerKey('t').add(textRect.width()).add(textRect.height()).add(title),
                       textRect, true, text);

@@ -13,6 +13,7 @@ class QPainter;
 class QParallelAnimationGroup;
 class XCellHost;
 class XHexagon;
+class XPlaceIndex;
 
 // One storage cell: the nodes linked to its root. The cell keeps no member
 // list; its members are the nodes reachable from the root over the links.
@@ -110,6 +111,5 @@ private:
     // While the layout is deferred, and while a moved cluster joins: the
     // members by the grid square their anchor lies in. Null otherwise, or
     // once the cell changed in a way it does not follow.
-    struct PlaceIndex;
-    std::unique_ptr<PlaceIndex> m_pPlaceIndex;
+    std::unique_ptr<XPlaceIndex> m_pPlaceIndex;
 };
