@@ -168,6 +168,8 @@ private slots:
     void addNodeMovesOnlyDesktopFiles();
     void dropJobsAddNodesOnTheWorker();
     void launcherIconsWithinBoundsOnTheWorker();
+    void droppedFileIconIsReadOnce_data();
+    void droppedFileIconIsReadOnce();
     void burstOfDropsSavesAsSingleDrops();
     void nodeFilesHeldRefuseOnCancel_data();
     void nodeFilesHeldRefuseOnCancel();
@@ -681,6 +683,46 @@ void TestDrop::launcherIconsWithinBoundsOnTheWorker()
         QVERIFY2(node->getIcon().pixmap(plain.size()).toImage() == plain,
                  qPrintable(node->getText()));
     }
+}
+
+void TestDrop::droppedFileIconIsReadOnce_data()
+{
+    QTest::addColumn<bool>("nameTaken");
+    QTest::addColumn<int>("reads");
+    // Under its own name in the cell folder the file gives the icon it gave
+    // on the desktop; renamed, its new name is looked at again.
+    QTest::newRow("own name") << false << 1;
+    QTest::newRow("renamed") << true << 2;
+}
+
+void TestDrop::droppedFileIconIsReadOnce()
+{
+    QFETCH(bool, nameTaken);
+    QFETCH(int, reads);
+    const QString name = "cell-once";
+    QDir(cellDir(name)).removeRecursively();
+    auto tree = std::make_unique<XHexagonTree>(name, m_window.get(), QPointF(300, 300));
+    // Each look-up of this launcher's icon logs that the icon is not used.
+    const QString source = desktop() + "/once.desktop";
+    QVERIFY(writeFile(source, launcherText("not/plain")));
+    if (nameTaken) {
+        QVERIFY(writeFile(cellDir(name) + "/once.desktop", launcherText("not/plain")));
+    }
+    QSignalSpy added(m_window.get(), &Widget::sigAddNodeSuccess);
+    const QByteArray log =
+        logDuring([&] { QVERIFY(m_window->addNode(tree->getRootNode(), source)); });
+    QCOMPARE(added.count(), 1);
+    auto* node = added.at(0).at(1).value<XHexagon*>();
+    const QString stored = node->getFullPath();
+    QVERIFY(QFileInfo::exists(stored));
+    QCOMPARE(log.count("MyLog getBigIcon icon not used: not/plain in "), reads);
+    // Both paths are still named, the one dropped and the one stored.
+    QVERIFY(log.contains(logLine("Normal", "getFileInfo getBigIcon path: " + source)));
+    QVERIFY(log.contains(logLine("Normal", "getFileInfo getBigIcon path: " + stored)));
+    const QImage plain = getBigIcon(stored).toImage();
+    QVERIFY(node->getIcon().pixmap(plain.size()).toImage() == plain);
+    removeNodeRealName(node->getNodeKey());
+    removeNodeFullPath(node->getNodeKey());
 }
 
 void TestDrop::burstOfDropsSavesAsSingleDrops()
