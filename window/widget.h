@@ -114,10 +114,10 @@ public:
     bool renameDir(QString nodeKey, QString fullPath, QString oldName, QString newName);
     void raiseTree(XHexagonTree* tree);
 
-    // File operations on the file or folder behind a node (widget_fileops.cpp).
-    // Each reports through its result and the log and shows nothing; nothing is
-    // ever replaced. The three moves and the swap keep the node key maps on the
-    // file's current name and path after every step.
+    // File operations on the file or folder behind a node (widget_fileops.cpp,
+    // the engine's XNodeFileOps doing the work). Each reports through its result and the log and
+    // shows nothing; nothing is ever replaced. The three moves and the swap keep the node key maps
+    // on the file's current name and path after every step.
     bool moveToDir(QString nodeKey, QString fullPath, QString strRootNodeName);
     bool moveToDesktop(QString nodeKey, QString fullPath, QString strRootNodeName);
     // moveToDesktop for a caller that has just found the stored file
