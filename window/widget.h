@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QReadWriteLock>
 #include <QRect>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVector>
@@ -24,6 +25,7 @@
 
 class PlatformCopyDataReceiver;
 class QTimer;
+class XConfigDocument;
 class XFileSystemWatcher;
 class XHexagon;
 class XHexagonTree;
@@ -64,7 +66,8 @@ public:
     void showNodeEdit(QRect rect, QString text);
     bool sendRemote(WId recvWnd, int command, QString text);
 
-    // config.json (widget_config.cpp).
+    // config.json: the load (widget_config.cpp), what a run cut off before
+    // its save left behind (widget_adoption.cpp) and the save (widget_save.cpp).
     void initConfig();
     // Queues a save; the text is built when the save starts (buildConfigJson),
     // and a save still waiting in the queue gives this one its place.
@@ -282,11 +285,18 @@ private:
     void endLostDrag();
     void disposeClone(XHexagon* clone);
     void leaveHoverNodes();
+    // What a member's drag comes to on its release (widget_release.cpp).
     void dropMemberNode(XHexagon* clone, XHexagon* source);
     bool swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target);
     void moveOutOfCell(XHexagon* clone, XHexagon* source);
     void makeOwnCell(XHexagon* clone, XHexagon* node, QString folder);
     void rereadIcon(XHexagon* node, bool takeRootOpacity);
+
+    // The load's adoption (widget_adoption.cpp): the journal's moves that
+    // doc's cells do not hold yet, and the stored files no node names, which
+    // join the cells. Each true when anything changed.
+    static bool followLeftMoves(XConfigDocument* doc);
+    bool adoptUnnamedFiles(QSet<QString>* usedKeys);
 
     // The host exchange (widget_host.cpp): messages other windows send to ours.
     void receiveCopyData(WId sender, quintptr dwData, QByteArray payload);
