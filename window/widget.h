@@ -38,6 +38,10 @@ namespace Ui {
 class Widget;
 }
 
+namespace fenrot::test {
+class WidgetState;
+}
+
 // The program's one main window, laid over the desktop; every cell is painted
 // on it and every node asks it for repaints.
 class Widget : public QWidget, public XCellHost, public XFileJobHost
@@ -217,7 +221,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-public:
+private:
+    // The tests' one way to the members below.
+    friend class fenrot::test::WidgetState;
+
     // The members, in the order the window's parts know them by. Every pointer
     // starts null, every list empty, every flag false; the rename field, the
     // menu and the carousel layer are made at their first use.

@@ -191,7 +191,7 @@ XHexagonTree* CellLoader::load()
     link(0);
     placeStrays();
     {
-        QWriteLocker locker(&m_pWindow->m_rwLock);
+        QWriteLocker locker(&m_pWindow->cellLock());
         m_pTree->deferLayout(false);
     }
     // Attaching a member reads its icon from its file in the cell folder; the
