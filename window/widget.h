@@ -122,9 +122,10 @@ public:
     void raiseTree(XHexagonTree* tree);
 
     // File operations on the file or folder behind a node (widget_fileops.cpp,
-    // the engine's XNodeFileOps doing the work). Each reports through its result and the log and
-    // shows nothing; nothing is ever replaced. The three moves and the swap keep the node key maps
-    // on the file's current name and path after every step.
+    // the engine's XNodeFileOps doing the work). Each reports through its
+    // result and the log and shows nothing; nothing is ever replaced. The
+    // three moves and the swap keep the node key maps on the file's current
+    // name and path after every step.
     bool moveToDir(QString nodeKey, QString fullPath, QString strRootNodeName);
     bool moveToDesktop(QString nodeKey, QString fullPath, QString strRootNodeName);
     // moveToDesktop for a caller that has just found the stored file

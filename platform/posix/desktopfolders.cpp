@@ -78,10 +78,11 @@ bool earlier(const timespec& a, const timespec& b)
 
 } // namespace
 
-// File times come from the kernel's coarse clock, so two rewrites a few milliseconds apart can
-// share one: a stamp is trusted only once the clock had passed the file's
-// times before its text was read (any later write then gets a later time).
-// Until then the text is read and compared, as it is when the stamp differs.
+// File times come from the kernel's coarse clock, so two rewrites a few
+// milliseconds apart can share one: a stamp is trusted only once the clock had
+// passed the file's times before its text was read (any later write then gets
+// a later time). Until then the text is read and compared, as it is when the
+// stamp differs.
 QStringList platformDesktopFolders()
 {
     struct Memo
