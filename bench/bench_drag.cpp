@@ -9,6 +9,7 @@
 // them beside its own.
 
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/xhexagontree.h"
 #include "engine/xnodefilemanager.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+using fenrot::test::WidgetState;
 
 using namespace fenrot::bench;
 
@@ -119,7 +122,7 @@ int main(int argc, char** argv)
         for (XHexagon* node : nodes) {
             node->setNodeTree(dragged);
         }
-        window.m_xHexagonTreeList.append(dragged);
+        WidgetState(window).xHexagonTreeList().append(dragged);
         for (int c = 1, placed = size; placed < kAllNodes; ++c, placed += kNodesPerCell) {
             const QPointF origin(40 + (c % 10) * 185, 40 + (c / 10) * 210);
             std::vector<XHexagon*> cell =
@@ -128,15 +131,15 @@ int main(int argc, char** argv)
             for (XHexagon* node : cell) {
                 node->setNodeTree(tree);
             }
-            window.m_xHexagonTreeList.append(tree);
+            WidgetState(window).xHexagonTreeList().append(tree);
         }
         int held = 0;
-        for (const XHexagonTree* tree : qAsConst(window.m_xHexagonTreeList)) {
+        for (const XHexagonTree* tree : qAsConst(WidgetState(window).xHexagonTreeList())) {
             QList<XHexagon*> members;
             tree->getAllNodes(members);
             held += members.size();
         }
-        if (held != kAllNodes || window.m_xHexagonTreeList.first() != dragged) {
+        if (held != kAllNodes || WidgetState(window).xHexagonTreeList().first() != dragged) {
             std::printf("  the window holds %d nodes, not the %d made here\n", held, kAllNodes);
             return 1;
         }

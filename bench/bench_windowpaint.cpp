@@ -12,6 +12,7 @@
 // floor of repainting the same area asked for at once.
 
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "besttime.h"
 #include "cells/xhexagontree.h"
@@ -23,6 +24,8 @@
 #include <QTextCodec>
 
 #include <cstdio>
+
+using fenrot::test::WidgetState;
 
 using namespace fenrot::bench;
 
@@ -48,14 +51,14 @@ int main(int argc, char** argv)
         for (XHexagon* node : nodes) {
             node->setNodeTree(tree);
         }
-        window.m_xHexagonTreeList.append(tree);
+        WidgetState(window).xHexagonTreeList().append(tree);
     }
     QCoreApplication::processEvents();
 
     // The floor's pictures, in the order the window paints its cells.
     std::vector<CellPicture> pictures;
-    for (int i = window.m_xHexagonTreeList.size() - 1; i >= 0; --i) {
-        XHexagonTree* tree = window.m_xHexagonTreeList.at(i);
+    for (int i = WidgetState(window).xHexagonTreeList().size() - 1; i >= 0; --i) {
+        XHexagonTree* tree = WidgetState(window).xHexagonTreeList().at(i);
         pictures.push_back(cellPicture([tree](QPainter* painter) { tree->draw(painter); }));
     }
 
@@ -68,7 +71,8 @@ int main(int argc, char** argv)
         return timer.nsecsElapsed() / 1e6;
     };
     auto paintFloor = [&pictures](QPainter* painter) { paintPictures(painter, pictures); };
-    const XHexagon* hovered = window.m_xHexagonTreeList.at(25)->getRootNode()->rightNode();
+    const XHexagon* hovered =
+        WidgetState(window).xHexagonTreeList().at(25)->getRootNode()->rightNode();
     const QRect nodeRect = hovered->getBoxRect().toAlignedRect().adjusted(-20, -20, 20, 20);
     auto paintOneNode = [&] {
         QElapsedTimer timer;
@@ -95,7 +99,7 @@ int main(int argc, char** argv)
 
     // One frame of a cell's show animation: its members' icons shrink from
     // 44 to 32 pixels while its area is repainted.
-    XHexagonTree* shown = window.m_xHexagonTreeList.at(30);
+    XHexagonTree* shown = WidgetState(window).xHexagonTreeList().at(30);
     QList<XHexagon*> members;
     shown->getAllNodes(members);
     QRect cellRect;
@@ -116,18 +120,21 @@ int main(int argc, char** argv)
         animationMs += timer.nsecsElapsed() / 1e6;
     }
 
-    XHexagon* mover = window.m_xHexagonTreeList.at(10)->getRootNode()->rightNode();
+    XHexagon* mover = WidgetState(window).xHexagonTreeList().at(10)->getRootNode()->rightNode();
     const QPointF home = mover->getHeartpos();
     double coldMs = 1e9;
     double oneMovedMs = 1e9;
     QRegion region;
     for (int round = 0; round < 5; ++round) {
         XInputRegion cold;
-        coldMs = std::min(
-            coldMs, bestMs(1, [&] { region = cold.compute(window.m_xHexagonTreeList, nullptr); }));
+        coldMs = std::min(coldMs, bestMs(1, [&] {
+                              region =
+                                  cold.compute(WidgetState(window).xHexagonTreeList(), nullptr);
+                          }));
         oneMovedMs = std::min(oneMovedMs, bestMs(5, [&] {
                                   mover->setHeartpos(home + QPointF(round + 1, 0));
-                                  region = cold.compute(window.m_xHexagonTreeList, nullptr);
+                                  region =
+                                      cold.compute(WidgetState(window).xHexagonTreeList(), nullptr);
                               }));
     }
     mover->setHeartpos(home);
@@ -137,7 +144,7 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::printf("  the window was not exposed\n");
     }
-    XHexagonTree* moved = window.m_xHexagonTreeList.at(12);
+    XHexagonTree* moved = WidgetState(window).xHexagonTreeList().at(12);
     QList<XHexagon*> movedNodes;
     moved->getAllNodes(movedNodes);
     const QPointF start = moved->getRootNode()->getHeartpos();
@@ -187,7 +194,7 @@ int main(int argc, char** argv)
                 "ratio %.2f\n",
                 moveMs, int(movedNodes.size()), moveFloorMs, moveMs / moveFloorMs);
 
-    qDeleteAll(window.m_xHexagonTreeList);
-    window.m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(window).xHexagonTreeList());
+    WidgetState(window).xHexagonTreeList().clear();
     return difference.largest <= 2 ? 0 : 1;
 }
