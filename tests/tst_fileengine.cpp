@@ -117,23 +117,6 @@ private:
     int m_ms;
 };
 
-// Holds the worker in a job "first" until gate is released, and queues count
-// slow jobs of ms each behind it, their ids in *burst; false when the worker
-// did not start.
-bool queueSlowBurst(Recorder* recorder, QSemaphore* started, QSemaphore* gate, int count, int ms,
-                    QStringList* burst)
-{
-    XNodeFileManager::appendItem(new BlockingItem(recorder, "first", OType_None, started, gate));
-    if (!started->tryAcquire(1, 10000)) {
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        *burst << QString::number(i);
-        XNodeFileManager::appendItem(new SlowItem(recorder, burst->last(), ms));
-    }
-    return true;
-}
-
 XFileThreadItem* saveJob(const QByteArray& text)
 {
     auto* item = new XFileThreadItem(nullptr, OType_SaveConfigJson);
@@ -366,8 +349,13 @@ void TestFileEngine::saveBehindALongBurstIsWrittenEarly()
     Recorder recorder;
     QSemaphore started;
     QSemaphore gate;
+    XNodeFileManager::appendItem(new BlockingItem(&recorder, "first", OType_None, &started, &gate));
+    QVERIFY(started.tryAcquire(1, 10000));
     QStringList burst;
-    QVERIFY(queueSlowBurst(&recorder, &started, &gate, 30, 60, &burst));
+    for (int i = 0; i < 30; ++i) {
+        burst << QString::number(i);
+        XNodeFileManager::appendItem(new SlowItem(&recorder, burst.last(), 60));
+    }
     auto* save = new RecordingItem(&recorder, "save", OType_SaveConfigJson);
     save->setConfigJson("{\"v\": \"early\"}\n");
     XNodeFileManager::appendItem(save);
@@ -390,8 +378,13 @@ void TestFileEngine::dueSaveRunsBesideTheBurst()
     Recorder recorder;
     QSemaphore started;
     QSemaphore gate;
+    XNodeFileManager::appendItem(new BlockingItem(&recorder, "first", OType_None, &started, &gate));
+    QVERIFY(started.tryAcquire(1, 10000));
     QStringList burst;
-    QVERIFY(queueSlowBurst(&recorder, &started, &gate, 40, 30, &burst));
+    for (int i = 0; i < 40; ++i) {
+        burst << QString::number(i);
+        XNodeFileManager::appendItem(new SlowItem(&recorder, burst.last(), 30));
+    }
     QSemaphore saveStarted;
     QSemaphore saveGate;
     auto* early =
