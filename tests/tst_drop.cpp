@@ -749,6 +749,10 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
         }
         auto tree = std::make_unique<XHexagonTree>(name, m_window.get(), QPointF(700, 500));
         WidgetState(*m_window).xHexagonTreeList().prepend(tree.get());
+        // The new root's own save request comes through the event loop: it
+        // is written before the counted drops begin.
+        QCoreApplication::processEvents();
+        [&] { QVERIFY(engineSettled()); }();
         // Where each new node stands when the GUI thread is told of it, and
         // may paint it: already its place, though the burst lays the cell
         // out only at its end.
