@@ -130,7 +130,7 @@ void XCellPicture::draw(QPainter* painter, XHexagon* root,
     QRect bounds;
     const bool cacheable = lookOf(root, &look, &bounds);
     if (cacheable && !m_image.isNull() && look == m_pictureLook && target == m_pictureTarget) {
-        painter->drawImage(m_at, m_image);
+        blit(painter);
         touch();
         return;
     }
@@ -140,7 +140,7 @@ void XCellPicture::draw(QPainter* painter, XHexagon* root,
         make(painter, bounds, drawNodes)) {
         m_pictureLook = std::move(look);
         m_pictureTarget = target;
-        painter->drawImage(m_at, m_image);
+        blit(painter);
         return;
     }
     drawNodes(painter);
@@ -148,6 +148,15 @@ void XCellPicture::draw(QPainter* painter, XHexagon* root,
     if (!lookOf(root, &m_seenLook, &bounds)) {
         m_seenLook.clear();
     }
+}
+
+void XCellPicture::blit(QPainter* painter) const
+{
+    // On whole pixels the picture needs no filtering, which the smooth
+    // hint would have the paint engine do all the same.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(m_at, m_image);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 bool XCellPicture::make(QPainter* painter, const QRect& bounds,

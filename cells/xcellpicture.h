@@ -58,6 +58,7 @@ private:
     static Target targetOf(QPainter* painter);
     bool make(QPainter* painter, const QRect& bounds,
               const std::function<void(QPainter*)>& drawNodes);
+    void blit(QPainter* painter) const;
     void touch();
     // drop, with the pictures' lock held.
     void release();
