@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -91,14 +93,55 @@ bool XCellPicture::lookOf(XHexagon* root, Look* look, QRect* bounds)
     look->reserve(nodes.size());
     QRect area;
     for (const XHexagon* node : qAsConst(nodes)) {
+        // The hovered node is painted apart, after every cell.
+        if (node->isDeferPaint()) {
+            look->push_back({node, 0, QPointF(), true});
+            continue;
+        }
         const std::uint64_t epoch = node->blitsEpoch();
-        if (epoch == 0 || node->isDeferPaint()) {
+        if (epoch == 0) {
             return false;
         }
-        look->emplace_back(node, epoch);
+        look->push_back({node, epoch, node->getHeartpos(), false});
         area |= node->repaintRect();
     }
     *bounds = area;
+    return true;
+}
+
+bool XCellPicture::follows(const Look& now, const Look& then, QPoint* moved)
+{
+    if (now.size() != then.size() || now.empty()) {
+        return false;
+    }
+    bool shiftKnown = false;
+    QPointF shift;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const Seen& a = now[i];
+        const Seen& b = then[i];
+        if (a.node != b.node || a.deferred != b.deferred) {
+            return false;
+        }
+        if (a.deferred) {
+            continue;
+        }
+        if (!shiftKnown) {
+            shift = a.heart - b.heart;
+            shiftKnown = true;
+            if (shift.x() != std::floor(shift.x()) || shift.y() != std::floor(shift.y())) {
+                return false;
+            }
+        }
+        // Compared exactly: QPointF's == is fuzzy.
+        if (a.epoch != b.epoch || a.heart.x() - b.heart.x() != shift.x() ||
+            a.heart.y() - b.heart.y() != shift.y()) {
+            return false;
+        }
+    }
+    if (!shiftKnown) {
+        return false;
+    }
+    *moved = shift.toPoint();
     return true;
 }
 
@@ -129,18 +172,23 @@ void XCellPicture::draw(QPainter* painter, XHexagon* root,
     Look look;
     QRect bounds;
     const bool cacheable = lookOf(root, &look, &bounds);
-    if (cacheable && !m_image.isNull() && look == m_pictureLook && target == m_pictureTarget) {
-        blit(painter);
+    QPoint moved;
+    if (cacheable && !m_image.isNull() && target == m_pictureTarget &&
+        follows(look, m_pictureLook, &moved) && covers(painter, moved)) {
+        blit(painter, moved);
         touch();
         return;
     }
     drop();
-    // Unchanged since the last paint: the cell is likely to stay so.
-    if (cacheable && look == m_seenLook && target == m_seenTarget &&
-        make(painter, bounds, drawNodes)) {
+    // Unchanged since the last paint but for a move: the cell is likely to
+    // stay so. Made only when this paint draws all of it anyway: it covers
+    // the cell, or the cell moved, and each node asked for its old and new
+    // places.
+    if (cacheable && target == m_seenTarget && follows(look, m_seenLook, &moved) &&
+        (!moved.isNull() || paintsAll(painter, bounds)) && make(painter, bounds, drawNodes)) {
         m_pictureLook = std::move(look);
         m_pictureTarget = target;
-        blit(painter);
+        blit(painter, QPoint());
         return;
     }
     drawNodes(painter);
@@ -150,12 +198,33 @@ void XCellPicture::draw(QPainter* painter, XHexagon* root,
     }
 }
 
-void XCellPicture::blit(QPainter* painter) const
+bool XCellPicture::paintsAll(QPainter* painter, const QRect& bounds)
+{
+    if (painter->hasClipping()) {
+        return false;
+    }
+    const QRect device(QPoint(), QSize(painter->device()->width(), painter->device()->height()));
+    const QRect shown = painter->deviceTransform().mapRect(QRectF(bounds)).toAlignedRect() & device;
+    const QRegion system =
+        painter->paintEngine() ? painter->paintEngine()->systemClip() : QRegion();
+    return system.isEmpty() || QRegion(shown).subtracted(system).isEmpty();
+}
+
+bool XCellPicture::covers(QPainter* painter, QPoint moved) const
+{
+    if (moved.isNull()) {
+        return true;
+    }
+    const QRect device(QPoint(), QSize(painter->device()->width(), painter->device()->height()));
+    return m_pictureRect.translated(moved).contains(m_cellRect.translated(moved) & device);
+}
+
+void XCellPicture::blit(QPainter* painter, QPoint moved) const
 {
     // On whole pixels the picture needs no filtering, which the smooth
     // hint would have the paint engine do all the same.
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(m_at, m_image);
+    painter->drawImage(m_at + moved, m_image);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
@@ -193,5 +262,7 @@ bool XCellPicture::make(QPainter* painter, const QRect& bounds,
     drawNodes(&picture);
     picture.end();
     m_at = area.topLeft() - offset;
+    m_pictureRect = area;
+    m_cellRect = bounds.translated(offset);
     return true;
 }

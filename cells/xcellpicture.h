@@ -2,12 +2,12 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <utility>
 #include <vector>
 
 class QPainter;
@@ -17,12 +17,14 @@ class XHexagon;
 // keeps the images it blits while nothing of its looks changes (each change
 // drops them, a move by whole pixels carries them along), and each keeping
 // has an epoch of its own; the picture holds the cell's nodes in walk order
-// with the epochs they had, and is true while the walk meets the same nodes
-// with the same epochs. A cell that changed is drawn node by node; once it
+// with the epochs and places they had, and is true while the walk meets the
+// same nodes with the same epochs, all moved by the same whole pixels (a
+// dragged cell: the picture goes along). The hovered node, painted apart, is
+// left out of it. A cell that changed is drawn node by node; once it
 // stayed the same from one paint to the next, its picture is made from the
-// nodes' kept images. Pictures cost their area in ARGB32: small cells go
-// without, and the pictures together stay under a budget, the least
-// recently drawn dropped first. Painting runs on the GUI thread.
+// nodes' kept images, in a paint that draws all of the cell anyway. Pictures cost their area in
+// ARGB32: small cells go without, and the pictures together stay under a budget, the least recently
+// drawn dropped first. Painting runs on the GUI thread.
 class XCellPicture
 {
 public:
@@ -39,7 +41,14 @@ public:
     void drop();
 
 private:
-    using Look = std::vector<std::pair<const XHexagon*, std::uint64_t>>;
+    struct Seen
+    {
+        const XHexagon* node;
+        std::uint64_t epoch;
+        QPointF heart;
+        bool deferred;
+    };
+    using Look = std::vector<Seen>;
     // Everything of the painter that shapes the picture's pixels.
     struct Target
     {
@@ -55,16 +64,28 @@ private:
     // The cell's nodes and their epochs, and what they may paint; false
     // when some node keeps no images or is painted apart from its cell.
     static bool lookOf(XHexagon* root, Look* look, QRect* bounds);
+    // Whether now is then with every node moved by the same whole pixels,
+    // *moved.
+    static bool follows(const Look& now, const Look& then, QPoint* moved);
     static Target targetOf(QPainter* painter);
+    // Whether this paint reaches all of the device that bounds covers.
+    static bool paintsAll(QPainter* painter, const QRect& bounds);
+    // Whether the picture moved by moved holds all of the cell the device
+    // shows.
+    bool covers(QPainter* painter, QPoint moved) const;
     bool make(QPainter* painter, const QRect& bounds,
               const std::function<void(QPainter*)>& drawNodes);
-    void blit(QPainter* painter) const;
+    // The picture, moved by moved since it was made.
+    void blit(QPainter* painter, QPoint moved) const;
     void touch();
     // drop, with the pictures' lock held.
     void release();
 
     QImage m_image;
     QPoint m_at; // where m_image goes, logical coordinates
+    // Where the picture and the whole cell lay on the device when it was made.
+    QRect m_pictureRect;
+    QRect m_cellRect;
     Look m_pictureLook;
     Target m_pictureTarget;
     // The look after the last drawing node by node, and for which painter.

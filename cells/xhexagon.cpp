@@ -546,7 +546,6 @@ void XHexagon::placeAt(QPointF pos, bool resetAnchor)
         for (XNodeBlit& blit : m_blits) {
             blit.target.translate(shift);
         }
-        m_blitsEpoch = nextBlitsEpoch();
         m_bBlitsKept = true;
     }
 }

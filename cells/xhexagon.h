@@ -229,8 +229,8 @@ public:
     void update();
     // Everything the node draws lies within it.
     QRect repaintRect() const;
-    // New each time the node keeps the images it blits, or moves them
-    // along; 0 while it keeps none.
+    // New each time the node keeps the images it blits (not when it moves
+    // them along by whole pixels); 0 while it keeps none.
     std::uint64_t blitsEpoch() const { return m_bBlitsKept ? m_blitsEpoch : 0; }
     bool isDeferPaint() const { return m_bDeferPaint; }
     void setDeferPaint(bool defer) { m_bDeferPaint = defer; }
