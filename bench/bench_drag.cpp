@@ -165,11 +165,7 @@ int main(int argc, char** argv)
                 std::printf("  the window holds %d nodes, not the %d made here\n", held, allNodes);
                 return 1;
             }
-            std::vector<CellPicture> pictures;
-            for (int i = window.m_xHexagonTreeList.size() - 1; i >= 0; --i) {
-                XHexagonTree* tree = window.m_xHexagonTreeList.at(i);
-                pictures.push_back(cellPicture([tree](QPainter* painter) { tree->draw(painter); }));
-            }
+            std::vector<CellPicture> pictures = windowPictures(window.m_xHexagonTreeList);
             PictureWindow floorWindow(std::move(pictures));
             floorWindow.setGeometry(window.geometry());
             window.show();

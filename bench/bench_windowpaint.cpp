@@ -56,11 +56,7 @@ bool run(int cells)
     QCoreApplication::processEvents();
 
     // The floor's pictures, in the order the window paints its cells.
-    std::vector<CellPicture> pictures;
-    for (int i = window.m_xHexagonTreeList.size() - 1; i >= 0; --i) {
-        XHexagonTree* tree = window.m_xHexagonTreeList.at(i);
-        pictures.push_back(cellPicture([tree](QPainter* painter) { tree->draw(painter); }));
-    }
+    std::vector<CellPicture> pictures = windowPictures(window.m_xHexagonTreeList);
 
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     auto paintWindow = [&] {

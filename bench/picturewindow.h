@@ -9,6 +9,8 @@
 
 #include "nodepaintfloor.h"
 
+#include "cells/xhexagontree.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -41,6 +43,17 @@ protected:
         }
     }
 };
+
+// The pictures of cells, front first, in the order a window paints them.
+inline std::vector<CellPicture> windowPictures(const QList<XHexagonTree*>& cells)
+{
+    std::vector<CellPicture> pictures;
+    for (int i = cells.size() - 1; i >= 0; --i) {
+        XHexagonTree* tree = cells.at(i);
+        pictures.push_back(cellPicture([tree](QPainter* painter) { tree->draw(painter); }));
+    }
+    return pictures;
+}
 
 // The pixels a shown window holds now, as its paint code makes them.
 inline QImage windowPixels(QWidget* window)
