@@ -11,3 +11,8 @@ for bench in "$FENROT_ROOT"/build/bench/bench_*/bench_*; do
     echo "== $(basename "$bench")"
     "$FENROT_ROOT/tests/xvfb-run.sh" "$bench" "$@"
 done
+# The scripts start their own X servers.
+for script in "$FENROT_ROOT"/bench/*.sh; do
+    echo "== $(basename "$script")"
+    "$script"
+done

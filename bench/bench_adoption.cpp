@@ -11,6 +11,7 @@
 // and a log line per file.
 
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
@@ -33,6 +34,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+using fenrot::test::WidgetState;
 
 using fenrot::bench::bestMs;
 using fenrot::bench::configPath;
@@ -58,8 +61,8 @@ QByteArray bareCellText(Widget* w)
     dropCells(w);
     XHexagonTree* tree = w->createTree(QString(), QPoint(2000, 2000), false);
     tree->renameRootNode("big", false);
-    QReadLocker locker(&w->m_rwLock);
-    return XConfigDocument::toJson(w->m_xHexagonTreeList);
+    QReadLocker locker(&WidgetState(*w).rwLock());
+    return XConfigDocument::toJson(WidgetState(*w).xHexagonTreeList());
 }
 
 // The cells' nodes, each its file name, place and neighbours; and their
@@ -89,7 +92,7 @@ Shape shape(Widget* w)
 {
     Shape out;
     QSet<qint64> seen;
-    for (const XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+    for (const XHexagonTree* tree : qAsConst(WidgetState(*w).xHexagonTreeList())) {
         out.nodes << fenrot::bench::cellNodeLines(tree);
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);

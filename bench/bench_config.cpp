@@ -28,6 +28,7 @@
 // check), and its ratio shows what building one costs.
 
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
@@ -49,6 +50,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+using fenrot::test::WidgetState;
 
 using fenrot::bench::bestMs;
 using fenrot::bench::configPath;
@@ -84,8 +87,8 @@ QByteArray makeText(Widget* w, int cells)
             w->attachNode(root, node);
         }
     }
-    QReadLocker locker(&w->m_rwLock);
-    return XConfigDocument::toJson(w->m_xHexagonTreeList);
+    QReadLocker locker(&WidgetState(*w).rwLock());
+    return XConfigDocument::toJson(WidgetState(*w).xHexagonTreeList());
 }
 
 struct LoadTimes
@@ -99,7 +102,7 @@ struct LoadTimes
 QStringList windowCellLines(Widget* w)
 {
     QStringList out;
-    for (const XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+    for (const XHexagonTree* tree : qAsConst(WidgetState(*w).xHexagonTreeList())) {
         out << QString("cell %1 expanded %2").arg(tree->getRootNodeName()).arg(tree->isExpand())
             << fenrot::bench::cellNodeLines(tree);
     }

@@ -20,6 +20,7 @@
 #include "configfloor.h"
 #include "nodefloor.h"
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -90,9 +91,9 @@ Cell makeCell(Widget* window, int count, int round)
         window->attachNode(root, node);
     }
     {
-        QWriteLocker locker(&window->m_rwLock);
+        QWriteLocker locker(&WidgetState(*window).rwLock());
         cell.tree->deferLayout(false);
-        window->m_xHexagonTreeList.append(cell.tree);
+        WidgetState(*window).xHexagonTreeList().append(cell.tree);
     }
     return cell;
 }
@@ -100,8 +101,8 @@ Cell makeCell(Widget* window, int count, int round)
 void dropCell(Widget* window, Cell& cell)
 {
     {
-        QWriteLocker locker(&window->m_rwLock);
-        window->m_xHexagonTreeList.removeAll(cell.tree);
+        QWriteLocker locker(&WidgetState(*window).rwLock());
+        WidgetState(*window).xHexagonTreeList().removeAll(cell.tree);
     }
     delete cell.tree;
     for (const QString& file : qAsConst(cell.files)) {

@@ -12,6 +12,7 @@
 // beside its own.
 
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/xhexagontree.h"
 #include "engine/xnodefilemanager.h"
@@ -29,6 +30,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+using fenrot::test::WidgetState;
 
 using namespace fenrot::bench;
 
@@ -144,7 +147,7 @@ int main(int argc, char** argv)
             for (XHexagon* node : nodes) {
                 node->setNodeTree(dragged);
             }
-            window.m_xHexagonTreeList.append(dragged);
+            WidgetState(window).xHexagonTreeList().append(dragged);
             for (int c = 1, placed = size; placed < allNodes; ++c, placed += kNodesPerCell) {
                 std::vector<XHexagon*> cell =
                     makeCell(&window, cellOrigin(c, allNodes / kNodesPerCell), icons, c,
@@ -153,19 +156,20 @@ int main(int argc, char** argv)
                 for (XHexagon* node : cell) {
                     node->setNodeTree(tree);
                 }
-                window.m_xHexagonTreeList.append(tree);
+                WidgetState(window).xHexagonTreeList().append(tree);
             }
             int held = 0;
-            for (const XHexagonTree* tree : qAsConst(window.m_xHexagonTreeList)) {
+            for (const XHexagonTree* tree : qAsConst(WidgetState(window).xHexagonTreeList())) {
                 QList<XHexagon*> members;
                 tree->getAllNodes(members);
                 held += members.size();
             }
-            if (held != allNodes || window.m_xHexagonTreeList.first() != dragged) {
+            if (held != allNodes || WidgetState(window).xHexagonTreeList().first() != dragged) {
                 std::printf("  the window holds %d nodes, not the %d made here\n", held, allNodes);
                 return 1;
             }
-            std::vector<CellPicture> pictures = windowPictures(window.m_xHexagonTreeList);
+            std::vector<CellPicture> pictures =
+                windowPictures(WidgetState(window).xHexagonTreeList());
             PictureWindow floorWindow(std::move(pictures));
             floorWindow.setGeometry(window.geometry());
             window.show();

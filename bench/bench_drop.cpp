@@ -26,6 +26,7 @@
 #include "inusefloor.h"
 #include "nodefloor.h"
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 #include "windowcells.h"
 
 #include "cells/xhexagon.h"
@@ -184,14 +185,14 @@ Round dropFiles(Widget* window, int count)
     const QString name = QString("bench-%1").arg(count);
     QDir(TestEnv::instance().configDir() + "/" + name).removeRecursively();
     auto tree = std::make_unique<XHexagonTree>(name, window, QPointF(960, 540));
-    window->m_xHexagonTreeList.prepend(tree.get());
+    WidgetState(*window).xHexagonTreeList().prepend(tree.get());
     int added = 0;
     const QMetaObject::Connection counting = QObject::connect(
         window, &Widget::sigAddNodeSuccess, window, [&added] { ++added; }, Qt::QueuedConnection);
 
     QCursor::setPos(window->mapToGlobal(tree->getRootNode()->getHeartpos().toPoint()));
     for (const QString& path : qAsConst(paths)) {
-        window->m_dropUrls << QUrl::fromLocalFile(path);
+        WidgetState(*window).dropUrls() << QUrl::fromLocalFile(path);
     }
     PauseGauge gauge;
     QElapsedTimer timer;
@@ -221,7 +222,7 @@ Round dropFiles(Widget* window, int count)
     round.config = config.open(QIODevice::ReadOnly) ? config.readAll() : QByteArray();
     round.ok = added == count && members.size() == count + 1 &&
                round.config.count("/config/" + name.toUtf8() + "/bench-") == 2 * count;
-    window->m_xHexagonTreeList.removeAll(tree.get());
+    WidgetState(*window).xHexagonTreeList().removeAll(tree.get());
     return round;
 }
 

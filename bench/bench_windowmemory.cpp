@@ -4,6 +4,7 @@
 // type must share their pixels.
 
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/xhexagontree.h"
 #include "engine/bigicon.h"
@@ -15,6 +16,8 @@
 #include <QTextCodec>
 
 #include <cstdio>
+
+using fenrot::test::WidgetState;
 
 using namespace fenrot::bench;
 
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
             ++totalIcons;
             nodes[i]->setIcon(QIcon(big));
         }
-        window.m_xHexagonTreeList.append(tree);
+        WidgetState(window).xHexagonTreeList().append(tree);
     }
     QCoreApplication::processEvents();
     paintFully(window);
@@ -91,7 +94,7 @@ int main(int argc, char** argv)
     std::printf("  icon images:       %8d distinct among %d icons\n", int(images.size()),
                 totalIcons);
 
-    qDeleteAll(window.m_xHexagonTreeList);
-    window.m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(window).xHexagonTreeList());
+    WidgetState(window).xHexagonTreeList().clear();
     return 0;
 }

@@ -15,6 +15,7 @@
 // pixels are compared.
 
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "besttime.h"
 #include "cells/xhexagontree.h"
@@ -28,6 +29,8 @@
 #include <QTextCodec>
 
 #include <cstdio>
+
+using fenrot::test::WidgetState;
 
 using namespace fenrot::bench;
 
@@ -51,12 +54,12 @@ bool run(int cells)
         for (XHexagon* node : nodes) {
             node->setNodeTree(tree);
         }
-        window.m_xHexagonTreeList.append(tree);
+        WidgetState(window).xHexagonTreeList().append(tree);
     }
     QCoreApplication::processEvents();
 
     // The floor's pictures, in the order the window paints its cells.
-    std::vector<CellPicture> pictures = windowPictures(window.m_xHexagonTreeList);
+    std::vector<CellPicture> pictures = windowPictures(WidgetState(window).xHexagonTreeList());
 
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     auto paintWindow = [&] {
@@ -67,7 +70,8 @@ bool run(int cells)
         return timer.nsecsElapsed() / 1e6;
     };
     auto paintFloor = [&pictures](QPainter* painter) { paintPictures(painter, pictures); };
-    const XHexagon* hovered = window.m_xHexagonTreeList.at(25)->getRootNode()->rightNode();
+    const XHexagon* hovered =
+        WidgetState(window).xHexagonTreeList().at(25)->getRootNode()->rightNode();
     const QRect nodeRect = hovered->getBoxRect().toAlignedRect().adjusted(-20, -20, 20, 20);
     auto paintOneNode = [&] {
         QElapsedTimer timer;
@@ -101,7 +105,7 @@ bool run(int cells)
 
     // One frame of a cell's show animation: its members' icons shrink from
     // 44 to 32 pixels while its area is repainted.
-    XHexagonTree* shown = window.m_xHexagonTreeList.at(30);
+    XHexagonTree* shown = WidgetState(window).xHexagonTreeList().at(30);
     QList<XHexagon*> members;
     shown->getAllNodes(members);
     QRect cellRect;
@@ -122,18 +126,21 @@ bool run(int cells)
         animationMs += timer.nsecsElapsed() / 1e6;
     }
 
-    XHexagon* mover = window.m_xHexagonTreeList.at(10)->getRootNode()->rightNode();
+    XHexagon* mover = WidgetState(window).xHexagonTreeList().at(10)->getRootNode()->rightNode();
     const QPointF home = mover->getHeartpos();
     double coldMs = 1e9;
     double oneMovedMs = 1e9;
     QRegion region;
     for (int round = 0; round < 5; ++round) {
         XInputRegion cold;
-        coldMs = std::min(
-            coldMs, bestMs(1, [&] { region = cold.compute(window.m_xHexagonTreeList, nullptr); }));
+        coldMs = std::min(coldMs, bestMs(1, [&] {
+                              region =
+                                  cold.compute(WidgetState(window).xHexagonTreeList(), nullptr);
+                          }));
         oneMovedMs = std::min(oneMovedMs, bestMs(5, [&] {
                                   mover->setHeartpos(home + QPointF(round + 1, 0));
-                                  region = cold.compute(window.m_xHexagonTreeList, nullptr);
+                                  region =
+                                      cold.compute(WidgetState(window).xHexagonTreeList(), nullptr);
                               }));
     }
     mover->setHeartpos(home);
@@ -142,7 +149,7 @@ bool run(int cells)
     // window shows the same cells' pictures; both stay hidden but while their
     // own figures are taken.
     const int movedIndex = 12;
-    XHexagonTree* moved = window.m_xHexagonTreeList.at(movedIndex);
+    XHexagonTree* moved = WidgetState(window).xHexagonTreeList().at(movedIndex);
     QList<XHexagon*> movedNodes;
     moved->getAllNodes(movedNodes);
     const QPointF start = moved->getRootNode()->getHeartpos();
@@ -207,8 +214,8 @@ bool run(int cells)
                 moveMs, int(movedNodes.size()), moveFloorMs, moveMs / moveFloorMs,
                 moveDifference.pixels, moveDifference.largest);
 
-    qDeleteAll(window.m_xHexagonTreeList);
-    window.m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(window).xHexagonTreeList());
+    WidgetState(window).xHexagonTreeList().clear();
     return difference.largest <= 2 && moveDifference.largest <= 2;
 }
 

@@ -4,6 +4,8 @@
 // config.json, emptying the window between rounds, and a cell's nodes as the
 // floors' cells are compared with them.
 
+#include "support/widgetstate.h"
+
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -18,6 +20,8 @@
 
 namespace fenrot::bench {
 
+using fenrot::test::WidgetState;
+
 inline QString configPath()
 {
     return g_userFilePath + "/" + g_configDirName + "/" + g_configFileName;
@@ -26,8 +30,8 @@ inline QString configPath()
 // Deletes every cell of the window and empties the node maps.
 inline void dropCells(Widget* w)
 {
-    qDeleteAll(w->m_xHexagonTreeList);
-    w->m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(*w).xHexagonTreeList());
+    WidgetState(*w).xHexagonTreeList().clear();
     QMutexLocker locker(&g_nodeMapMutex);
     g_nodeRealNameMap.clear();
     g_nodeFullPathMap.clear();

@@ -101,7 +101,7 @@ QByteArray XFileThreadItem::windowText()
         return window->buildConfigJson();
     }
     bool asked = false;
-    const auto* engine = dynamic_cast<const XThreadEngine*>(QThread::currentThread());
+    const XThreadEngine* engine = XThreadEngine::current();
     while (!request->done) {
         // With no reader inside the cells, the worker takes them itself;
         // while the window's thread reads them (painting, an open menu), that
@@ -126,7 +126,7 @@ QByteArray XFileThreadItem::windowText()
                 Qt::QueuedConnection);
         }
         if (engine && engine->isStopRequested()) {
-            // The window's thread waits for this worker to end: the cells are
+            // The window's thread waits for the worker to end: the cells are
             // written there once it has (Widget::stopFileEngine).
             request->abandoned = true;
             writeLog("saveConfigJson stopped before the cells were taken, left to teardown",

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 
@@ -83,6 +84,9 @@ XNodeFileManager::~XNodeFileManager()
         // The job in hand runs to its end; a sleeping worker leaves at once.
         m_pThreadEngine->stop();
         m_pThreadEngine->wait();
+        // A save beside the burst, if the worker was not waiting for it yet,
+        // ends before the newest queued one is written.
+        finishSaveAside();
         delete m_pThreadEngine;
         m_pThreadEngine = nullptr;
     }
@@ -168,13 +172,22 @@ void XNodeFileManager::settleWindowSaves(const XFileJobHost* window,
         return item && item->oType == OType_SaveConfigJson && item->parentWnd == window &&
                item->configJson.isEmpty();
     };
-    auto inHand = [takesText]() -> XFileThreadItem* {
-        XFileThreadItem* item = g_nodeFileManager ? g_nodeFileManager->m_pItemInHand : nullptr;
-        return takesText(item) ? item : nullptr;
+    // The worker's job and the save beside the burst.
+    auto inHand = [takesText]() {
+        QList<XFileThreadItem*> items;
+        if (g_nodeFileManager) {
+            for (XFileThreadItem* item :
+                 {g_nodeFileManager->m_pItemInHand, g_nodeFileManager->m_pSaveAsideItem}) {
+                if (takesText(item)) {
+                    items << item;
+                }
+            }
+        }
+        return items;
     };
     {
         QMutexLocker locker(&g_fileThreadMutex);
-        if (!inHand() &&
+        if (inHand().isEmpty() &&
             std::none_of(g_fileThreadItemList.cbegin(), g_fileThreadItemList.cend(), takesText)) {
             return;
         }
@@ -187,7 +200,7 @@ void XNodeFileManager::settleWindowSaves(const XFileJobHost* window,
             item->parentWnd = nullptr;
         }
     }
-    if (XFileThreadItem* item = inHand()) {
+    for (XFileThreadItem* item : inHand()) {
         item->answerWindowText(text);
     }
 }
@@ -197,8 +210,8 @@ int XNodeFileManager::nextJobIndex() const
     // A burst's one save waits at its end, but not for ever: a process killed
     // amid a long burst must leave a file that lacks only its last moment.
     // The save takes the cells as they are when it runs, so written early it
-    // holds everything done so far; the burst then goes on.
-    if (g_fileThreadItemList.size() < 2 || m_sinceSave.elapsed() < kSaveLagMs) {
+    // holds everything done so far. One save at a time runs beside the burst.
+    if (g_fileThreadItemList.size() < 2 || m_pSaveAsideItem || m_sinceSave.elapsed() < kSaveLagMs) {
         return 0;
     }
     // From the back: a save waits behind the jobs that asked for it.
@@ -227,12 +240,39 @@ XFileThreadItem* XNodeFileManager::popFrontThreadItem()
         writeLog("MyLog XNodeFileManager::popFrontThreadItem: config.json is due, saved ahead of " +
                      QString::number(index) + " queued jobs",
                  LogLevel_Normal);
+        // Its text and its write (a sync of the whole file) grow with the
+        // cells: on the worker's road they would hold up every job behind
+        // it, once each half second of the burst. Beside it they do not.
+        XFileThreadItem* save = g_fileThreadItemList.takeAt(index);
+        writeLog("MyLog XNodeFileManager::popFrontThreadItem :" + QString::number(save->oType),
+                 LogLevel_Normal);
+        if (m_pSaveAside) {
+            // The last one has ended (m_pSaveAsideItem is null), and its
+            // thread no longer needs the mutex.
+            m_pSaveAside->wait();
+            delete m_pSaveAside;
+        }
+        m_pSaveAsideItem = save;
+        m_pSaveAside = m_pThreadEngine->runAside(save, [this, save] { deleteThreadItem(save); });
     }
-    XFileThreadItem* item = g_fileThreadItemList.takeAt(index);
+    XFileThreadItem* item = g_fileThreadItemList.takeFirst();
     m_pItemInHand = item;
     writeLog("MyLog XNodeFileManager::popFrontThreadItem :" + QString::number(item->oType),
              LogLevel_Normal);
     return item;
+}
+
+void XNodeFileManager::finishSaveAside()
+{
+    QThread* thread = nullptr;
+    {
+        QMutexLocker locker(&g_fileThreadMutex);
+        std::swap(thread, m_pSaveAside);
+    }
+    if (thread) {
+        thread->wait();
+        delete thread;
+    }
 }
 
 void XNodeFileManager::deleteThreadItem(XFileThreadItem* item)
@@ -240,6 +280,9 @@ void XNodeFileManager::deleteThreadItem(XFileThreadItem* item)
     QMutexLocker locker(&g_fileThreadMutex);
     if (m_pItemInHand == item) {
         m_pItemInHand = nullptr;
+    }
+    if (m_pSaveAsideItem == item) {
+        m_pSaveAsideItem = nullptr;
     }
     if (item && item->oType == OType_SaveConfigJson) {
         m_sinceSave.restart();
@@ -254,9 +297,8 @@ bool XNodeFileManager::nextIsDropOnto(const XHexagon* node)
         g_nodeFileManager->m_pThreadEngine->isStopRequested() || g_fileThreadItemList.isEmpty()) {
         return false;
     }
-    // A save that is due comes first: it ends the burst, and finds the cell
-    // laid out.
-    const XFileThreadItem* next = g_fileThreadItemList.at(g_nodeFileManager->nextJobIndex());
+    // A save that comes due runs beside the burst, which goes on.
+    const XFileThreadItem* next = g_fileThreadItemList.first();
     return next->oType == OType_DropAddNode && next->hitNode == node && next->parentWnd;
 }
 

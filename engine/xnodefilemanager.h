@@ -13,6 +13,7 @@ class XBusyPrompt;
 class XFileJobHost;
 class XFileThreadItem;
 class XHexagon;
+class QThread;
 class XThreadEngine;
 
 // The producer side of the file engine, a process-wide singleton. Jobs are
@@ -48,9 +49,13 @@ public:
     static void setBusyPrompt(XBusyPrompt* prompt);
     static XBusyPrompt* busyPrompt();
 
-    // Worker side: the oldest queued job, or null.
+    // Worker side: the oldest queued job, or null. A save that came due amid
+    // a burst is taken off the queue and started beside it first.
     XFileThreadItem* popFrontThreadItem();
     void deleteThreadItem(XFileThreadItem* item);
+    // Waits for the save started beside the burst, if any, to end. Worker,
+    // without g_fileThreadMutex.
+    void finishSaveAside();
 
     XThreadEngine* threadEngine() const { return m_pThreadEngine; }
 
@@ -69,6 +74,11 @@ private:
     // The job the worker has taken off the queue and not yet deleted; written
     // under g_fileThreadMutex.
     XFileThreadItem* m_pItemInHand = nullptr;
+    // The due save that runs beside the burst's jobs, on a thread of its own,
+    // so that they do not wait for its text and its write: the thread, and
+    // the job until it has ended. Both under g_fileThreadMutex.
+    QThread* m_pSaveAside = nullptr;
+    XFileThreadItem* m_pSaveAsideItem = nullptr;
 };
 
 extern XNodeFileManager* g_nodeFileManager;

@@ -25,9 +25,36 @@ QString runLine(int type)
     }
 }
 
+thread_local const XThreadEngine* t_engine = nullptr;
+
 } // namespace
 
 XThreadEngine::XThreadEngine() : QThread(nullptr) {}
+
+void XThreadEngine::runJob(XFileThreadItem* item)
+{
+    const QString line = runLine(item->oType);
+    if (!line.isEmpty()) {
+        writeLog(line, LogLevel_Normal);
+    }
+    item->run();
+}
+
+QThread* XThreadEngine::runAside(XFileThreadItem* item, std::function<void()> done)
+{
+    QThread* thread = QThread::create([this, item, done = std::move(done)] {
+        t_engine = this;
+        runJob(item);
+        done();
+    });
+    thread->start(QThread::InheritPriority);
+    return thread;
+}
+
+const XThreadEngine* XThreadEngine::current()
+{
+    return t_engine;
+}
 
 void XThreadEngine::stop()
 {
@@ -38,15 +65,17 @@ void XThreadEngine::stop()
 
 void XThreadEngine::run()
 {
+    t_engine = this;
     XNodeFileManager* manager = XNodeFileManager::instance(nullptr);
     while (!m_bStop) {
         if (XFileThreadItem* item = manager->popFrontThreadItem()) {
             const int type = item->oType;
-            const QString line = runLine(type);
-            if (!line.isEmpty()) {
-                writeLog(line, LogLevel_Normal);
+            // A save set aside amid a burst is written before the next save
+            // and before the exit, never after them.
+            if (type == OType_SaveConfigJson || type == OType_SafeExitProcess) {
+                manager->finishSaveAside();
             }
-            item->run();
+            runJob(item);
             manager->deleteThreadItem(item);
             if (type == OType_SafeExitProcess) {
                 // Nothing queued after the exit job runs.
@@ -55,6 +84,8 @@ void XThreadEngine::run()
             continue;
         }
         writeLog("MyLog XThreadEngine::run(): pThreadItem==NULL", LogLevel_Normal);
+        // Busy until the save beside the burst is written too.
+        manager->finishSaveAside();
         QMutexLocker locker(&g_fileThreadMutex);
         // Emptiness and the stop flag are tested under the mutex that
         // appendItem() and stop() change them under, so neither a job nor a

@@ -3,6 +3,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+
+class XFileThreadItem;
 
 // The file worker: takes jobs off the queue one at a time, in queue order, and
 // runs them. No event loop; it sleeps on g_fileThreadWaitCondition while the
@@ -17,6 +20,15 @@ public:
     void stop();
 
     bool isStopRequested() const { return m_bStop.load(); }
+
+    // Runs one job on the calling thread, after its log line.
+    static void runJob(XFileThreadItem* item);
+    // A thread of its own that runs one job for this engine, started; the
+    // caller waits for it and deletes it. done runs on it after the job.
+    QThread* runAside(XFileThreadItem* item, std::function<void()> done);
+    // The engine whose jobs the calling thread runs: the worker itself or a
+    // thread of runAside; null on any other thread.
+    static const XThreadEngine* current();
 
 protected:
     void run() override;

@@ -8,6 +8,10 @@
 // path is handed to the system whole, with "/" as the only separator.
 bool platformPathExists(const QString& path);
 
+// The same asked of the system each time, whatever memo the calling thread
+// holds: for a path about to move, which a memo would go on answering for.
+bool platformPathExistsNow(const QString& path);
+
 // True when both paths name one existing file or folder (the same device and
 // inode), whatever their spelling.
 bool platformSameFile(const QString& a, const QString& b);

@@ -3,6 +3,7 @@
 #include "support/solidimage.h"
 #include "support/standinopener.h"
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "app/stylesheet.h"
 #include "carousel/formatfilesize.h"
@@ -1115,7 +1116,7 @@ void TestCarousel::mainWindowShowsAndHidesTheLayer()
     Widget window(false, 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    XThirdStatusWidget* layer = window.m_pThirdStatusWidget;
+    XThirdStatusWidget* layer = WidgetState(window).pThirdStatusWidget();
     QVERIFY(layer);
     QVERIFY(!layer->isVisible());
     layer->setItems(makeItems(4));

@@ -2,6 +2,7 @@
 #include "support/logreader.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -88,8 +89,8 @@ public:
     ~CellWindow()
     {
         QTRY_VERIFY(!XNodeFileManager::isBusy());
-        widget.m_pEditNode = nullptr;
-        qDeleteAll(widget.m_xHexagonTreeList);
+        WidgetState(widget).pEditNode() = nullptr;
+        qDeleteAll(WidgetState(widget).xHexagonTreeList());
     }
     // A right-click at the node's centre, through the window as the platform
     // delivers it; act runs while the menu is open (the menu is closed after
@@ -97,7 +98,7 @@ public:
     MenuView rightClick(QPointF at, const std::function<void(XQMenu*)>& act = {})
     {
         MenuView view;
-        XQMenu* menu = widget.m_pMenu;
+        XQMenu* menu = WidgetState(widget).pMenu();
         QTimer::singleShot(0, [&] {
             // Acted on once the popup is the active window, as it is for a user.
             if (!QTest::qWaitFor(
@@ -132,9 +133,9 @@ public:
     // Types name into the open rename field and ends the edit as Return does.
     void typeName(const QString& name)
     {
-        QTRY_VERIFY(widget.m_pNodeEdit->hasFocus());
-        widget.m_pNodeEdit->setText(name);
-        QTest::keyClick(widget.m_pNodeEdit, Qt::Key_Return);
+        QTRY_VERIFY(WidgetState(widget).pNodeEdit()->hasFocus());
+        WidgetState(widget).pNodeEdit()->setText(name);
+        QTest::keyClick(WidgetState(widget).pNodeEdit(), Qt::Key_Return);
     }
     QJsonArray savedCells()
     {
@@ -234,13 +235,13 @@ void TestCellCommands::menuRowsPerNodeKind()
              (QStringList{newCell, QString::fromUtf8("透明度"), QString::fromUtf8("重命名"),
                           QString::fromUtf8("固定于此"), QString::fromUtf8("解散收纳格")}));
     QCOMPARE(root.opacity, QString("70%"));
-    QCOMPARE(w.widget.m_pMenuHitNode, work->getRootNode());
-    QCOMPARE(w.widget.m_pMenuHitTree, work);
+    QCOMPARE(WidgetState(w.widget).pMenuHitNode(), work->getRootNode());
+    QCOMPARE(WidgetState(w.widget).pMenuHitTree(), work);
 
     MenuView member = w.rightClick(file->getHeartpos());
     QCOMPARE(member.rows, (QStringList{newCell, QString::fromUtf8("释放到桌面"),
                                        QString::fromUtf8("复制"), QString::fromUtf8("剪切")}));
-    QCOMPARE(w.widget.m_pMenuHitNode, file);
+    QCOMPARE(WidgetState(w.widget).pMenuHitNode(), file);
 
     // A cell whose root names no folder shows the opacity of the node.
     XHexagon* bare = XHexagon::createHexagon(&w.widget, nullptr, QPointF(600, 400), 37);
@@ -248,8 +249,8 @@ void TestCellCommands::menuRowsPerNodeKind()
     bare->setBackgroundOpacity(0.4);
     auto* rootless = new XHexagonTree(&w.widget, bare);
     {
-        QWriteLocker locker(&w.widget.m_rwLock);
-        w.widget.m_xHexagonTreeList.append(rootless);
+        QWriteLocker locker(&WidgetState(w.widget).rwLock());
+        WidgetState(w.widget).xHexagonTreeList().append(rootless);
     }
     MenuView loose = w.rightClick(bare->getHeartpos());
     QCOMPARE(loose.rows,
@@ -262,8 +263,8 @@ void TestCellCommands::menuRowsPerNodeKind()
     work->reduceNode(false);
     MenuView hidden = w.rightClick(file->getHeartpos());
     QVERIFY(!hidden.shown);
-    QCOMPARE(w.widget.m_pMenuHitNode, nullptr);
-    QCOMPARE(w.widget.m_pMenuHitTree, nullptr);
+    QCOMPARE(WidgetState(w.widget).pMenuHitNode(), nullptr);
+    QCOMPARE(WidgetState(w.widget).pMenuHitTree(), nullptr);
     QVERIFY(!w.rightClick(QPointF(700, 500)).shown);
 }
 
@@ -271,8 +272,8 @@ void TestCellCommands::menuRefusedWhileBusy()
 {
     CellWindow w;
     XHexagonTree* work = w.cells.cell("Work", QPoint(200, 200));
-    w.widget.m_pMenuHitNode = work->getRootNode();
-    w.widget.m_pMenuHitTree = work;
+    WidgetState(w.widget).pMenuHitNode() = work->getRootNode();
+    WidgetState(w.widget).pMenuHitTree() = work;
     // The engine busy with a job that waits for the test.
     QSemaphore release;
     XNodeFileManager::appendItem(new HeldJob(&w.widget, &release));
@@ -284,8 +285,8 @@ void TestCellCommands::menuRefusedWhileBusy()
     QVERIFY(!shown);
     QVERIFY(log.contains(logLine("Normal", "contextMenuEvent is busy!")));
     // Refused before anything: the last menu's node stays.
-    QCOMPARE(w.widget.m_pMenuHitNode, work->getRootNode());
-    QCOMPARE(w.widget.m_pMenuHitTree, work);
+    QCOMPARE(WidgetState(w.widget).pMenuHitNode(), work->getRootNode());
+    QCOMPARE(WidgetState(w.widget).pMenuHitTree(), work);
     QTRY_VERIFY(!XNodeFileManager::isBusy());
     QVERIFY(w.rightClick(work->getRootNode()->getHeartpos()).shown);
 }
@@ -295,9 +296,9 @@ void TestCellCommands::menuRaisesTheHitCell()
     CellWindow w;
     XHexagonTree* a = w.cells.cell("A", QPoint(200, 200));
     XHexagonTree* b = w.cells.cell("B", QPoint(500, 200));
-    QCOMPARE(w.widget.m_xHexagonTreeList, (QList<XHexagonTree*>{a, b}));
+    QCOMPARE(WidgetState(w.widget).xHexagonTreeList(), (QList<XHexagonTree*>{a, b}));
     w.rightClick(b->getRootNode()->getHeartpos());
-    QCOMPARE(w.widget.m_xHexagonTreeList, (QList<XHexagonTree*>{b, a}));
+    QCOMPARE(WidgetState(w.widget).xHexagonTreeList(), (QList<XHexagonTree*>{b, a}));
 }
 
 void TestCellCommands::newCellsAreNumberedAndOpenTheirName()
@@ -310,24 +311,25 @@ void TestCellCommands::newCellsAreNumberedAndOpenTheirName()
         w.rightClick(at, [&](XQMenu* menu) { CellWindow::clickRow(menu, menu->m_pNewNodeWidget); });
         // The new cell is in front, centred where the row was clicked, and
         // its name is open for editing over the root.
-        XHexagonTree* front = w.widget.m_xHexagonTreeList.first();
+        XHexagonTree* front = WidgetState(w.widget).xHexagonTreeList().first();
         QVERIFY(front != work);
         XHexagon* root = front->getRootNode();
         names << root->getText();
-        QCOMPARE(w.widget.m_pMenuHitNode, root);
-        QVERIFY(w.widget.m_pMenuHitTree && w.widget.m_pMenuHitTree != front);
+        QCOMPARE(WidgetState(w.widget).pMenuHitNode(), root);
+        QVERIFY(WidgetState(w.widget).pMenuHitTree() &&
+                WidgetState(w.widget).pMenuHitTree() != front);
         // Whether the field keeps the keyboard afterwards is the platform's
         // matter (the X test); it was opened with the name.
-        QCOMPARE(w.widget.m_pNodeEdit->text(), root->getText());
-        const QRect field = w.widget.m_pNodeEdit->geometry();
+        QCOMPARE(WidgetState(w.widget).pNodeEdit()->text(), root->getText());
+        const QRect field = WidgetState(w.widget).pNodeEdit()->geometry();
         QCOMPARE(field.height(), 20);
         QCOMPARE(field.left(), root->getInnerRect().toRect().left() + 2);
         QCOMPARE(field.right(), root->getInnerRect().toRect().right() - 2);
         QVERIFY(QFileInfo(cellDir(root->getText())).isDir());
-        w.widget.m_pNodeEdit->hide();
+        WidgetState(w.widget).pNodeEdit()->hide();
     }
     QCOMPARE(names, (QStringList{QString::fromUtf8("新分类"), QString::fromUtf8("新分类(1)")}));
-    QCOMPARE(w.widget.m_xHexagonTreeList.size(), 3);
+    QCOMPARE(WidgetState(w.widget).xHexagonTreeList().size(), 3);
     QTRY_COMPARE(w.savedCells().size(), 3);
 }
 
@@ -374,16 +376,16 @@ void TestCellCommands::nameCleaning()
     XHexagon* root = tree->getRootNode();
     QVERIFY(writeFile(cellDir("Old") + "/kept.txt"));
     w.widget.renameNode(root);
-    QCOMPARE(w.widget.m_pEditNode, root);
+    QCOMPARE(WidgetState(w.widget).pEditNode(), root);
     w.typeName(typed);
     QCOMPARE(root->getText(), folder);
     QVERIFY(QFileInfo(cellDir(folder) + "/kept.txt").isFile());
     QCOMPARE(QDir(TestEnv::instance().configDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{folder});
     QCOMPARE(getNodeFullPath(root->getNodeKey()), cellDir(folder));
-    QVERIFY(!w.widget.m_pNodeEdit->isVisible());
+    QVERIFY(!WidgetState(w.widget).pNodeEdit()->isVisible());
     // A refused name keeps the edit's node until the field loses the focus.
-    QCOMPARE(w.widget.m_pEditNode, folder == QLatin1String("Old") ? root : nullptr);
+    QCOMPARE(WidgetState(w.widget).pEditNode(), folder == QLatin1String("Old") ? root : nullptr);
     if (folder != QLatin1String("Old")) {
         const QJsonArray saved = w.savedCells();
         QCOMPARE(saved.first().toObject().value("rootNode").toObject().value("viewText").toString(),
@@ -425,7 +427,7 @@ void TestCellCommands::refusedNames()
     XHexagon* root = tree->getRootNode();
     w.widget.renameNode(root);
     // The field keeps 60 characters; a longer name must still be refused.
-    w.widget.m_pNodeEdit->setMaxLength(300);
+    WidgetState(w.widget).pNodeEdit()->setMaxLength(300);
     BoxAnswer box;
     w.typeName(typed);
     QCOMPARE(box.count, boxed ? 1 : 0);

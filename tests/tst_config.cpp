@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 #include "support/testpaths.h"
 #include "support/tmpfsmount.h"
+#include "support/widgetstate.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
@@ -47,8 +48,8 @@ struct WindowDeleter
 {
     void operator()(Widget* w) const
     {
-        qDeleteAll(w->m_xHexagonTreeList);
-        w->m_xHexagonTreeList.clear();
+        qDeleteAll(WidgetState(*w).xHexagonTreeList());
+        WidgetState(*w).xHexagonTreeList().clear();
         delete w;
     }
 };
@@ -64,8 +65,8 @@ Window loadWindow(const QByteArray& text)
     g_userFilePath = TestEnv::instance().root() + "/no data root";
     Window w(new Widget(false, 0));
     g_userFilePath = dataRoot;
-    qDeleteAll(w->m_xHexagonTreeList);
-    w->m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(*w).xHexagonTreeList());
+    WidgetState(*w).xHexagonTreeList().clear();
     if (!text.isNull()) {
         writeFile(configPath(), text);
     }
@@ -98,7 +99,7 @@ QString num(double v)
 QStringList snapshot(Widget* w)
 {
     QStringList out;
-    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+    for (XHexagonTree* tree : qAsConst(WidgetState(*w).xHexagonTreeList())) {
         out << QString("cell lock=%1 expand=%2 named=%3")
                    .arg(tree->isLockmove())
                    .arg(tree->isExpand())
@@ -193,7 +194,7 @@ QStringList memberNames(XHexagonTree* tree)
 
 XHexagonTree* cellNamed(Widget* w, const QString& name)
 {
-    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+    for (XHexagonTree* tree : qAsConst(WidgetState(*w).xHexagonTreeList())) {
         if (tree->hasRootNode() && tree->getRootNodeName() == name) {
             return tree;
         }
@@ -359,7 +360,7 @@ void TestConfig::roundTrip()
     setNodeRealName(plain->getNodeKey(), "loose.txt");
     writeFile(cellDir("recycleDir") + "/loose.txt");
     auto* rootless = new XHexagonTree(w1.get(), plain);
-    w1->m_xHexagonTreeList.append(rootless);
+    WidgetState(*w1).xHexagonTreeList().append(rootless);
     addFile(w1.get(), rootless, plain, 3, cellDir("recycleDir") + "/r.txt");
 
     const QStringList before = snapshot(w1.get());
@@ -382,8 +383,8 @@ void TestConfig::roundTrip()
     QCOMPARE(rootKeys, sorted);
     QVERIFY(rootKeys.contains("isExpand") && rootKeys.contains("isLockmove"));
 
-    qDeleteAll(w1->m_xHexagonTreeList);
-    w1->m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(*w1).xHexagonTreeList());
+    WidgetState(*w1).xHexagonTreeList().clear();
     {
         QMutexLocker locker(&g_nodeMapMutex);
         g_nodeRealNameMap.clear();
@@ -402,7 +403,7 @@ void TestConfig::emptyAndRootlessCellsSave()
     QCOMPARE(QJsonDocument::fromJson(text).array().size(), 0);
 
     // A cell whose last node has gone is left out.
-    w->m_xHexagonTreeList.append(new XHexagonTree(w.get(), nullptr));
+    WidgetState(*w).xHexagonTreeList().append(new XHexagonTree(w.get(), nullptr));
     w->createTree("kept", QPoint(10, 10), true);
     text = saveAndWait(w.get());
     const QJsonArray cells = QJsonDocument::fromJson(text).array();
@@ -489,8 +490,8 @@ void TestConfig::readAsUtf8Text()
                             "\"y\":0,\"viewText\":\"" +
                             bytes + "\"},\"treeMember\":[]}]";
     Window w = loadWindow(text);
-    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
-    const QString loaded = w->m_xHexagonTreeList.at(0)->getRootNode()->getText();
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 1);
+    const QString loaded = WidgetState(*w).xHexagonTreeList().at(0)->getRootNode()->getText();
     QCOMPARE(loaded, QString::fromUtf8(bytes));
     if (QByteArray(QTest::currentDataTag()) == "stray byte") {
         QCOMPARE(loaded, QString("a\uFFFDb"));
@@ -539,8 +540,8 @@ void TestConfig::elementsWithoutRootAreSkipped()
                             "\"viewText\":\"good\"}, \"treeMember\":[3, {}, {\"nodeKey\":\"m\"}]}]";
     const int before = logContent().count("(Critical) | initConfig read json root Node Error!");
     Window w = loadWindow(text);
-    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
-    QCOMPARE(w->m_xHexagonTreeList.at(0)->getRootNodeName(), QString("good"));
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 1);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().at(0)->getRootNodeName(), QString("good"));
     QTRY_COMPARE(logContent().count("(Critical) | initConfig read json root Node Error!"),
                  before + 4);
     // Index 2 in treeMember: the number and the empty object are passed over.
@@ -561,9 +562,9 @@ void TestConfig::linkingFollowsKeysOnly()
                     {{"isRootNode", true}, {"viewText", "two"}}),
               {jnode("s")})};
     Window w = loadWindow(jtext(cells));
-    QCOMPARE(w->m_xHexagonTreeList.size(), 2);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 2);
 
-    XHexagonTree* one = w->m_xHexagonTreeList.at(0);
+    XHexagonTree* one = WidgetState(*w).xHexagonTreeList().at(0);
     XHexagon* root = one->getRootNode();
     QCOMPARE(root->getHeartpos(), QPointF(400, 300)); // only the root keeps its centre
     QCOMPARE(keyOf(root->getBorderNode(1)), QString("a"));
@@ -578,7 +579,7 @@ void TestConfig::linkingFollowsKeysOnly()
     QCOMPARE(nodes.size(), 3);
 
     // The other cell's keys do not reach across cells.
-    XHexagonTree* two = w->m_xHexagonTreeList.at(1);
+    XHexagonTree* two = WidgetState(*w).xHexagonTreeList().at(1);
     QCOMPARE(keyOf(two->getRootNode()->getBorderNode(1)), QString());
     QCOMPARE(keyOf(two->getRootNode()->getBorderNode(4)), QString());
     QCOMPARE(keyOf(two->getRootNode()->getBorderNode(6)), QString("s"));
@@ -599,7 +600,7 @@ void TestConfig::unreachedMembersTakeFreePlaces()
                       {"realName", "lost.txt"}}),
                jnode("also", {}, {{"fullpath", "/config/c/also.txt"}})})};
     Window w = loadWindow(jtext(cells));
-    XHexagon* root = w->m_xHexagonTreeList.at(0)->getRootNode();
+    XHexagon* root = WidgetState(*w).xHexagonTreeList().at(0)->getRootNode();
     // The first free place around the root is its side 1; "also" follows
     // "lost" to the side under which "lost" names it.
     XHexagon* lost = root->getBorderNode(1);
@@ -625,11 +626,11 @@ void TestConfig::duplicateKeysKeepEveryFile()
                            jcell(jnode("d", {{4, "r"}}, {{"isRootNode", true}, {"viewText", "y"}}),
                                  {jnode("r", {}, {{"fullpath", "/config/y/third.txt"}})})};
     Window w = loadWindow(jtext(cells));
-    QCOMPARE(w->m_xHexagonTreeList.size(), 2);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 2);
 
     QStringList keys;
     QStringList paths;
-    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+    for (XHexagonTree* tree : qAsConst(WidgetState(*w).xHexagonTreeList())) {
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
         for (XHexagon* n : qAsConst(nodes)) {
@@ -644,7 +645,7 @@ void TestConfig::duplicateKeysKeepEveryFile()
     paths.sort();
     QCOMPARE(paths, (QStringList{"first.txt", "second.txt", "third.txt"}));
     // The later record wins the key: it is the one at the named side.
-    XHexagon* root = w->m_xHexagonTreeList.at(0)->getRootNode();
+    XHexagon* root = WidgetState(*w).xHexagonTreeList().at(0)->getRootNode();
     QCOMPARE(getFileNameOfPath(root->getBorderNode(1)->getFullPath()), QString("second.txt"));
     // Keys stay unique through the next save and load.
     const QByteArray text = saveAndWait(w.get());
@@ -661,7 +662,7 @@ void TestConfig::collapsedAndPinnedCells()
                                         {"isLockmove", true}}),
                                  {jnode("m"), jnode("n")})};
     Window w = loadWindow(jtext(cells));
-    XHexagonTree* tree = w->m_xHexagonTreeList.at(0);
+    XHexagonTree* tree = WidgetState(*w).xHexagonTreeList().at(0);
     QVERIFY(!tree->isExpand());
     QVERIFY(tree->isLockmove());
     // Hidden at once, not flying in: no animation has moved them.
@@ -686,7 +687,7 @@ void TestConfig::namedRootFolders()
         jcell(jnode("c", {},
                     {{"isRootNode", true}, {"viewText", "up"}, {"fullpath", "/config/../up"}}))};
     Window w = loadWindow(jtext(cells));
-    QCOMPARE(w->m_xHexagonTreeList.size(), 3);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 3);
     // A missing cell folder is made again; a stored path that is no cell
     // folder is not made anywhere.
     QVERIFY(QFileInfo(cellDir("gone")).isDir());
@@ -729,8 +730,8 @@ void TestConfig::folderScan()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint topCentre =
         w->mapFromGlobal(QPoint(screen.left() + screen.width() / 2, screen.top() + 100));
-    for (int i = 2; i < w->m_xHexagonTreeList.size(); ++i) {
-        XHexagonTree* tree = w->m_xHexagonTreeList.at(i);
+    for (int i = 2; i < WidgetState(*w).xHexagonTreeList().size(); ++i) {
+        XHexagonTree* tree = WidgetState(*w).xHexagonTreeList().at(i);
         made << tree->getRootNodeName();
         QCOMPARE(tree->getRootNode()->getHeartpos(), QPointF(topCentre));
         QList<XHexagon*> nodes;
@@ -754,13 +755,14 @@ void TestConfig::missingFileLoadsNothing()
 {
     QDir().mkpath(cellDir("orphan"));
     Window w = loadWindow(QByteArray());
-    QVERIFY(w->m_xHexagonTreeList.isEmpty()); // an empty folder makes no cell
+    QVERIFY(WidgetState(*w).xHexagonTreeList().isEmpty()); // an empty folder makes no cell
     // A folder that holds files does: killed before its first save, a start
     // leaves them there without a config.json.
     writeFile(cellDir("kept") + "/moved in.txt");
     Window again = loadWindow(QByteArray());
-    QCOMPARE(again->m_xHexagonTreeList.size(), 1);
-    QCOMPARE(memberNames(again->m_xHexagonTreeList.at(0)), QStringList{"moved in.txt"});
+    QCOMPARE(WidgetState(*again).xHexagonTreeList().size(), 1);
+    QCOMPARE(memberNames(WidgetState(*again).xHexagonTreeList().at(0)),
+             QStringList{"moved in.txt"});
     QTRY_VERIFY(logContent().contains("(Warning) | configJson file is not exists: " +
                                       configPath().toUtf8()));
 }
@@ -864,7 +866,7 @@ void TestConfig::manyCells()
         cells.append(jcell(jnode("k" + QString::number(i), {{1, "k0"}}, {{"x", i}})));
     }
     Window w = loadWindow(jtext(cells));
-    QCOMPARE(w->m_xHexagonTreeList.size(), 30000);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 30000);
     const QJsonArray saved = QJsonDocument::fromJson(saveAndWait(w.get())).array();
     QCOMPARE(saved.size(), 30000);
     QCOMPARE(saved.at(29999).toObject().value("rootNode").toObject().value("x").toDouble(),
@@ -877,7 +879,7 @@ void TestConfig::createTreeAndNullRoot()
     XHexagonTree* first = w->createTree("", QPoint(10, 20), true);
     XHexagonTree* second = w->createTree("", QPoint(30, 40), true);
     XHexagonTree* bare = w->createTree("bare", QPoint(50, 60), false);
-    QCOMPARE(w->m_xHexagonTreeList, (QList<XHexagonTree*>{first, second, bare}));
+    QCOMPARE(WidgetState(*w).xHexagonTreeList(), (QList<XHexagonTree*>{first, second, bare}));
     QCOMPARE(first->getRootNodeName(), QString::fromUtf8("新分类"));
     QCOMPARE(second->getRootNodeName(), QString::fromUtf8("新分类(1)"));
     QVERIFY(QFileInfo(cellDir("新分类(1)")).isDir());
@@ -890,7 +892,7 @@ void TestConfig::createTreeAndNullRoot()
     QCOMPARE(
         null->getRootNode()->getHeartpos(),
         QPointF(w->mapFromGlobal(QPoint(screen.left() + screen.width() / 2, screen.top() + 100))));
-    QCOMPARE(w->m_xHexagonTreeList.last(), null);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().last(), null);
 }
 
 void TestConfig::createTreeInsideReadLock()
@@ -898,9 +900,9 @@ void TestConfig::createTreeInsideReadLock()
     // The menu's new-cell command runs while the open menu holds the lock for
     // reading; a write lock here would never be granted.
     Window w = loadWindow(QByteArray());
-    QReadLocker menu(&w->m_rwLock);
+    QReadLocker menu(&WidgetState(*w).rwLock());
     XHexagonTree* tree = w->createTree("from menu", QPoint(0, 0), true);
-    QCOMPARE(w->m_xHexagonTreeList.last(), tree);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().last(), tree);
 }
 
 void TestConfig::saveSignalQueuesOneSave()
@@ -977,7 +979,7 @@ void TestConfig::fullDiskKeepsTheOldFile()
     QVERIFY(writeFile(g_userFilePath + "/filler", QByteArray(fillerKb * 1024, 'f')));
 
     addPaddingCells(w.get(), cells);
-    QVERIFY(XConfigDocument::toJson(w->m_xHexagonTreeList).size() > 1024 * 1024);
+    QVERIFY(XConfigDocument::toJson(WidgetState(*w).xHexagonTreeList()).size() > 1024 * 1024);
     // Part of the text fits, the rest does not: the old file stays whole.
     QCOMPARE(saveAndWait(w.get()), old);
     QTRY_VERIFY(logContent().contains("saveConfigJson write failed, config.json left as it was!"));
@@ -1067,8 +1069,8 @@ void TestConfig::cellNamesStayInside()
         jcell(jnode("s", {}, {{"isRootNode", true}, {"viewText", "新分类(1)"}}))};
     Window w = loadWindow(jtext(cells));
     // The third is the folder "新分类", which no stored cell names.
-    QCOMPARE(w->m_xHexagonTreeList.size(), 3);
-    XHexagonTree* cell = w->m_xHexagonTreeList.at(0);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 3);
+    XHexagonTree* cell = WidgetState(*w).xHexagonTreeList().at(0);
     // A name no stored cell and no folder has: "新分类" has a folder, the
     // next is the other cell's.
     QCOMPARE(cell->getRootNodeName(), QString::fromUtf8("新分类(2)"));
@@ -1131,7 +1133,7 @@ void TestConfig::configThatIsNoRegularFile()
         QVERIFY(file.resize(64 * 1024 * 1024 + 1));
     }
     w->initConfig();
-    QVERIFY(w->m_xHexagonTreeList.isEmpty());
+    QVERIFY(WidgetState(*w).xHexagonTreeList().isEmpty());
     if (!reason.isEmpty()) {
         QTRY_VERIFY(logContent().contains("cannot be read: " + reason.toUtf8()));
     }
@@ -1174,9 +1176,9 @@ void TestConfig::launcherIconsWithinBounds()
     FifoRelease release(scratch + "/evil.png");
     Window w = loadWindow(jtext(cells));
     QVERIFY2(!release.stop(), "the load read an icon from a FIFO");
-    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 1);
     QList<XHexagon*> nodes;
-    w->m_xHexagonTreeList.at(0)->getAllNodes(nodes);
+    WidgetState(*w).xHexagonTreeList().at(0)->getAllNodes(nodes);
     QCOMPARE(nodes.size(), 3);
     const QImage plain = getBigIcon(scratch + "/plain.desktop").toImage();
     for (XHexagon* node : qAsConst(nodes)) {
@@ -1203,7 +1205,7 @@ void TestConfig::filesNoNodeNamesAreAdopted()
                                          {"configfullpath", "/config/c/stored.txt"},
                                          {"realName", "stored.txt"}})})};
     Window w = loadWindow(jtext(cells));
-    QCOMPARE(w->m_xHexagonTreeList.size(), 3);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 3);
     XHexagonTree* c = cellNamed(w.get(), "c");
     QVERIFY(c);
     QCOMPARE(memberNames(c), (QStringList{".fenrot-move-1a2b", ".hidden", "a folder",
@@ -1212,7 +1214,7 @@ void TestConfig::filesNoNodeNamesAreAdopted()
     QCOMPARE(memberNames(cellNamed(w.get(), "unknown")),
              QStringList{"in a folder no cell names.txt"});
     // No cell without a name was stored: the file becomes the root of one.
-    XHexagonTree* rootless = w->m_xHexagonTreeList.last();
+    XHexagonTree* rootless = WidgetState(*w).xHexagonTreeList().last();
     QVERIFY(!rootless->hasRootNode());
     QCOMPARE(rootless->getRootNode()->getText(), QString("of a cell without a name.txt"));
     QTRY_VERIFY(logContent().contains("initConfig file in a cell folder that no node names, "
@@ -1284,7 +1286,7 @@ void TestConfig::unreachedMembersHaveNoRingLimit()
     Window w = loadWindow(
         jtext({jcell(jnode("r", {}, {{"isRootNode", true}, {"viewText", "big"}}), members)}));
     QList<XHexagon*> nodes;
-    w->m_xHexagonTreeList.at(0)->getAllNodes(nodes);
+    WidgetState(*w).xHexagonTreeList().at(0)->getAllNodes(nodes);
     QCOMPARE(nodes.size(), count + 1);
     QCOMPARE(savedMemberKeys(saveAndWait(w.get()), 0).size(), count);
 }
@@ -1347,7 +1349,7 @@ void TestConfig::oddNamesComeBackAfterRestart()
     const QList<QByteArray> expected{folder + "/a", folder + "/" + name};
 
     Window w = loadWindow(jtext(cells));
-    QCOMPARE(w->m_xHexagonTreeList.size(), 1);
+    QCOMPARE(WidgetState(*w).xHexagonTreeList().size(), 1);
     XHexagonTree* tree = cellNamed(w.get(), cellName);
     QVERIFY(tree);
     QCOMPARE(memberPathBytes(tree), expected);
@@ -1490,7 +1492,7 @@ void TestConfig::movesOfACutOffRunAreFollowed()
     XMoveJournal::takeLeftRecords();
     Window w = loadWindow(jtext(stored));
     QStringList shown;
-    for (XHexagonTree* tree : qAsConst(w->m_xHexagonTreeList)) {
+    for (XHexagonTree* tree : qAsConst(WidgetState(*w).xHexagonTreeList())) {
         shown << tree->getRootNodeName() + ":" + memberNames(tree).join(',');
     }
     shown.sort();

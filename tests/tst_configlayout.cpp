@@ -11,6 +11,7 @@
 #include "support/hexagongrid.h"
 #include "support/logreader.h"
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
@@ -402,8 +403,8 @@ struct WindowDeleter
 {
     void operator()(Widget* w) const
     {
-        qDeleteAll(w->m_xHexagonTreeList);
-        w->m_xHexagonTreeList.clear();
+        qDeleteAll(WidgetState(*w).xHexagonTreeList());
+        WidgetState(*w).xHexagonTreeList().clear();
         delete w;
         clearKeyMaps();
     }
@@ -494,8 +495,8 @@ void TestConfigLayout::loadMatchesRecordedLayout()
 
     QStringList found;
     {
-        QReadLocker locker(&w->m_rwLock);
-        found = dumpCells(w->m_xHexagonTreeList);
+        QReadLocker locker(&WidgetState(*w).rwLock());
+        found = dumpCells(WidgetState(*w).xHexagonTreeList());
     }
     found << logDigest(logContent().mid(logBefore));
     compareWithRecord("load-" + shape, found);
@@ -509,8 +510,8 @@ void TestConfigLayout::attachesMatchRecordedLayout()
     g_userFilePath = TestEnv::instance().makeScratchDir("attach");
     QDir().mkpath(g_userFilePath + "/" + g_configDirName);
     Window w(new Widget(false, 0));
-    qDeleteAll(w->m_xHexagonTreeList);
-    w->m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(*w).xHexagonTreeList());
+    WidgetState(*w).xHexagonTreeList().clear();
 
     XHexagonTree* dropped = w->createTree("drops", QPoint(400, 300), false);
     XHexagon* root = dropped->getRootNode();
@@ -540,7 +541,7 @@ void TestConfigLayout::attachesMatchRecordedLayout()
     QVERIFY(w->addNodeToNode(dragged, target->getBorderNode(4), a, 3));
     // Taking members out re-joins what falls apart.
     {
-        QWriteLocker locker(&w->m_rwLock);
+        QWriteLocker locker(&WidgetState(*w).rwLock());
         for (XHexagon* gone : {nodes.at(2), nodes.at(9), nodes.at(20)}) {
             QVERIFY(dropped->detachNode(gone));
             delete gone;
@@ -560,8 +561,8 @@ void TestConfigLayout::attachesMatchRecordedLayout()
 
     QStringList found;
     {
-        QReadLocker locker(&w->m_rwLock);
-        found = dumpCells(w->m_xHexagonTreeList);
+        QReadLocker locker(&WidgetState(*w).rwLock());
+        found = dumpCells(WidgetState(*w).xHexagonTreeList());
     }
     compareWithRecord("attach", found);
 }

@@ -7,6 +7,7 @@
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 
 #include "cells/nodekeymaps.h"
 #include "dialogs/xmsgbox.h"
@@ -168,6 +169,8 @@ private slots:
     void addNodeMovesOnlyDesktopFiles();
     void dropJobsAddNodesOnTheWorker();
     void launcherIconsWithinBoundsOnTheWorker();
+    void droppedFileIconIsReadOnce_data();
+    void droppedFileIconIsReadOnce();
     void burstOfDropsSavesAsSingleDrops();
     void nodeFilesHeldRefuseOnCancel_data();
     void nodeFilesHeldRefuseOnCancel();
@@ -435,9 +438,9 @@ void TestDrop::fileListLeavesOutHiddenEntries()
 {
     QFETCH(QString, path);
     QFETCH(QStringList, expected);
-    m_window->m_fileList.clear();
+    WidgetState(*m_window).fileList().clear();
     m_window->getFileList(path);
-    QCOMPARE(m_window->m_fileList, expected);
+    QCOMPARE(WidgetState(*m_window).fileList(), expected);
 }
 
 void TestDrop::fileIsOpenFindsHeldFile_data()
@@ -576,7 +579,7 @@ void TestDrop::dropJobsAddNodesOnTheWorker()
     std::unique_ptr<XHexagonTree> owner(tree);
     tree->setHovered(true); // the pointer is over the cell after a drop
     tree->reduceNode(false);
-    m_window->m_xHexagonTreeList.prepend(tree);
+    WidgetState(*m_window).xHexagonTreeList().prepend(tree);
     XHexagon* root = tree->getRootNode();
 
     const QString one = desktop() + "/worker-one.txt";
@@ -616,7 +619,7 @@ void TestDrop::dropJobsAddNodesOnTheWorker()
         QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 20000);
     });
     disconnect(m_window.get(), &Widget::sigAddNodeSuccess, this, nullptr);
-    m_window->m_xHexagonTreeList.removeAll(tree);
+    WidgetState(*m_window).xHexagonTreeList().removeAll(tree);
 
     QCOMPARE(emittedOnWorker.load(), 2);
     QCOMPARE(handedOver.load(), 2);
@@ -660,7 +663,7 @@ void TestDrop::launcherIconsWithinBoundsOnTheWorker()
     QDir(cellDir(name)).removeRecursively();
     auto* tree = new XHexagonTree(name, m_window.get(), QPointF(300, 300));
     std::unique_ptr<XHexagonTree> owner(tree);
-    m_window->m_xHexagonTreeList.prepend(tree);
+    WidgetState(*m_window).xHexagonTreeList().prepend(tree);
     QList<XHexagon*> nodes;
     connect(
         m_window.get(), &Widget::sigAddNodeSuccess, this,
@@ -672,7 +675,7 @@ void TestDrop::launcherIconsWithinBoundsOnTheWorker()
     QTRY_COMPARE_WITH_TIMEOUT(nodes.size(), 2, 60000);
     QVERIFY(engineSettled());
     disconnect(m_window.get(), &Widget::sigAddNodeSuccess, this, nullptr);
-    m_window->m_xHexagonTreeList.removeAll(tree);
+    WidgetState(*m_window).xHexagonTreeList().removeAll(tree);
     QVERIFY2(!release.stop(), "the worker read an icon from a FIFO");
 
     // Both show as a launcher without an icon of its own.
@@ -681,6 +684,46 @@ void TestDrop::launcherIconsWithinBoundsOnTheWorker()
         QVERIFY2(node->getIcon().pixmap(plain.size()).toImage() == plain,
                  qPrintable(node->getText()));
     }
+}
+
+void TestDrop::droppedFileIconIsReadOnce_data()
+{
+    QTest::addColumn<bool>("nameTaken");
+    QTest::addColumn<int>("reads");
+    // Under its own name in the cell folder the file gives the icon it gave
+    // on the desktop; renamed, its new name is looked at again.
+    QTest::newRow("own name") << false << 1;
+    QTest::newRow("renamed") << true << 2;
+}
+
+void TestDrop::droppedFileIconIsReadOnce()
+{
+    QFETCH(bool, nameTaken);
+    QFETCH(int, reads);
+    const QString name = "cell-once";
+    QDir(cellDir(name)).removeRecursively();
+    auto tree = std::make_unique<XHexagonTree>(name, m_window.get(), QPointF(300, 300));
+    // Each look-up of this launcher's icon logs that the icon is not used.
+    const QString source = desktop() + "/once.desktop";
+    QVERIFY(writeFile(source, launcherText("not/plain")));
+    if (nameTaken) {
+        QVERIFY(writeFile(cellDir(name) + "/once.desktop", launcherText("not/plain")));
+    }
+    QSignalSpy added(m_window.get(), &Widget::sigAddNodeSuccess);
+    const QByteArray log =
+        logDuring([&] { QVERIFY(m_window->addNode(tree->getRootNode(), source)); });
+    QCOMPARE(added.count(), 1);
+    auto* node = added.at(0).at(1).value<XHexagon*>();
+    const QString stored = node->getFullPath();
+    QVERIFY(QFileInfo::exists(stored));
+    QCOMPARE(log.count("MyLog getBigIcon icon not used: not/plain in "), reads);
+    // Both paths are still named, the one dropped and the one stored.
+    QVERIFY(log.contains(logLine("Normal", "getFileInfo getBigIcon path: " + source)));
+    QVERIFY(log.contains(logLine("Normal", "getFileInfo getBigIcon path: " + stored)));
+    const QImage plain = getBigIcon(stored).toImage();
+    QVERIFY(node->getIcon().pixmap(plain.size()).toImage() == plain);
+    removeNodeRealName(node->getNodeKey());
+    removeNodeFullPath(node->getNodeKey());
 }
 
 void TestDrop::burstOfDropsSavesAsSingleDrops()
@@ -705,7 +748,7 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
             writeFile(paths.last(), QByteArray::number(i));
         }
         auto tree = std::make_unique<XHexagonTree>(name, m_window.get(), QPointF(700, 500));
-        m_window->m_xHexagonTreeList.prepend(tree.get());
+        WidgetState(*m_window).xHexagonTreeList().prepend(tree.get());
         // Where each new node stands when the GUI thread is told of it, and
         // may paint it: already its place, though the burst lays the cell
         // out only at its end.
@@ -729,7 +772,7 @@ void TestDrop::burstOfDropsSavesAsSingleDrops()
         });
         *ms = took.elapsed();
         disconnect(m_window.get(), &Widget::sigAddNodeSuccess, this, nullptr);
-        m_window->m_xHexagonTreeList.removeAll(tree.get());
+        WidgetState(*m_window).xHexagonTreeList().removeAll(tree.get());
         QList<XHexagon*> nodes;
         tree->getAllNodes(nodes);
         [&] { QCOMPARE(shownAt.size(), count); }();
@@ -819,7 +862,7 @@ void TestDrop::nodeGoneInTheInUseBoxTakesNoMore()
     QDir(cellDir(name)).removeRecursively();
     auto* tree = new XHexagonTree(name, m_window.get(), QPointF(300, 300));
     std::unique_ptr<XHexagonTree> owner(tree);
-    m_window->m_xHexagonTreeList.prepend(tree);
+    WidgetState(*m_window).xHexagonTreeList().prepend(tree);
     const QString stored = desktop() + "/drop-target.txt";
     QVERIFY(writeFile(stored));
     QVERIFY(m_window->addNode(tree->getRootNode(), stored));
@@ -828,7 +871,7 @@ void TestDrop::nodeGoneInTheInUseBoxTakesNoMore()
     QVERIFY(target);
     m_window->copyOrCutToClipboard(target, false);
     const QString cut = target->getFullPath();
-    QCOMPARE(m_window->m_strCutFilePath, cut);
+    QCOMPARE(WidgetState(*m_window).strCutFilePath(), cut);
 
     // Dropped onto the cut node: the first file is held by another program.
     const QString held = desktop() + "/drop-held.txt";
@@ -838,7 +881,7 @@ void TestDrop::nodeGoneInTheInUseBoxTakesNoMore()
     FileHolder holder;
     QVERIFY(holder.start(held));
     QCursor::setPos(m_window->mapToGlobal(target->getHeartpos().toPoint()));
-    m_window->m_dropUrls = {QUrl::fromLocalFile(held), QUrl::fromLocalFile(after)};
+    WidgetState(*m_window).dropUrls() = {QUrl::fromLocalFile(held), QUrl::fromLocalFile(after)};
     const QString away = TestEnv::instance().makeScratchDir("drop-pasted") + "/drop-target.txt";
     // In the box, the cut file is pasted elsewhere and the node goes; the
     // other program lets go of its file, and Retry.
@@ -849,10 +892,10 @@ void TestDrop::nodeGoneInTheInUseBoxTakesNoMore()
     });
     const QByteArray log = logDuring([&] {
         emit m_window->sigDropEvent();
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->m_dropUrls.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(WidgetState(*m_window).dropUrls().isEmpty(), 20000);
         QVERIFY(engineSettled());
     });
-    m_window->m_xHexagonTreeList.removeAll(tree);
+    WidgetState(*m_window).xHexagonTreeList().removeAll(tree);
     QCOMPARE(retry.count, 1);
     // No file was handed to the worker for the deleted node.
     QVERIFY(!log.contains("appendItem:OType_DropAddNode"));
@@ -943,7 +986,7 @@ void TestDrop::dropStoresUrlsAndNeverAccepts()
     mime.setUrls(urls);
     QSignalSpy dropped(m_window.get(), &Widget::sigDropEvent);
     const auto result = dropOnWindow(&mime);
-    QCOMPARE(m_window->m_dropUrls, urls);
+    QCOMPARE(WidgetState(*m_window).dropUrls(), urls);
     QCOMPARE(dropped.count(), 1);
     QVERIFY(!result.first);
     QCOMPARE(result.second, Qt::IgnoreAction);
@@ -952,7 +995,7 @@ void TestDrop::dropStoresUrlsAndNeverAccepts()
     empty.setUrls({});
     dropOnWindow(&empty);
     QCOMPARE(dropped.count(), 1);
-    QVERIFY(m_window->m_dropUrls.isEmpty());
+    QVERIFY(WidgetState(*m_window).dropUrls().isEmpty());
 }
 
 FENROT_TEST_MAIN(TestDrop)

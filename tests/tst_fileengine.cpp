@@ -117,6 +117,23 @@ private:
     int m_ms;
 };
 
+// Holds the worker in a job "first" until gate is released, and queues count
+// slow jobs of ms each behind it, their ids in *burst; false when the worker
+// did not start.
+bool queueSlowBurst(Recorder* recorder, QSemaphore* started, QSemaphore* gate, int count, int ms,
+                    QStringList* burst)
+{
+    XNodeFileManager::appendItem(new BlockingItem(recorder, "first", OType_None, started, gate));
+    if (!started->tryAcquire(1, 10000)) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        *burst << QString::number(i);
+        XNodeFileManager::appendItem(new SlowItem(recorder, burst->last(), ms));
+    }
+    return true;
+}
+
 XFileThreadItem* saveJob(const QByteArray& text)
 {
     auto* item = new XFileThreadItem(nullptr, OType_SaveConfigJson);
@@ -150,6 +167,7 @@ private slots:
     void saveFailureIsLogged();
     void queuedSaveGivesItsPlaceToTheNewest();
     void saveBehindALongBurstIsWrittenEarly();
+    void dueSaveRunsBesideTheBurst();
     void teardownFinishesSaveInHandAndWritesNewestQueued_data();
     void teardownFinishesSaveInHandAndWritesNewestQueued();
     void exitJobQuitsEventLoopWithZero();
@@ -348,13 +366,8 @@ void TestFileEngine::saveBehindALongBurstIsWrittenEarly()
     Recorder recorder;
     QSemaphore started;
     QSemaphore gate;
-    XNodeFileManager::appendItem(new BlockingItem(&recorder, "first", OType_None, &started, &gate));
-    QVERIFY(started.tryAcquire(1, 10000));
     QStringList burst;
-    for (int i = 0; i < 30; ++i) {
-        burst << QString::number(i);
-        XNodeFileManager::appendItem(new SlowItem(&recorder, burst.last(), 60));
-    }
+    QVERIFY(queueSlowBurst(&recorder, &started, &gate, 30, 60, &burst));
     auto* save = new RecordingItem(&recorder, "save", OType_SaveConfigJson);
     save->setConfigJson("{\"v\": \"early\"}\n");
     XNodeFileManager::appendItem(save);
@@ -367,6 +380,44 @@ void TestFileEngine::saveBehindALongBurstIsWrittenEarly()
     runs.removeAt(at);
     QCOMPARE(runs, QStringList{"first"} + burst);
     QCOMPARE(readFile(configPath()), QByteArray("{\"v\": \"early\"}\r\n"));
+}
+
+void TestFileEngine::dueSaveRunsBesideTheBurst()
+{
+    // A save that comes due amid a burst holds up none of its jobs while it
+    // is written; the burst's own later save is written after it, and the
+    // engine is busy until both are.
+    Recorder recorder;
+    QSemaphore started;
+    QSemaphore gate;
+    QStringList burst;
+    QVERIFY(queueSlowBurst(&recorder, &started, &gate, 40, 30, &burst));
+    QSemaphore saveStarted;
+    QSemaphore saveGate;
+    auto* early =
+        new BlockingItem(&recorder, "early", OType_SaveConfigJson, &saveStarted, &saveGate);
+    early->setConfigJson("{\"v\": \"early\"}\n");
+    XNodeFileManager::appendItem(early);
+    gate.release();
+    QVERIFY(saveStarted.tryAcquire(1, 10000));
+
+    // The save is held in its write; the burst goes on.
+    const int ranBefore = recorder.runList().size();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.runList().size() >= ranBefore + 5, 5000);
+    auto* last = new RecordingItem(&recorder, "last", OType_SaveConfigJson);
+    last->setConfigJson("{\"v\": \"last\"}\n");
+    XNodeFileManager::appendItem(last);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.runList().contains(burst.last()), 10000);
+    QTest::qWait(100);
+    QVERIFY(XNodeFileManager::isBusy());
+    QVERIFY(!recorder.runList().contains("last"));
+
+    saveGate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!XNodeFileManager::isBusy(), 10000);
+    const QStringList runs = recorder.runList();
+    QCOMPARE(runs.mid(runs.size() - 2), (QStringList{"early", "last"}));
+    QCOMPARE(runs.mid(0, runs.size() - 2), QStringList{"first"} + burst);
+    QCOMPARE(readFile(configPath()), QByteArray("{\"v\": \"last\"}\r\n"));
 }
 
 void TestFileEngine::teardownFinishesSaveInHandAndWritesNewestQueued_data()

@@ -13,6 +13,7 @@
 #include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 
 #include "carousel/xthirdstatuswidget.h"
 #include "cells/datarootpaths.h"
@@ -96,16 +97,16 @@ void TestPointer::cleanup()
 {
     m_window->xShowRootNode(true);
     // Whatever the test left: no button held, no click sequence running.
-    if (m_window->m_bLBPressed) {
+    if (WidgetState(*m_window).bLBPressed()) {
         release(QPointF(1, 1));
     }
     QTest::qWait(400);
     waitIdle();
-    for (XHexagonTree* tree : qAsConst(m_window->m_xHexagonTreeList)) {
+    for (XHexagonTree* tree : qAsConst(WidgetState(*m_window).xHexagonTreeList())) {
         delete tree;
     }
-    m_window->m_xHexagonTreeList.clear();
-    m_window->m_hoverNodeMap.clear();
+    WidgetState(*m_window).xHexagonTreeList().clear();
+    WidgetState(*m_window).hoverNodeMap().clear();
 }
 
 void TestPointer::cleanupTestCase()
@@ -189,7 +190,7 @@ void TestPointer::doubleClickDoesNotCollapse()
         waitIdle();
     });
     QVERIFY(log.contains(logLine("Normal", "MyLog Widget::mouseDoubleClickEvent")));
-    QVERIFY(m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(WidgetState(*m_window).pThirdStatusWidget()->isVisible());
     QVERIFY(tree->isExpand());
     QVERIFY(!log.contains("MyLog Widget::mouseClick()"));
     QCOMPARE(countOf(log, kSaveJob), 0);
@@ -234,12 +235,12 @@ void TestPointer::pressBringsCellToFront()
 {
     XHexagonTree* a = m_cells.cellWithFiles("front-a", kCellA, {});
     XHexagonTree* b = m_cells.cellWithFiles("front-b", kCellB, {});
-    QCOMPARE(m_window->m_xHexagonTreeList.first(), a);
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().first(), a);
     const QPointF root = b->getRootNode()->getHeartpos();
     press(root);
-    QCOMPARE(m_window->m_xHexagonTreeList.first(), b);
-    QCOMPARE(m_window->m_xHexagonTreeList.size(), 2);
-    QCOMPARE(m_window->m_pLBPressedHitNode, b->getRootNode());
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().first(), b);
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().size(), 2);
+    QCOMPARE(WidgetState(*m_window).pLBPressedHitNode(), b->getRootNode());
     release(root);
 }
 
@@ -253,7 +254,7 @@ void TestPointer::pressWhileBusyStartsNothing()
 
     // What the pointer hovers when the busy press comes stays hovered.
     QTest::mouseMove(window(), from.toPoint());
-    QCOMPARE(m_window->m_hoverNodeMap.keys(), QList<XHexagon*>{root});
+    QCOMPARE(WidgetState(*m_window).hoverNodeMap().keys(), QList<XHexagon*>{root});
     g_fileEngineBusy = true;
     const QByteArray log = logDuring([&] {
         drag(from, from + QPointF(120, 0));
@@ -269,14 +270,14 @@ void TestPointer::pressWhileBusyStartsNothing()
         logLine("Normal", "MyLog Widget::mouseReleaseEvent---m_bIsBusyFileMgrMEvent")));
     QVERIFY(!log.contains("MyLog Widget::mouseClick()"));
     QCOMPARE(root->getHeartpos(), from);
-    QVERIFY(!m_window->m_bLBPressed);
-    QCOMPARE(m_window->m_hoverNodeMap.keys(), QList<XHexagon*>{root});
+    QVERIFY(!WidgetState(*m_window).bLBPressed());
+    QCOMPARE(WidgetState(*m_window).hoverNodeMap().keys(), QList<XHexagon*>{root});
     QVERIFY(!member->isHovered());
     QVERIFY(tree->isExpand());
 
     // Idle again: the next press is taken.
     press(from);
-    QVERIFY(m_window->m_bLBPressed);
+    QVERIFY(WidgetState(*m_window).bLBPressed());
     release(from);
 }
 
@@ -288,20 +289,20 @@ void TestPointer::hoverFollowsThePointer()
     QVERIFY(member);
 
     QTest::mouseMove(window(), member->getHeartpos().toPoint());
-    QCOMPARE(m_window->m_hoverNodeMap.keys(), QList<XHexagon*>{member});
+    QCOMPARE(WidgetState(*m_window).hoverNodeMap().keys(), QList<XHexagon*>{member});
     QVERIFY(member->isHovered());
     QTest::mouseMove(window(), root->getHeartpos().toPoint());
-    QCOMPARE(m_window->m_hoverNodeMap.keys(), QList<XHexagon*>{root});
+    QCOMPARE(WidgetState(*m_window).hoverNodeMap().keys(), QList<XHexagon*>{root});
     QVERIFY(!member->isHovered());
     QTest::mouseMove(window(), QPoint(1000, 700));
-    QVERIFY(m_window->m_hoverNodeMap.isEmpty());
+    QVERIFY(WidgetState(*m_window).hoverNodeMap().isEmpty());
     QVERIFY(!root->isHovered());
 
     QTest::mouseMove(window(), root->getHeartpos().toPoint());
-    QCOMPARE(m_window->m_hoverNodeMap.size(), 1);
+    QCOMPARE(WidgetState(*m_window).hoverNodeMap().size(), 1);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(m_window.get(), &leave);
-    QVERIFY(m_window->m_hoverNodeMap.isEmpty());
+    QVERIFY(WidgetState(*m_window).hoverNodeMap().isEmpty());
 }
 
 void TestPointer::dropMember(XHexagon* member, QPointF pos)
@@ -380,7 +381,7 @@ void TestPointer::failedMoveKeepsNodeAsOwnCell()
     // Not lost: a cell of its own at the drop point, its file with it, saved.
     QVERIFY(!a->hasNode(node));
     QVERIFY(!b->hasNode(node));
-    QCOMPARE(m_window->m_xHexagonTreeList.first()->getRootNode(), node);
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().first()->getRootNode(), node);
     QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
     QVERIFY((node->getHeartpos() - beside).manhattanLength() < 1);
     QCOMPARE(node->getFullPath(), cellDir("recycleDir") + "/kept.txt");
@@ -396,7 +397,7 @@ void TestPointer::lostReleaseShowsSourceAndDropsClone()
     QVERIFY(node);
     const QPointF at = node->getHeartpos();
     press(at);
-    XHexagon* clone = m_window->m_pLBPressedHitNode;
+    XHexagon* clone = WidgetState(*m_window).pLBPressedHitNode();
     QVERIFY(clone && clone->isClone());
     QCOMPARE(node->getShowType(), int(XHexagon::ShowType_GONE));
 
@@ -408,8 +409,8 @@ void TestPointer::lostReleaseShowsSourceAndDropsClone()
     QVERIFY(log.contains(
         logLine("Critical", "MyLog Widget::mousePressEvent:  lost mouseReleaseEvent :1")));
     QCOMPARE(node->getShowType(), int(XHexagon::ShowType_VISIBLE));
-    QVERIFY(!m_window->m_pLBPressedHitNode);
-    QVERIFY(!m_window->m_bLBPressed);
+    QVERIFY(!WidgetState(*m_window).pLBPressedHitNode());
+    QVERIFY(!WidgetState(*m_window).bLBPressed());
     QVERIFY(log.contains(logLine("Normal", "MyLog Widget::tdSafeDeleteNode() node Name:lost.txt")));
     QCOMPARE(tree->getRootNode()->getBorderNode(1), node);
 
@@ -452,7 +453,7 @@ void TestPointer::nodeGoneDuringItsDragEndsTheDrag()
     const QString stored = goes->getFullPath();
     const QString staysFile = stays ? stays->getFullPath() : QString();
     m_window->copyOrCutToClipboard(goes, false);
-    QCOMPARE(m_window->m_strCutFilePath, stored);
+    QCOMPARE(WidgetState(*m_window).strCutFilePath(), stored);
     const QString away =
         TestEnv::instance().makeScratchDir(QString("pasted ") + QTest::currentDataTag()) + "/" +
         goes->getText();
@@ -466,11 +467,11 @@ void TestPointer::nodeGoneDuringItsDragEndsTheDrag()
     if (!box.isEmpty()) {
         QVERIFY(holder.start(box == "swap" ? target->getFullPath() : source->getFullPath()));
     }
-    const int cells = m_window->m_xHexagonTreeList.size();
+    const int cells = WidgetState(*m_window).xHexagonTreeList().size();
     const QPointF to = box == "swap" ? target->getHeartpos() : QPointF(900, 600);
 
     drag(source->getHeartpos(), to);
-    XHexagon* const clone = m_window->m_pLBPressedHitNode;
+    XHexagon* const clone = WidgetState(*m_window).pLBPressedHitNode();
     QVERIFY(clone && clone->getCloneSrc() == source);
     bool boxShown = false;
     const QByteArray log = logDuring([&] {
@@ -499,9 +500,9 @@ void TestPointer::nodeGoneDuringItsDragEndsTheDrag()
     QVERIFY(goes.isNull());
     // The drag ended with its copy, which nothing was saved for; the node
     // that stays is as it was, and the file that went is where it was put.
-    QVERIFY(!m_window->m_pLBPressedHitNode);
-    QVERIFY(!m_window->m_bLBPressed);
-    QCOMPARE(m_window->m_xHexagonTreeList.size(), cells);
+    QVERIFY(!WidgetState(*m_window).pLBPressedHitNode());
+    QVERIFY(!WidgetState(*m_window).bLBPressed());
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().size(), cells);
     QCOMPARE(releaseSaves(log), 0);
     QVERIFY(QFileInfo::exists(away));
     if (stays) {
@@ -522,7 +523,7 @@ void TestPointer::doubleClickRootShowsCarousel()
         QTest::qWait(450);
         waitIdle();
     });
-    QVERIFY(m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(WidgetState(*m_window).pThirdStatusWidget()->isVisible());
     QVERIFY(tree->isExpand());
     QCOMPARE(countOf(log, kSaveJob), 0);
 
@@ -539,7 +540,7 @@ void TestPointer::doubleClickRootShowsCarousel()
     QVERIFY(tree->hasNode(member));
     QVERIFY(tree->isExpand());
     m_window->xShowRootNode(true);
-    QVERIFY(!m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(!WidgetState(*m_window).pThirdStatusWidget()->isVisible());
 }
 
 void TestPointer::doubleClickLoneRootShowsNothing()
@@ -547,7 +548,7 @@ void TestPointer::doubleClickLoneRootShowsNothing()
     XHexagonTree* tree = m_cells.cellWithFiles("lone", kCellA, {});
     QTest::mouseDClick(window(), Qt::LeftButton, {}, tree->getRootNode()->getHeartpos().toPoint());
     QTest::qWait(450);
-    QVERIFY(!m_window->m_pThirdStatusWidget->isVisible());
+    QVERIFY(!WidgetState(*m_window).pThirdStatusWidget()->isVisible());
     QVERIFY(tree->isExpand());
 }
 

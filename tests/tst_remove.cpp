@@ -2,6 +2,7 @@
 #include "support/logreader.h"
 #include "support/offscreenquiet.h"
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -51,8 +52,8 @@ void TestRemove::cleanup()
     // no job is left to read them.
     QCoreApplication::processEvents();
     QTRY_VERIFY(!XNodeFileManager::isBusy());
-    qDeleteAll(m_window->m_xHexagonTreeList);
-    m_window->m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(*m_window).xHexagonTreeList());
+    WidgetState(*m_window).xHexagonTreeList().clear();
     qDeleteAll(m_loose);
     m_loose.clear();
 }
@@ -73,7 +74,7 @@ void TestRemove::detachRefusesMissingArguments()
     QVERIFY(!m_window->detachNode(&tree, nullptr));
     QVERIFY(!m_window->detachNode(&none, &root));
     QVERIFY(!m_window->detachNode(&tree, &noNode));
-    QCOMPARE(m_window->m_xHexagonTreeList, QList<XHexagonTree*>{tree});
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList(), QList<XHexagonTree*>{tree});
     QCOMPARE(root->getNodeTree(), tree);
 }
 
@@ -91,7 +92,7 @@ void TestRemove::detachMemberKeepsTheCell()
     QCOMPARE(member->getBorderNodeCount(), 0);
     QCOMPARE(member->getNodeTree(), nullptr);
     QCOMPARE(tree->getRootNode()->getBorderNodeCount(), 0);
-    QCOMPARE(m_window->m_xHexagonTreeList, (QList<XHexagonTree*>{other, tree}));
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList(), (QList<XHexagonTree*>{other, tree}));
     QVERIFY(log.contains(
         logLine("Normal", "MyLog Widget::detachNode NodeTreeName:keeps:nTreeCount:2")));
     QCOMPARE(log.count(logLine("Normal", "MyLog Widget::detachNode strTreeCount::nTreeCount:2")),
@@ -109,7 +110,7 @@ void TestRemove::detachLoneRootDropsTheCell()
     const QByteArray log = logDuring([&] { QVERIFY(m_window->detachNode(&cell, &root)); });
     QCOMPARE(cell, nullptr);
     QCOMPARE(root->getNodeTree(), nullptr);
-    QCOMPARE(m_window->m_xHexagonTreeList, QList<XHexagonTree*>{stays});
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList(), QList<XHexagonTree*>{stays});
     QVERIFY(
         log.contains(logLine("Normal", "MyLog Widget::detachNode NodeTreeName:lone:nTreeCount:2")));
     QCOMPARE(log.count(logLine("Normal", "MyLog Widget::detachNode strTreeCount::nTreeCount:1")),
@@ -130,7 +131,7 @@ void TestRemove::detachNotHeldNodeStillCounts()
     QCOMPARE(cell, tree);
     QVERIFY(tree->hasNode(member));
     QCOMPARE(tree->getRootNode()->leftNode(), member);
-    QCOMPARE(m_window->m_xHexagonTreeList.size(), 1);
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().size(), 1);
 }
 
 void TestRemove::cutOffPiecesBecomeFrontCells()
@@ -151,9 +152,9 @@ void TestRemove::cutOffPiecesBecomeFrontCells()
     XHexagonTree* cell = tree;
     QVERIFY(m_window->detachNode(&cell, &root));
     QCOMPARE(cell, tree);
-    QCOMPARE(m_window->m_xHexagonTreeList.size(), 3);
-    XHexagonTree* piece = m_window->m_xHexagonTreeList.first();
-    QCOMPARE(m_window->m_xHexagonTreeList.mid(1), (QList<XHexagonTree*>{back, tree}));
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().size(), 3);
+    XHexagonTree* piece = WidgetState(*m_window).xHexagonTreeList().first();
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().mid(1), (QList<XHexagonTree*>{back, tree}));
     QCOMPARE(piece->getRootNode(), right);
     QVERIFY(!right->isRootNode());
     QCOMPARE(right->getNodeTree(), piece);
@@ -175,7 +176,7 @@ void TestRemove::detachWaitsForReaders()
     std::atomic<bool> done{false};
     std::unique_ptr<std::thread> worker;
     {
-        QReadLocker reading(&m_window->m_rwLock);
+        QReadLocker reading(&WidgetState(*m_window).rwLock());
         worker = std::make_unique<std::thread>([&] {
             XHexagonTree* cell = tree;
             XHexagon* node = member;

@@ -4,6 +4,7 @@
 #include "support/solidimage.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 
 #include "cells/nodeimages.h"
 #include "cells/xhexagon.h"
@@ -35,7 +36,7 @@ namespace {
 struct Window
 {
     explicit Window(bool createDefNode = false) : widget(createDefNode, 0) {}
-    ~Window() { qDeleteAll(widget.m_xHexagonTreeList); }
+    ~Window() { qDeleteAll(WidgetState(widget).xHexagonTreeList()); }
     Widget widget;
 };
 
@@ -103,7 +104,7 @@ void TestWindow::windowIsBuiltAsAToolOverTheDesktop()
     QCOMPARE(w.objectName(), QString("Widget"));
     QCOMPARE(w.windowTitle(), QString("zelnorFenrot"));
     QCOMPARE(w.geometry(), primary); // one screen
-    QCOMPARE(w.m_screenRect, primary);
+    QCOMPARE(WidgetState(w).screenRect(), primary);
     QCOMPARE(w.getPrimaryScreenLocalRect(), QRect(QPoint(0, 0), primary.size()));
     QVERIFY(w.windowFlags().testFlag(Qt::Tool));
     QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -111,21 +112,21 @@ void TestWindow::windowIsBuiltAsAToolOverTheDesktop()
     QCOMPARE(w.styleSheet(), QString("Widget{background:rgb(255, 255, 255, 0%);}"));
     QVERIFY(w.hasMouseTracking());
     QVERIFY(w.acceptDrops());
-    QCOMPARE(w.m_nMainHandle, 0);
+    QCOMPARE(WidgetState(w).nMainHandle(), 0);
 
-    QVERIFY(w.m_pNodeEdit);
-    QCOMPARE(w.m_pNodeEdit->parentWidget(), &w);
-    QVERIFY(w.m_pNodeEdit->isHidden());
-    QCOMPARE(w.m_pNodeEdit->maxLength(), 60);
-    QVERIFY(!w.m_pNodeEdit->hasFrame());
-    QCOMPARE(w.m_pNodeEdit->font().family(), QString("微软雅黑"));
-    QCOMPARE(w.m_pNodeEdit->styleSheet(),
+    QVERIFY(WidgetState(w).pNodeEdit());
+    QCOMPARE(WidgetState(w).pNodeEdit()->parentWidget(), &w);
+    QVERIFY(WidgetState(w).pNodeEdit()->isHidden());
+    QCOMPARE(WidgetState(w).pNodeEdit()->maxLength(), 60);
+    QVERIFY(!WidgetState(w).pNodeEdit()->hasFrame());
+    QCOMPARE(WidgetState(w).pNodeEdit()->font().family(), QString("微软雅黑"));
+    QCOMPARE(WidgetState(w).pNodeEdit()->styleSheet(),
              QString("background: rgba(0, 0, 0, 255);color:rgb(255,255,255);"));
-    QVERIFY(w.m_pClickTimer);
-    QCOMPARE(w.m_pClickTimer->parent(), &w);
-    QVERIFY(!w.m_pClickTimer->isSingleShot());
-    QVERIFY(!w.m_pClickTimer->isActive());
-    QCOMPARE(w.m_pClipboard, QGuiApplication::clipboard());
+    QVERIFY(WidgetState(w).pClickTimer());
+    QCOMPARE(WidgetState(w).pClickTimer()->parent(), &w);
+    QVERIFY(!WidgetState(w).pClickTimer()->isSingleShot());
+    QVERIFY(!WidgetState(w).pClickTimer()->isActive());
+    QCOMPARE(WidgetState(w).pClipboard(), QGuiApplication::clipboard());
 
     for (const QImage* image :
          {&g_rootNodeImage, &g_hoverLightImage, &g_upPointImage, &g_downPointImage}) {
@@ -196,12 +197,12 @@ void TestWindow::defaultCell()
              qPrintable(log.right(400)));
 
     if (!createDefNode) {
-        QCOMPARE(w.m_xHexagonTreeList.size(), 0);
+        QCOMPARE(WidgetState(w).xHexagonTreeList().size(), 0);
         QVERIFY(!QDir(folder).exists());
         return;
     }
-    QCOMPARE(w.m_xHexagonTreeList.size(), 1);
-    const XHexagon* root = w.m_xHexagonTreeList.first()->getRootNode();
+    QCOMPARE(WidgetState(w).xHexagonTreeList().size(), 1);
+    const XHexagon* root = WidgetState(w).xHexagonTreeList().first()->getRootNode();
     QVERIFY(root->isRootNode());
     QCOMPARE(root->getText(), QString("新分类"));
     QVERIFY(QDir(folder).exists());
@@ -253,17 +254,18 @@ void TestWindow::paintOrder()
     QVERIFY(b->addNodeToNode(b->getRootNode(), red, 1));
     QCOMPARE(green->getHeartpos(), place);
     QCOMPARE(red->getHeartpos(), place);
-    w.m_xHexagonTreeList = frontIsA ? QList<XHexagonTree*>{a, b} : QList<XHexagonTree*>{b, a};
+    WidgetState(w).xHexagonTreeList() =
+        frontIsA ? QList<XHexagonTree*>{a, b} : QList<XHexagonTree*>{b, a};
 
     std::unique_ptr<XHexagon> clone;
     if (withClone) {
         clone.reset(XHexagon::createHexagon(&w, nullptr, place, 37));
         clone->setIcon(solidIcon(Qt::blue));
-        w.m_pLBPressedHitNode = clone.get();
+        WidgetState(w).pLBPressedHitNode() = clone.get();
     }
     if (hoverRed) {
         red->enterHover();
-        w.m_hoverNodeMap.insert(red, red);
+        WidgetState(w).hoverNodeMap().insert(red, red);
     }
 
     QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
@@ -277,7 +279,7 @@ void TestWindow::paintOrder()
     QCOMPARE(qAlpha(image.pixel(QPoint(int(200 + 2 * pitch), 200))) > 0, true);
     // Every node is left ready for the next pass.
     QVERIFY(!red->isDeferPaint());
-    w.m_pLBPressedHitNode = nullptr;
+    WidgetState(w).pLBPressedHitNode() = nullptr;
 }
 
 void TestWindow::partialRepaintMatchesFullPaint_data()
@@ -303,8 +305,8 @@ void TestWindow::partialRepaintMatchesFullPaint()
     QVERIFY(tree->addNodeToNode(tree->getRootNode(), member, 4));
     member->setIcon(solidIcon(Qt::red));
     member->enterHover();
-    w.m_hoverNodeMap.insert(member, member);
-    w.m_xHexagonTreeList.append(tree);
+    WidgetState(w).hoverNodeMap().insert(member, member);
+    WidgetState(w).xHexagonTreeList().append(tree);
     const QRect part = area.translated(member->getBoxRect().toRect().topLeft());
 
     QImage full(w.size(), QImage::Format_ARGB32_Premultiplied);

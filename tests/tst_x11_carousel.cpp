@@ -1,6 +1,7 @@
 #include "support/presscounter.h"
 #include "support/solidimage.h"
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 #include "support/x11shape.h"
 #include "support/xdotool.h"
 
@@ -68,8 +69,8 @@ void TestX11Carousel::layerOverARealCell()
         QVERIFY(w.addNode(tree->getRootNode(), desktop + "/" + name));
     }
     {
-        QWriteLocker locker(&w.m_rwLock);
-        w.m_xHexagonTreeList.append(tree);
+        QWriteLocker locker(&WidgetState(w).rwLock());
+        WidgetState(w).xHexagonTreeList().append(tree);
     }
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -79,7 +80,7 @@ void TestX11Carousel::layerOverARealCell()
     const QPoint empty(1700, 150);
     QVERIFY(!inputShape(w.winId()).contains(empty));
 
-    XThirdStatusWidget* layer = w.m_pThirdStatusWidget;
+    XThirdStatusWidget* layer = WidgetState(w).pThirdStatusWidget();
     const QList<XThirdStatusItemData> items = cardsOf(tree);
     QCOMPARE(items.size(), 4);
     for (const XThirdStatusItemData& item : items) {
@@ -119,8 +120,8 @@ void TestX11Carousel::layerOverARealCell()
         QTRY_VERIFY(!inputShape(w.winId()).contains(empty));
     }
     {
-        QWriteLocker locker(&w.m_rwLock);
-        w.m_xHexagonTreeList.clear();
+        QWriteLocker locker(&WidgetState(w).rwLock());
+        WidgetState(w).xHexagonTreeList().clear();
     }
     delete tree;
 }
@@ -139,7 +140,7 @@ void TestX11Carousel::wheelButtonsScroll()
     for (int i = 0; i < 20; ++i) {
         items.append({icon, QString("f%1").arg(i), QString("/nowhere/f%1").arg(i)});
     }
-    XThirdStatusWidget* layer = w.m_pThirdStatusWidget;
+    XThirdStatusWidget* layer = WidgetState(w).pThirdStatusWidget();
     layer->setItems(items);
     w.xShowRootNode(false);
     QTRY_COMPARE(layer->showGroup()->state(), QAbstractAnimation::Stopped);

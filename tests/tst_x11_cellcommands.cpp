@@ -5,6 +5,7 @@
 #include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 #include "support/x11shape.h"
 #include "support/xdotool.h"
 
@@ -78,8 +79,8 @@ public:
     ~CellWindow()
     {
         QTRY_VERIFY(!XNodeFileManager::isBusy());
-        widget.m_pEditNode = nullptr;
-        qDeleteAll(widget.m_xHexagonTreeList);
+        WidgetState(widget).pEditNode() = nullptr;
+        qDeleteAll(WidgetState(widget).xHexagonTreeList());
     }
     bool show()
     {
@@ -112,7 +113,7 @@ public:
     // menu opened.
     bool rightClick(QPoint at, const std::function<void(XQMenu*)>& act = {})
     {
-        XQMenu* menu = widget.m_pMenu;
+        XQMenu* menu = WidgetState(widget).pMenu();
         bool opened = false;
         bool done = false;
         QTimer poll;
@@ -226,7 +227,7 @@ void TestX11CellCommands::menuAtTheCursorWithTheNodesRows()
     }));
     QCOMPARE(shownAt, w.global(file));
     QCOMPARE(rows, (QStringList{"new", "remove", "copy", "cut"}));
-    QCOMPARE(w.widget.m_pMenuHitNode, file);
+    QCOMPARE(WidgetState(w.widget).pMenuHitNode(), file);
 
     // Over empty space the press reaches the desktop; no menu.
     QVERIFY(!w.rightClick(QPoint(1500, 900)));
@@ -246,30 +247,30 @@ void TestX11CellCommands::newCellsThenTypedName()
             QVERIFY(clickAt(rowAt));
             QTRY_VERIFY(!menu->isVisible());
         }));
-        XHexagon* root = w.widget.m_xHexagonTreeList.first()->getRootNode();
+        XHexagon* root = WidgetState(w.widget).xHexagonTreeList().first()->getRootNode();
         // Centred where the row was clicked, with its name open for editing.
         QCOMPARE(w.widget.mapToGlobal(root->getHeartpos().toPoint()), rowAt);
-        QTRY_VERIFY(w.widget.m_pNodeEdit->hasFocus());
-        QCOMPARE(w.widget.m_pNodeEdit->text(), root->getText());
+        QTRY_VERIFY(WidgetState(w.widget).pNodeEdit()->hasFocus());
+        QCOMPARE(WidgetState(w.widget).pNodeEdit()->text(), root->getText());
         names << root->getText();
         if (i == 0) {
             // Leave the first one as it is: Return with the name unchanged.
             QVERIFY(xdotool({"key", "Return"}));
-            QTRY_VERIFY(!w.widget.m_pNodeEdit->isVisible());
+            QTRY_VERIFY(!WidgetState(w.widget).pNodeEdit()->isVisible());
         }
     }
     QCOMPARE(names, (QStringList{QString::fromUtf8("新分类"), QString::fromUtf8("新分类(1)")}));
 
     // The second one's name typed over the selected text, then Return.
-    XHexagonTree* fresh = w.widget.m_xHexagonTreeList.first();
+    XHexagonTree* fresh = WidgetState(w.widget).xHexagonTreeList().first();
     QVERIFY(xdotool({"key", "ctrl+a"}));
     QVERIFY(xdotool({"type", "--delay", "20", "Photos"}));
     QVERIFY(xdotool({"key", "Return"}));
     QTRY_COMPARE(fresh->getRootNodeName(), QString("Photos"));
     QVERIFY(QFileInfo(cellDir("Photos")).isDir());
     QVERIFY(!QFileInfo::exists(cellDir(QString::fromUtf8("新分类(1)"))));
-    QTRY_VERIFY(!w.widget.m_pNodeEdit->isVisible());
-    QCOMPARE(w.widget.m_pEditNode, nullptr);
+    QTRY_VERIFY(!WidgetState(w.widget).pNodeEdit()->isVisible());
+    QCOMPARE(WidgetState(w.widget).pEditNode(), nullptr);
     QStringList saved;
     for (const QJsonValue& cell : w.saved()) {
         saved << cell.toObject().value("rootNode").toObject().value("viewText").toString();
@@ -293,16 +294,16 @@ void TestX11CellCommands::escapeAndClickElsewhere()
         QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pRenameNodeWidget)));
         QTRY_VERIFY(!menu->isVisible());
     }));
-    QTRY_VERIFY(w.widget.m_pNodeEdit->hasFocus());
-    QCOMPARE(w.widget.m_pEditNode, work->getRootNode());
+    QTRY_VERIFY(WidgetState(w.widget).pNodeEdit()->hasFocus());
+    QCOMPARE(WidgetState(w.widget).pEditNode(), work->getRootNode());
     QVERIFY(xdotool({"key", "ctrl+a"}));
     QVERIFY(xdotool({"type", "--delay", "20", "Later"}));
-    QTRY_COMPARE(w.widget.m_pNodeEdit->text(), QString("Later"));
+    QTRY_COMPARE(WidgetState(w.widget).pNodeEdit()->text(), QString("Later"));
 
     // Escape is no key of the field's: the edit stays open, nothing renamed.
     QVERIFY(xdotool({"key", "Escape"}));
     QTest::qWait(200);
-    QVERIFY(w.widget.m_pNodeEdit->isVisible());
+    QVERIFY(WidgetState(w.widget).pNodeEdit()->isVisible());
     QCOMPARE(work->getRootNodeName(), QString("Work"));
 
     // Another window takes the keyboard: the typed name is applied and the
@@ -311,8 +312,8 @@ void TestX11CellCommands::escapeAndClickElsewhere()
     QTRY_COMPARE(other.presses, 1);
     QTRY_COMPARE(work->getRootNodeName(), QString("Later"));
     QVERIFY(QFileInfo(cellDir("Later")).isDir());
-    QTRY_VERIFY(!w.widget.m_pNodeEdit->isVisible());
-    QCOMPARE(w.widget.m_pEditNode, nullptr);
+    QTRY_VERIFY(!WidgetState(w.widget).pNodeEdit()->isVisible());
+    QCOMPARE(WidgetState(w.widget).pEditNode(), nullptr);
 }
 
 void TestX11CellCommands::pinBlocksADragAndTheRowToggles()
@@ -403,7 +404,7 @@ void TestX11CellCommands::removeRowReleasesThenDissolves()
     }
     QCOMPARE(readFile(desktop() + "/b.txt"), QByteArray("b.txt"));
     QVERIFY(namesIn(cellDir("Work")).isEmpty());
-    QCOMPARE(w.widget.m_xHexagonTreeList.size(), 2);
+    QCOMPARE(WidgetState(w.widget).xHexagonTreeList().size(), 2);
     QTRY_COMPARE(savedCells(), (QStringList{"Work:", "Keep:"}));
 
     // Once more on the lone root: its folder goes to the trash, the cell goes.
@@ -411,7 +412,7 @@ void TestX11CellCommands::removeRowReleasesThenDissolves()
     {
         BoxClick confirm(QStringLiteral("确定"));
         QVERIFY(w.rightClick(w.global(work->getRootNode()), clickRemoveRow(&text)));
-        QTRY_COMPARE(w.widget.m_xHexagonTreeList.size(), 1);
+        QTRY_COMPARE(WidgetState(w.widget).xHexagonTreeList().size(), 1);
         QCOMPARE(confirm.count, 1);
     }
     QVERIFY(!QFileInfo::exists(cellDir("Work")));
@@ -444,7 +445,7 @@ void TestX11CellCommands::cutFileGoneWhileTheMenuRunsIsRemovedOnce()
         QTRY_VERIFY(!menu->isVisible());
     }));
     const QString path = cellDir("Work") + "/cut.txt";
-    QTRY_COMPARE(w.widget.m_strCutFilePath, path);
+    QTRY_COMPARE(WidgetState(w.widget).strCutFilePath(), path);
     QTest::qWait(500);
 
     std::optional<BoxClick> confirm;
@@ -498,7 +499,7 @@ void TestX11CellCommands::membersFollowARenamedFolder()
             QVERIFY(clickAt(CellWindow::rowPoint(menu->m_pRenameNodeWidget)));
             QTRY_VERIFY(!menu->isVisible());
         }));
-        QTRY_VERIFY(w.widget.m_pNodeEdit->hasFocus());
+        QTRY_VERIFY(WidgetState(w.widget).pNodeEdit()->hasFocus());
         QVERIFY(xdotool({"key", "ctrl+a"}));
         QVERIFY(xdotool({"type", "--delay", "20", "Projects"}));
         QVERIFY(xdotool({"key", "Return"}));

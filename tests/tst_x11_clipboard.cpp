@@ -12,6 +12,7 @@
 #include "support/sharedrows.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 
 #include "cells/nodekeymaps.h"
 #include "cells/xhexagon.h"
@@ -129,8 +130,8 @@ private:
     // A file (or folder) put on the desktop and dropped into the cell.
     XHexagon* store(const QString& name, bool folder = false);
     bool inCell(XHexagon* node) const;
-    QString cutPath() const { return m_window->m_strCutFilePath; }
-    QString watched() const { return m_window->m_pFileWatcher->watchFile(); }
+    QString cutPath() const { return WidgetState(*m_window).strCutFilePath(); }
+    QString watched() const { return WidgetState(*m_window).pFileWatcher()->watchFile(); }
     // Another program takes the clipboard with a text and keeps it.
     bool otherProgramWrites(const QByteArray& text);
 
@@ -151,15 +152,15 @@ void TestX11Clipboard::initTestCase()
     m_window = std::make_unique<Widget>(false, 0);
     m_cells = CellFixture(m_window.get());
     m_tree = m_cells.freshCell(kCell, QPoint(300, 300));
-    QVERIFY(m_window->m_pFileWatcher);
-    QVERIFY(m_window->m_pFileWatcher->parent() == m_window.get());
+    QVERIFY(WidgetState(*m_window).pFileWatcher());
+    QVERIFY(WidgetState(*m_window).pFileWatcher()->parent() == m_window.get());
 }
 
 void TestX11Clipboard::init()
 {
     // Every case starts with no cut pending and this process owning nothing.
-    m_window->m_pFileWatcher->clearWatchFile();
-    m_window->m_strCutFilePath.clear();
+    WidgetState(*m_window).pFileWatcher()->clearWatchFile();
+    WidgetState(*m_window).strCutFilePath().clear();
 }
 
 void TestX11Clipboard::cleanup()
@@ -307,13 +308,13 @@ void TestX11Clipboard::menuRowsCopyAndCutTheMenusNode()
     m_window->copyOrCutToClipboard(before, true);
     const QByteArray held = clipboardAs("x-special/gnome-copied-files");
 
-    m_window->m_pMenuHitNode = node;
-    m_window->m_pMenuHitTree = menuOnNode ? m_tree : nullptr;
-    QWidgetAction* row =
-        copy ? m_window->m_pMenu->m_pCopyFileAction : m_window->m_pMenu->m_pCutFileAction;
+    WidgetState(*m_window).pMenuHitNode() = node;
+    WidgetState(*m_window).pMenuHitTree() = menuOnNode ? m_tree : nullptr;
+    QWidgetAction* row = copy ? WidgetState(*m_window).pMenu()->m_pCopyFileAction
+                              : WidgetState(*m_window).pMenu()->m_pCutFileAction;
     row->trigger();
-    m_window->m_pMenuHitNode = nullptr;
-    m_window->m_pMenuHitTree = nullptr;
+    WidgetState(*m_window).pMenuHitNode() = nullptr;
+    WidgetState(*m_window).pMenuHitTree() = nullptr;
 
     if (!menuOnNode) {
         QCOMPARE(clipboardAs("x-special/gnome-copied-files"), held);
@@ -446,8 +447,8 @@ void TestX11Clipboard::cutGoneLeavesItsCell()
     const QString path = cellDir(kCell) + "/" + name;
     m_window->copyOrCutToClipboard(node, false);
     // The menu was opened on another node meanwhile; that one stays.
-    m_window->m_pMenuHitNode = menuNode;
-    m_window->m_pMenuHitTree = m_tree;
+    WidgetState(*m_window).pMenuHitNode() = menuNode;
+    WidgetState(*m_window).pMenuHitTree() = m_tree;
     QTRY_VERIFY(!XNodeFileManager::isBusy());
 
     const QString away = TestEnv::instance().makeScratchDir("gone" + QString::number(m_stored));
@@ -460,11 +461,11 @@ void TestX11Clipboard::cutGoneLeavesItsCell()
     QVERIFY(runToEnd(command.takeFirst(), command));
     QTRY_VERIFY(!inCell(node));
     QVERIFY(inCell(menuNode));
-    QCOMPARE(m_window->m_pMenuHitNode, menuNode);
+    QCOMPARE(WidgetState(*m_window).pMenuHitNode(), menuNode);
     QVERIFY(cutPath().isEmpty());
     QVERIFY(watched().isEmpty());
-    m_window->m_pMenuHitNode = nullptr;
-    m_window->m_pMenuHitTree = nullptr;
+    WidgetState(*m_window).pMenuHitNode() = nullptr;
+    WidgetState(*m_window).pMenuHitTree() = nullptr;
 
     // The cell is saved without the node, and nothing came back to the desktop.
     const QString config = TestEnv::instance().configDir() + "/config.json";
@@ -491,14 +492,14 @@ void TestX11Clipboard::cutFileStillThereStays()
     const QString path = cellDir(kCell) + "/" + name;
     m_window->copyOrCutToClipboard(node, false);
 
-    QSignalSpy raw(m_window->m_pFileWatcher, &QFileSystemWatcher::fileChanged);
+    QSignalSpy raw(WidgetState(*m_window).pFileWatcher(), &QFileSystemWatcher::fileChanged);
     QVERIFY(runToEnd("sh", {"-c", script, "sh", path}));
     QTRY_VERIFY(!raw.isEmpty());
     QTest::qWait(100);
     QVERIFY(inCell(node));
     QCOMPARE(cutPath(), path);
     QCOMPARE(watched(), path);
-    QVERIFY(m_window->m_pFileWatcher->files().contains(path));
+    QVERIFY(WidgetState(*m_window).pFileWatcher()->files().contains(path));
 }
 
 void TestX11Clipboard::cutRenamedInItsFolderKeepsItsNode_data()
@@ -560,11 +561,11 @@ void TestX11Clipboard::clipboardAndCutFollowARenamedCell()
     ++m_stored;
     const QString config = TestEnv::instance().configDir();
     auto* tree = new XHexagonTree(oldName, m_window.get(), QPointF(700, 300));
-    m_window->m_xHexagonTreeList.prepend(tree);
+    WidgetState(*m_window).xHexagonTreeList().prepend(tree);
     const auto dropCell = qScopeGuard([&] {
         // The rename's save may still walk the cells on the worker.
-        QWriteLocker locker(&m_window->m_rwLock);
-        m_window->m_xHexagonTreeList.removeAll(tree);
+        QWriteLocker locker(&WidgetState(*m_window).rwLock());
+        WidgetState(*m_window).xHexagonTreeList().removeAll(tree);
         delete tree;
     });
     const QString name = "stored 文件";

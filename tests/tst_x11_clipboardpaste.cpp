@@ -7,6 +7,7 @@
 #include "support/runtoend.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 #include "support/xdotool.h"
 
 #include "cells/pathhelpers.h"
@@ -131,7 +132,7 @@ void TestX11ClipboardPaste::copyPastesAndTheFileStays()
         QFileInfo::exists(pasted) && readFile(pasted) == "content of " + name.toUtf8(), 20000);
     QCOMPARE(readFile(cellDir(kCell) + "/" + name), "content of " + name.toUtf8());
     QVERIFY(m_tree->hasNode(node));
-    QVERIFY(m_window->m_strCutFilePath.isEmpty());
+    QVERIFY(WidgetState(*m_window).strCutFilePath().isEmpty());
 }
 
 void TestX11ClipboardPaste::cutPastesAndTheFileMoves()
@@ -140,7 +141,7 @@ void TestX11ClipboardPaste::cutPastesAndTheFileMoves()
     XHexagon* node = store(name);
     QVERIFY(node);
     m_window->copyOrCutToClipboard(node, false);
-    QCOMPARE(m_window->m_pFileWatcher->watchFile(), cellDir(kCell) + "/" + name);
+    QCOMPARE(WidgetState(*m_window).pFileWatcher()->watchFile(), cellDir(kCell) + "/" + name);
     QVERIFY(paste());
 
     const QString pasted = m_target + "/" + name;
@@ -149,8 +150,8 @@ void TestX11ClipboardPaste::cutPastesAndTheFileMoves()
     QTRY_VERIFY(!QFileInfo::exists(cellDir(kCell) + "/" + name));
     // The file manager empties the clipboard after pasting a cut; the watch
     // sees the file go all the same.
-    QTRY_VERIFY(m_window->m_strCutFilePath.isEmpty());
-    QVERIFY(m_window->m_pFileWatcher->watchFile().isEmpty());
+    QTRY_VERIFY(WidgetState(*m_window).strCutFilePath().isEmpty());
+    QVERIFY(WidgetState(*m_window).pFileWatcher()->watchFile().isEmpty());
     QTRY_VERIFY(!m_tree->hasNode(node));
     QCOMPARE(readFile(pasted), "content of " + name.toUtf8());
 }

@@ -5,6 +5,7 @@
 #include "support/presscounter.h"
 #include "support/sessionprogram.h"
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 #include "support/x11shape.h"
 #include "support/xdotool.h"
 
@@ -150,9 +151,9 @@ void TestX11DesktopShape::initTestCase()
     auto* tree = new XHexagonTree(QString(), &w, kCellCentre, 37, false);
     XHexagon* member = XHexagon::createHexagon(&w, tree, QPointF(), 37);
     {
-        QWriteLocker locker(&w.m_rwLock);
+        QWriteLocker locker(&WidgetState(w).rwLock());
         QVERIFY(tree->addNodeToNode(tree->getRootNode(), member, 4));
-        w.m_xHexagonTreeList.append(tree);
+        WidgetState(w).xHexagonTreeList().append(tree);
     }
     w.installEventFilter(&m_presses);
     m_watcher = std::make_unique<PlatformSessionWatcher>();
@@ -170,8 +171,8 @@ void TestX11DesktopShape::initTestCase()
 void TestX11DesktopShape::cleanupTestCase()
 {
     if (m_widget) {
-        qDeleteAll(m_widget->m_xHexagonTreeList);
-        m_widget->m_xHexagonTreeList.clear();
+        qDeleteAll(WidgetState(*m_widget).xHexagonTreeList());
+        WidgetState(*m_widget).xHexagonTreeList().clear();
     }
     m_widget.reset();
     m_compositor.stop();

@@ -9,6 +9,7 @@
 #include "support/rawnames.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 #include "support/xdotool.h"
 
 #include "cells/nodekeymaps.h"
@@ -131,7 +132,7 @@ void TestX11Drop::init()
 void TestX11Drop::cleanupTestCase()
 {
     XNodeFileManager::releaseInstance();
-    m_window->m_xHexagonTreeList.removeAll(m_tree);
+    WidgetState(*m_window).xHexagonTreeList().removeAll(m_tree);
     delete m_tree;
     m_window.reset();
 }
@@ -139,7 +140,7 @@ void TestX11Drop::cleanupTestCase()
 QList<XHexagon*> TestX11Drop::members() const
 {
     // A walk marks the nodes it passes; the worker's save walks them too.
-    QReadLocker locker(&m_window->m_rwLock);
+    QReadLocker locker(&WidgetState(*m_window).rwLock());
     QList<XHexagon*> nodes;
     m_tree->getAllNodes(nodes);
     return nodes;

@@ -9,6 +9,7 @@
 #include "support/standinopener.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 #include "support/xdotool.h"
 
 #include "carousel/xthirdstatuswidget.h"
@@ -93,9 +94,9 @@ void TestX11Pointer::cleanup()
     movePointer(QPoint(1500, 1000));
     QTest::qWait(400);
     waitIdle();
-    qDeleteAll(m_window->m_xHexagonTreeList);
-    m_window->m_xHexagonTreeList.clear();
-    m_window->m_hoverNodeMap.clear();
+    qDeleteAll(WidgetState(*m_window).xHexagonTreeList());
+    WidgetState(*m_window).xHexagonTreeList().clear();
+    WidgetState(*m_window).hoverNodeMap().clear();
     m_window->update();
     QCoreApplication::processEvents();
 }
@@ -140,7 +141,7 @@ void TestX11Pointer::clickCollapsesThenExpandsAndSaves()
     QCOMPARE(countOf(log, kSaveJob), 1);
     QList<XHexagon*> nodes;
     {
-        QReadLocker locker(&m_window->m_rwLock);
+        QReadLocker locker(&WidgetState(*m_window).rwLock());
         tree->getAllNodes(nodes);
     }
     for (XHexagon* node : qAsConst(nodes)) {
@@ -227,8 +228,8 @@ void TestX11Pointer::memberDroppedBackIsUnchanged()
     QCOMPARE(node->getText(), text);
     QCOMPARE(filesIn(cellDir("x-back")), folder);
     QCOMPARE(releaseSaves(log), 0);
-    QCOMPARE(m_window->m_xHexagonTreeList.size(), 1);
-    QVERIFY(!m_window->m_pLBPressedHitNode);
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().size(), 1);
+    QVERIFY(!WidgetState(*m_window).pLBPressedHitNode());
 }
 
 void TestX11Pointer::memberOnOtherCellsMemberSwapsFiles()
@@ -293,8 +294,8 @@ void TestX11Pointer::memberOnEmptySpaceBecomesCell()
         QTest::qWait(450);
         waitIdle();
     });
-    QCOMPARE(m_window->m_xHexagonTreeList.size(), 2);
-    XHexagonTree* front = m_window->m_xHexagonTreeList.first();
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList().size(), 2);
+    XHexagonTree* front = WidgetState(*m_window).xHexagonTreeList().first();
     QCOMPARE(front->getRootNode(), node);
     QVERIFY(!a->hasNode(node));
     QVERIFY((node->getHeartpos() - empty).manhattanLength() < 1);
@@ -350,7 +351,7 @@ void TestX11Pointer::pressWhileFileJobRunsStartsNothing()
     QVERIFY(log.contains(logLine("Normal", "mousePressEvent is Busy!")));
     QCOMPARE(root->getHeartpos(), from);
     QVERIFY(!log.contains("MyLog Widget::mouseClick()"));
-    QVERIFY(!m_window->m_bLBPressed);
+    QVERIFY(!WidgetState(*m_window).bLBPressed());
     QVERIFY(b->hasNode(b->getRootNode()->getBorderNode(1)));
 }
 
@@ -361,7 +362,7 @@ void TestX11Pointer::doubleClickOnRootOpensCarousel()
     QVERIFY(movePointer(global(root)));
     const QByteArray log = logDuring([&] {
         QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->m_pThirdStatusWidget->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WidgetState(*m_window).pThirdStatusWidget()->isVisible(), 5000);
         QTest::qWait(500);
         waitIdle();
     });

@@ -7,6 +7,7 @@
 #include "support/rawnames.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
@@ -175,10 +176,10 @@ void TestX11Remove::cleanup()
 {
     QVERIFY(settle());
     {
-        QWriteLocker locker(&m_window->m_rwLock);
-        m_window->m_xHexagonTreeList.removeAll(m_anchor);
-        qDeleteAll(m_window->m_xHexagonTreeList);
-        m_window->m_xHexagonTreeList = {m_anchor};
+        QWriteLocker locker(&WidgetState(*m_window).rwLock());
+        WidgetState(*m_window).xHexagonTreeList().removeAll(m_anchor);
+        qDeleteAll(WidgetState(*m_window).xHexagonTreeList());
+        WidgetState(*m_window).xHexagonTreeList() = {m_anchor};
     }
     qDeleteAll(m_loose);
     m_loose.clear();
@@ -213,8 +214,8 @@ XHexagon* TestX11Remove::store(XHexagonTree* tree, XHexagon* dest, int side, con
 
 bool TestX11Remove::inList(XHexagonTree* tree)
 {
-    QReadLocker locker(&m_window->m_rwLock);
-    return m_window->m_xHexagonTreeList.contains(tree);
+    QReadLocker locker(&WidgetState(*m_window).rwLock());
+    return WidgetState(*m_window).xHexagonTreeList().contains(tree);
 }
 
 void TestX11Remove::releaseDesktopFileTakesFreeName()
@@ -412,8 +413,9 @@ void TestX11Remove::cutOffPieceStillReleasesToDesktop()
     XHexagonTree* cell = tree;
     QVERIFY(m_window->detachNode(&cell, &root));
     m_loose.append(root);
-    XHexagonTree* piece = m_window->m_xHexagonTreeList.first();
-    QCOMPARE(m_window->m_xHexagonTreeList, (QList<XHexagonTree*>{piece, m_anchor, other, tree}));
+    XHexagonTree* piece = WidgetState(*m_window).xHexagonTreeList().first();
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList(),
+             (QList<XHexagonTree*>{piece, m_anchor, other, tree}));
     QCOMPARE(piece->getRootNode(), right.data());
     QCOMPARE(far->getNodeTree(), piece);
     QCOMPARE(right->getRootDirName(), QStringLiteral("recycleDir"));
@@ -432,7 +434,7 @@ void TestX11Remove::cutOffPieceStillReleasesToDesktop()
     QVERIFY(namesIn(cellDir("cut")).isEmpty());
     QVERIFY(!QFileInfo::exists(cellDir("recycleDir")));
     QVERIFY(!log.contains("srcFile is not exists"));
-    QCOMPARE(m_window->m_xHexagonTreeList, (QList<XHexagonTree*>{m_anchor, other}));
+    QCOMPARE(WidgetState(*m_window).xHexagonTreeList(), (QList<XHexagonTree*>{m_anchor, other}));
 }
 
 // Names whose bytes are no UTF-8, or hold a backslash: the members go back to

@@ -4,6 +4,7 @@
 #include "support/presscounter.h"
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 #include "support/x11shape.h"
 #include "support/xdotool.h"
 
@@ -75,7 +76,7 @@ protected:
 struct Window
 {
     explicit Window(int mainHandle = 0) : widget(false, mainHandle) {}
-    ~Window() { qDeleteAll(widget.m_xHexagonTreeList); }
+    ~Window() { qDeleteAll(WidgetState(widget).xHexagonTreeList()); }
     bool show()
     {
         widget.show();
@@ -195,14 +196,14 @@ void TestX11Window::newCellRequest()
     // The window handled the message before it answered: a new cell at the
     // cursor, its rename field open over the root.
     Widget& w = window.widget;
-    QCOMPARE(w.m_xHexagonTreeList.size(), made ? 1 : 0);
-    QCOMPARE(w.m_pNodeEdit->isVisible(), made);
+    QCOMPARE(WidgetState(w).xHexagonTreeList().size(), made ? 1 : 0);
+    QCOMPARE(WidgetState(w).pNodeEdit()->isVisible(), made);
     if (made) {
-        XHexagon* root = w.m_xHexagonTreeList.first()->getRootNode();
+        XHexagon* root = WidgetState(w).xHexagonTreeList().first()->getRootNode();
         QCOMPARE(root->getText(), QString::fromUtf8("新分类"));
         QCOMPARE(root->getHeartpos(), QPointF(w.mapFromGlobal(cursor)));
-        QCOMPARE(w.m_pEditNode, root);
-        QCOMPARE(w.m_pNodeEdit->text(), root->getText());
+        QCOMPARE(WidgetState(w).pEditNode(), root);
+        QCOMPARE(WidgetState(w).pNodeEdit()->text(), root->getText());
         QVERIFY(QFileInfo(TestEnv::instance().configDir() + QString::fromUtf8("/新分类")).isDir());
     }
 }
@@ -220,9 +221,9 @@ void TestX11Window::inputRegionFollowsCells()
     auto* tree = new XHexagonTree(QString(), &w, centre, 37, false);
     XHexagon* member = XHexagon::createHexagon(&w, tree, QPointF(), 37);
     {
-        QWriteLocker locker(&w.m_rwLock);
+        QWriteLocker locker(&WidgetState(w).rwLock());
         QVERIFY(tree->addNodeToNode(tree->getRootNode(), member, 4));
-        w.m_xHexagonTreeList.append(tree);
+        WidgetState(w).xHexagonTreeList().append(tree);
     }
     const QPoint memberAt = member->getHeartpos().toPoint();
     QTRY_VERIFY(inputShape(id).contains(centre.toPoint()));
@@ -259,10 +260,10 @@ void TestX11Window::inputRegionFollowsCells()
     // The drag clone belongs to no cell but takes the pointer too.
     std::unique_ptr<XHexagon> clone(member->clone());
     clone->moveToPos(QPointF(1500, 200), false, true);
-    w.m_pLBPressedHitNode = clone.get();
+    WidgetState(w).pLBPressedHitNode() = clone.get();
     clone->update();
     QTRY_VERIFY(inputShape(id).contains(QPoint(1500, 200)));
-    w.m_pLBPressedHitNode = nullptr;
+    WidgetState(w).pLBPressedHitNode() = nullptr;
     w.postUpdate(QRect());
     QTRY_VERIFY(!inputShape(id).contains(QPoint(1500, 200)));
 
@@ -270,13 +271,13 @@ void TestX11Window::inputRegionFollowsCells()
     const QRect field(100, 800, 120, 24);
     w.showNodeEdit(field, "name");
     QTRY_VERIFY(inputShape(id).contains(field));
-    w.m_pNodeEdit->hide();
+    WidgetState(w).pNodeEdit()->hide();
     QTRY_VERIFY(!inputShape(id).intersects(field));
 
     // The cell gone, nothing is left.
     {
-        QWriteLocker locker(&w.m_rwLock);
-        w.m_xHexagonTreeList.clear();
+        QWriteLocker locker(&WidgetState(w).rwLock());
+        WidgetState(w).xHexagonTreeList().clear();
     }
     delete tree;
     w.postUpdate(QRect());
@@ -293,9 +294,9 @@ void TestX11Window::cellsMadeBeforeTheFirstShowTakeInput()
     auto* tree = new XHexagonTree(QString(), &w, centre, 37, false);
     XHexagon* member = XHexagon::createHexagon(&w, tree, QPointF(), 37);
     {
-        QWriteLocker locker(&w.m_rwLock);
+        QWriteLocker locker(&WidgetState(w).rwLock());
         QVERIFY(tree->addNodeToNode(tree->getRootNode(), member, 4));
-        w.m_xHexagonTreeList.append(tree);
+        WidgetState(w).xHexagonTreeList().append(tree);
     }
     QCoreApplication::processEvents();
     QVERIFY(window.show());
@@ -317,8 +318,9 @@ void TestX11Window::pressesOutsideCellsReachTheDesktop()
     w.raise();
     const QPointF centre(600, 400);
     {
-        QWriteLocker locker(&w.m_rwLock);
-        w.m_xHexagonTreeList.append(new XHexagonTree(QString(), &w, centre, 37, false));
+        QWriteLocker locker(&WidgetState(w).rwLock());
+        WidgetState(w).xHexagonTreeList().append(
+            new XHexagonTree(QString(), &w, centre, 37, false));
     }
     QTRY_VERIFY(inputShape(w.winId()).contains(centre.toPoint()));
 

@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QReadWriteLock>
 #include <QRect>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVector>
@@ -24,6 +25,7 @@
 
 class PlatformCopyDataReceiver;
 class QTimer;
+class XConfigDocument;
 class XFileSystemWatcher;
 class XHexagon;
 class XHexagonTree;
@@ -34,6 +36,10 @@ class XThirdStatusWidget;
 
 namespace Ui {
 class Widget;
+}
+
+namespace fenrot::test {
+class WidgetState;
 }
 
 // The program's one main window, laid over the desktop; every cell is painted
@@ -64,7 +70,8 @@ public:
     void showNodeEdit(QRect rect, QString text);
     bool sendRemote(WId recvWnd, int command, QString text);
 
-    // config.json (widget_config.cpp).
+    // config.json: the load (widget_config.cpp), what a run cut off before
+    // its save left behind (widget_adoption.cpp) and the save (widget_save.cpp).
     void initConfig();
     // Queues a save; the text is built when the save starts (buildConfigJson),
     // and a save still waiting in the queue gives this one its place.
@@ -114,10 +121,11 @@ public:
     bool renameDir(QString nodeKey, QString fullPath, QString oldName, QString newName);
     void raiseTree(XHexagonTree* tree);
 
-    // File operations on the file or folder behind a node (widget_fileops.cpp).
-    // Each reports through its result and the log and shows nothing; nothing is
-    // ever replaced. The three moves and the swap keep the node key maps on the
-    // file's current name and path after every step.
+    // File operations on the file or folder behind a node (widget_fileops.cpp,
+    // the engine's XNodeFileOps doing the work). Each reports through its
+    // result and the log and shows nothing; nothing is ever replaced. The
+    // three moves and the swap keep the node key maps on the file's current
+    // name and path after every step.
     bool moveToDir(QString nodeKey, QString fullPath, QString strRootNodeName);
     bool moveToDesktop(QString nodeKey, QString fullPath, QString strRootNodeName);
     // moveToDesktop for a caller that has just found the stored file
@@ -214,7 +222,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-public:
+private:
+    // The tests' one way to the members below.
+    friend class fenrot::test::WidgetState;
+
     // The members, in the order the window's parts know them by. Every pointer
     // starts null, every list empty, every flag false; the rename field, the
     // menu and the carousel layer are made at their first use.
@@ -282,11 +293,18 @@ private:
     void endLostDrag();
     void disposeClone(XHexagon* clone);
     void leaveHoverNodes();
+    // What a member's drag comes to on its release (widget_release.cpp).
     void dropMemberNode(XHexagon* clone, XHexagon* source);
     bool swapWithNode(XHexagon* clone, XHexagon* source, XHexagon* target);
     void moveOutOfCell(XHexagon* clone, XHexagon* source);
     void makeOwnCell(XHexagon* clone, XHexagon* node, QString folder);
     void rereadIcon(XHexagon* node, bool takeRootOpacity);
+
+    // The load's adoption (widget_adoption.cpp): the journal's moves that
+    // doc's cells do not hold yet, and the stored files no node names, which
+    // join the cells. Each true when anything changed.
+    static bool followLeftMoves(XConfigDocument* doc);
+    bool adoptUnnamedFiles(QSet<QString>* usedKeys);
 
     // The host exchange (widget_host.cpp): messages other windows send to ours.
     void receiveCopyData(WId sender, quintptr dwData, QByteArray payload);

@@ -54,6 +54,18 @@ struct RingMemo
 
 thread_local RingMemo t_ringMemo;
 
+// A dropped file's new node, while it is made and attached on this thread,
+// with the name and the icon it was given from the file: a file that keeps
+// its name and content in the cell folder would give the same icon there.
+struct DroppedIcon
+{
+    const XHexagon* node = nullptr;
+    QString fileName;
+    bool bigIconNull = false;
+};
+
+thread_local DroppedIcon t_droppedIcon;
+
 // The local path of a dropped URL, empty for any other. Some drag sources end
 // a folder's URL with "/"; the folder is taken as the same path without it,
 // or its name would be empty.
@@ -370,7 +382,10 @@ bool Widget::addNode(XHexagon* desNode, QString path)
     bool added = false;
     if (getFileInfo(path, &info, true)) {
         const QIcon icon = info.bigIcon.isNull() ? info.smallIcon : info.bigIcon;
+        t_droppedIcon.fileName = info.fileName;
+        t_droppedIcon.bigIconNull = info.bigIcon.isNull();
         added = addNode(desNode, icon, info.fileName, info.filePath);
+        t_droppedIcon = DroppedIcon();
     }
     if (added) {
         emit sigSaveConfig();
@@ -425,6 +440,9 @@ bool Widget::addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPa
     node->setFullPath(fullPath);
     // Set while the node is still the worker's alone; painting reads it.
     node->setBackgroundOpacity(opacity);
+    if (!t_droppedIcon.fileName.isEmpty() && !t_droppedIcon.node) {
+        t_droppedIcon.node = node;
+    }
 
     const QString key = node->getNodeKey();
     if (!moveToDir(key, fullPath, folder)) {
@@ -559,7 +577,19 @@ bool Widget::addNodeToNode(XHexagonTree* tree, XHexagon* desNode, XHexagon* srcN
     if (added && !srcNode->isRootNode()) {
         const QString path = srcNode->getConfigFullPath();
         XNodeFileInfo info;
-        if (getFileInfo(path, &info, true)) {
+        const DroppedIcon& dropped = t_droppedIcon;
+        const QFileInfo stored(path);
+        if (dropped.node == srcNode && stored.fileName() == dropped.fileName &&
+            !stored.isSymLink() && stored.exists()) {
+            // The dropped file under its own name: its icon is the one the
+            // node was just given. A link is looked at again, its target
+            // may be another one from the cell folder.
+            writeLog(QLatin1String("getFileInfo getBigIcon path: ") % stored.filePath(),
+                     LogLevel_Normal);
+            if (dropped.bigIconNull) {
+                writeLog("bigIcon is Null! path:" + path, LogLevel_Warning);
+            }
+        } else if (getFileInfo(path, &info, true)) {
             QIcon icon = info.bigIcon;
             if (icon.isNull()) {
                 writeLog("bigIcon is Null! path:" + path, LogLevel_Warning);

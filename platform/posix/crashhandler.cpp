@@ -114,6 +114,18 @@ void addDate(Line& line, const SignalSafeClock::Fields& t)
     line.addDecimal(unsigned(t.day), 2);
 }
 
+// HH:mm:ss, then the milliseconds after their separator.
+void addClock(Line& line, const SignalSafeClock::Fields& t, char msecSeparator)
+{
+    line.addDecimal(unsigned(t.hour), 2);
+    line.addChar(':');
+    line.addDecimal(unsigned(t.minute), 2);
+    line.addChar(':');
+    line.addDecimal(unsigned(t.second), 2);
+    line.addChar(msecSeparator);
+    line.addDecimal(unsigned(t.msec), 3);
+}
+
 void copyFile(const char* path, int to)
 {
     const int from = open(path, O_RDONLY | O_CLOEXEC);
@@ -175,13 +187,7 @@ void writeDump(int signal, const siginfo_t* info, unsigned long long address,
     head.add("\ntime: ");
     addDate(head, t);
     head.addChar(' ');
-    head.addDecimal(unsigned(t.hour), 2);
-    head.addChar(':');
-    head.addDecimal(unsigned(t.minute), 2);
-    head.addChar(':');
-    head.addDecimal(unsigned(t.second), 2);
-    head.addChar('.');
-    head.addDecimal(unsigned(t.msec), 3);
+    addClock(head, t, '.');
     head.add("\nbacktrace:\n");
     head.writeTo(fd);
 
@@ -202,13 +208,7 @@ void writeLogLine(int fd, const SignalSafeClock::Fields& t, const char* text,
 {
     Line line;
     line.addChar('[');
-    line.addDecimal(unsigned(t.hour), 2);
-    line.addChar(':');
-    line.addDecimal(unsigned(t.minute), 2);
-    line.addChar(':');
-    line.addDecimal(unsigned(t.second), 2);
-    line.addChar('-');
-    line.addDecimal(unsigned(t.msec), 3);
+    addClock(line, t, '-');
     line.add("] (Fatal) | ");
     line.add(text);
     line.addHex(hex);

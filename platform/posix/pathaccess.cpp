@@ -229,6 +229,11 @@ bool platformPathExists(const QString& path)
     return exists;
 }
 
+bool platformPathExistsNow(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
+}
+
 bool platformSameFile(const QString& a, const QString& b)
 {
     struct stat sa;

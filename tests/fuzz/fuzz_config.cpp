@@ -3,6 +3,7 @@
 // and that text must load into cells that save to the very same text.
 
 #include "support/testenv.h"
+#include "support/widgetstate.h"
 
 #include "cells/datarootpaths.h"
 #include "cells/nodekeymaps.h"
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+using fenrot::test::WidgetState;
 
 namespace {
 
@@ -41,11 +44,11 @@ QByteArray loadAndSave(const QByteArray& text)
     g_window->initConfig();
     QByteArray saved;
     {
-        QReadLocker locker(&g_window->m_rwLock);
-        saved = XConfigDocument::toJson(g_window->m_xHexagonTreeList);
+        QReadLocker locker(&WidgetState(*g_window).rwLock());
+        saved = XConfigDocument::toJson(WidgetState(*g_window).xHexagonTreeList());
     }
-    qDeleteAll(g_window->m_xHexagonTreeList);
-    g_window->m_xHexagonTreeList.clear();
+    qDeleteAll(WidgetState(*g_window).xHexagonTreeList());
+    WidgetState(*g_window).xHexagonTreeList().clear();
     QMutexLocker locker(&g_nodeMapMutex);
     g_nodeRealNameMap.clear();
     g_nodeFullPathMap.clear();

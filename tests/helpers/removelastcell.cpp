@@ -6,6 +6,8 @@
 //
 // Exits with what the event loop returned. Started from a copy of its own,
 // so its log and the backups beside it stay in that copy's folder.
+#include "support/widgetstate.h"
+
 #include "app/hosthandle.h"
 #include "cells/datarootpaths.h"
 #include "cells/xhexagontree.h"
@@ -21,6 +23,8 @@
 #include <cstdio>
 #include <memory>
 
+using fenrot::test::WidgetState;
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -32,7 +36,7 @@ int main(int argc, char** argv)
     g_userFilePath = args.at(2);
 
     auto window = std::make_unique<Widget>(false, parseHostHandle(args));
-    if (window->m_xHexagonTreeList.size() != 1) {
+    if (WidgetState(*window).xHexagonTreeList().size() != 1) {
         std::fprintf(stderr, "removelastcell: config.json must hold one cell\n");
         return 3;
     }
@@ -52,8 +56,9 @@ int main(int argc, char** argv)
         }
     });
     answer.start(20);
-    QTimer::singleShot(
-        0, [&window] { window->removeNode(window->m_xHexagonTreeList.first()->getRootNode()); });
+    QTimer::singleShot(0, [&window] {
+        window->removeNode(WidgetState(*window).xHexagonTreeList().first()->getRootNode());
+    });
 
     const int result = app.exec();
     XNodeFileManager::releaseInstance();

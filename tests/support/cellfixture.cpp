@@ -2,6 +2,7 @@
 
 #include "support/testenv.h"
 #include "support/testpaths.h"
+#include "support/widgetstate.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
@@ -19,7 +20,7 @@ namespace {
 QList<XHexagon*> nodesOf(Widget* window, XHexagonTree* tree)
 {
     // A walk marks the nodes it passes; the worker's save walks them too.
-    QReadLocker locker(&window->m_rwLock);
+    QReadLocker locker(&WidgetState(*window).rwLock());
     QList<XHexagon*> nodes;
     tree->getAllNodes(nodes);
     return nodes;
@@ -66,7 +67,7 @@ XHexagon* CellFixture::member(XHexagonTree* tree, XHexagon* dest, int side,
     XHexagon* node = XHexagon::createHexagon(m_window, nullptr, QPointF(0, 0), 37);
     node->setText(name);
     node->setFullPath(cellDir(tree->getRootNodeName()) + "/" + name);
-    QWriteLocker locker(&m_window->m_rwLock);
+    QWriteLocker locker(&WidgetState(*m_window).rwLock());
     if (!tree->addNodeToNode(dest, node, side)) {
         delete node;
         return nullptr;
