@@ -1,12 +1,15 @@
 // Dragging a cell by its root on the shown 1920x1080 main window holding
-// 2,000 nodes: a cell of 100 and one of 1,000 nodes, each moved in 60 steps.
-// One step is a pointer move through the window system layer to its painted
-// frame (the cell's nodes moved, the repaint requests gathered, the frame
-// painted and the input region set). Its floor is a repaint of exactly the
-// area that step painted, from the same cached node images, with nothing
-// moved; road and floor alternate step by step. Each window starts with no
-// saved cells: a drag's release saves them, and the next window would load
-// them beside its own.
+// 2,000 and 5,000 nodes: a cell of 100 and one of 1,000 nodes, each moved in
+// 60 steps. One step is a pointer move through the window system layer to its
+// painted frame (the cell's nodes moved, the repaint requests gathered, the
+// frame painted and the input region set). Its floor is a window of the same
+// size that paints only the cells' pictures, made once, the dragged one where
+// it went (picturewindow.h), asked to repaint exactly the area that step
+// painted; road and floor alternate step by step, and the two windows' pixels
+// are compared at the last step, back at the start. Goal: a step under 8 ms, growing with the
+// dragged nodes, not with all those shown. Each window starts with no saved
+// cells: a drag's release saves them, and the next window would load them
+// beside its own.
 
 #include "support/testenv.h"
 #include "support/widgetstate.h"
@@ -15,6 +18,7 @@
 #include "engine/xnodefilemanager.h"
 #include "nodepaintfloor.h"
 #include "paintedregion.h"
+#include "picturewindow.h"
 #include "platform/fontsubstitution.h"
 #include "windowcells.h"
 
@@ -33,7 +37,6 @@ using namespace fenrot::bench;
 
 namespace {
 
-const int kAllNodes = 2000;
 const int kSteps = 60;
 
 void settle()
@@ -49,14 +52,26 @@ struct Result
     double floorMs = 0;
     double roadBestMs = 1e9;
     double floorBestMs = 1e9;
+    FrameDifference difference;
 };
 
-Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch)
+// floorWindow's last picture, the one painted on top, is the dragged cell's.
+Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
+                PictureWindow& floorWindow)
 {
     QWindow* handle = window.windowHandle();
-    const QPoint start = dragged->getRootNode()->getHeartpos().toPoint();
+    const QPointF startPos = dragged->getRootNode()->getHeartpos();
+    const QPoint start = startPos.toPoint();
     Result result;
     for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            // Moved out and back, the nodes stand where the walk of a move
+            // puts them, which may differ from where they were laid out by
+            // a fraction of a pixel: the dragged cell's picture is made
+            // again from there.
+            floorWindow.pictures.back() =
+                cellPicture([dragged](QPainter* painter) { dragged->draw(painter); });
+        }
         QTest::mousePress(handle, Qt::LeftButton, {}, start);
         settle();
         for (int step = 1; step <= kSteps; ++step) {
@@ -71,10 +86,17 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch)
             const double road = timer.nsecsElapsed() / 1e6;
             const QRegion area = watch.region;
 
+            floorWindow.moved.back() = (dragged->getRootNode()->getHeartpos() - startPos).toPoint();
             timer.restart();
-            window.update(area);
+            floorWindow.update(area);
             settle();
             const double floor = timer.nsecsElapsed() / 1e6;
+            // Back where it started, the cell's nodes stand on the places
+            // they were drawn at for the picture.
+            if (pass == 1 && step == kSteps) {
+                result.difference =
+                    frameDifference(windowPixels(&window), windowPixels(&floorWindow), 0);
+            }
             // The first pass warms the caches.
             if (pass == 1) {
                 result.roadMs += road / kSteps;
@@ -105,63 +127,83 @@ int main(int argc, char** argv)
         icons.emplace_back(makeIconPixmap(i));
     }
 
-    std::printf("bench_drag: a cell dragged by its root in %d steps, %d nodes on a 1920x1080 "
-                "window\n",
-                kSteps, kAllNodes);
-    double perNodeRoad[2] = {0, 0};
+    std::printf("bench_drag: a cell dragged by its root in %d steps on a 1920x1080 window\n",
+                kSteps);
     const int sizes[2] = {100, 1000};
-    for (int s = 0; s < 2; ++s) {
-        const int size = sizes[s];
-        QFile::remove(configPath());
-        Widget window(false, 0);
-        window.setGeometry(0, 0, 1920, 1080);
-        // The dragged cell first, at the top left, 25 places wide; the rest in
-        // cells of 40 beside and below it.
-        std::vector<XHexagon*> nodes = makeCell(&window, QPointF(60, 60), icons, 0, size, 25);
-        auto* dragged = new XHexagonTree(&window, nodes.front());
-        for (XHexagon* node : nodes) {
-            node->setNodeTree(dragged);
-        }
-        WidgetState(window).xHexagonTreeList().append(dragged);
-        for (int c = 1, placed = size; placed < kAllNodes; ++c, placed += kNodesPerCell) {
-            const QPointF origin(40 + (c % 10) * 185, 40 + (c / 10) * 210);
-            std::vector<XHexagon*> cell =
-                makeCell(&window, origin, icons, c, std::min(kNodesPerCell, kAllNodes - placed));
-            auto* tree = new XHexagonTree(&window, cell.front());
-            for (XHexagon* node : cell) {
-                node->setNodeTree(tree);
+    const int totals[2] = {2000, 5000};
+    double perNodeRoad[2][2] = {{0, 0}, {0, 0}};
+    bool same = true;
+    for (int t = 0; t < 2; ++t) {
+        const int allNodes = totals[t];
+        for (int s = 0; s < 2; ++s) {
+            const int size = sizes[s];
+            QFile::remove(configPath());
+            Widget window(false, 0);
+            window.setGeometry(0, 0, 1920, 1080);
+            // The dragged cell first, at the top left, 25 places wide; the rest
+            // in cells of 40 beside and below it.
+            std::vector<XHexagon*> nodes = makeCell(&window, QPointF(60, 60), icons, 0, size, 25);
+            auto* dragged = new XHexagonTree(&window, nodes.front());
+            for (XHexagon* node : nodes) {
+                node->setNodeTree(dragged);
             }
-            WidgetState(window).xHexagonTreeList().append(tree);
-        }
-        int held = 0;
-        for (const XHexagonTree* tree : qAsConst(WidgetState(window).xHexagonTreeList())) {
-            QList<XHexagon*> members;
-            tree->getAllNodes(members);
-            held += members.size();
-        }
-        if (held != kAllNodes || WidgetState(window).xHexagonTreeList().first() != dragged) {
-            std::printf("  the window holds %d nodes, not the %d made here\n", held, kAllNodes);
-            return 1;
-        }
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
-            std::printf("  the window was not exposed\n");
-            return 1;
-        }
-        PaintedRegion watch;
-        window.installEventFilter(&watch);
-        settle();
+            WidgetState(window).xHexagonTreeList().append(dragged);
+            for (int c = 1, placed = size; placed < allNodes; ++c, placed += kNodesPerCell) {
+                std::vector<XHexagon*> cell =
+                    makeCell(&window, cellOrigin(c, allNodes / kNodesPerCell), icons, c,
+                             std::min(kNodesPerCell, allNodes - placed));
+                auto* tree = new XHexagonTree(&window, cell.front());
+                for (XHexagon* node : cell) {
+                    node->setNodeTree(tree);
+                }
+                WidgetState(window).xHexagonTreeList().append(tree);
+            }
+            int held = 0;
+            for (const XHexagonTree* tree : qAsConst(WidgetState(window).xHexagonTreeList())) {
+                QList<XHexagon*> members;
+                tree->getAllNodes(members);
+                held += members.size();
+            }
+            if (held != allNodes || WidgetState(window).xHexagonTreeList().first() != dragged) {
+                std::printf("  the window holds %d nodes, not the %d made here\n", held, allNodes);
+                return 1;
+            }
+            std::vector<CellPicture> pictures =
+                windowPictures(WidgetState(window).xHexagonTreeList());
+            PictureWindow floorWindow(std::move(pictures));
+            floorWindow.setGeometry(window.geometry());
+            window.show();
+            floorWindow.show();
+            if (!QTest::qWaitForWindowExposed(&window) ||
+                !QTest::qWaitForWindowExposed(&floorWindow)) {
+                std::printf("  the windows were not exposed\n");
+                return 1;
+            }
+            PaintedRegion watch;
+            window.installEventFilter(&watch);
+            settle();
 
-        const Result r = dragCell(window, dragged, watch);
-        perNodeRoad[s] = r.roadMs / size;
-        std::printf("  cell of %4d: %7.2f ms a move to its frame (best %.2f); floor %7.2f ms "
-                    "(best %.2f); ratio %.2f (goal <= 1.5)\n",
-                    size, r.roadMs, r.roadBestMs, r.floorMs, r.floorBestMs, r.roadMs / r.floorMs);
-        window.removeEventFilter(&watch);
-        dropCells(&window);
+            const Result r = dragCell(window, dragged, watch, floorWindow);
+            perNodeRoad[t][s] = r.roadMs / size;
+            same = same && r.difference.largest <= 2;
+            std::printf("  cell of %4d among %d: %6.2f ms a move to its frame (best %.2f; goal "
+                        "< 8 ms); floor %6.2f ms (best %.2f); ratio %.2f (goal <= 1.5; %d "
+                        "pixels differ, by at most %d)\n",
+                        size, allNodes, r.roadMs, r.roadBestMs, r.floorMs, r.floorBestMs,
+                        r.roadMs / r.floorMs, r.difference.pixels, r.difference.largest);
+            window.removeEventFilter(&watch);
+            dropCells(&window);
+        }
     }
     XNodeFileManager::releaseInstance();
-    std::printf("  per dragged node: %.4f ms (100) and %.4f ms (1,000): x%.2f for 10x the nodes\n",
-                perNodeRoad[0], perNodeRoad[1], perNodeRoad[1] * 1000 / (perNodeRoad[0] * 100));
-    return 0;
+    for (int t = 0; t < 2; ++t) {
+        std::printf("  among %d, per dragged node: %.4f ms (100) and %.4f ms (1,000): x%.2f for "
+                    "10x the nodes\n",
+                    totals[t], perNodeRoad[t][0], perNodeRoad[t][1],
+                    perNodeRoad[t][1] * 1000 / (perNodeRoad[t][0] * 100));
+    }
+    std::printf("  a step of 100 among 5,000 against among 2,000: x%.2f for 2.5x the nodes "
+                "shown\n",
+                perNodeRoad[1][0] / perNodeRoad[0][0]);
+    return same ? 0 : 1;
 }

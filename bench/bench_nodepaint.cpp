@@ -1,9 +1,10 @@
-// Painting 2,000 nodes (50 cells of 40) into a desktop-sized image, against
+// Painting 2,000 nodes (50 cells of 40) and 5,000 (125 cells of 40) into a
+// desktop-sized image, against
 // the least drawing that yields the same pixels: one blit per cell of that
 // cell's picture, made once (nodepaintfloor.h). The two frames are compared
 // pixel by pixel: a channel may differ by 2 at most, the rounding of a
 // cell's layers composed on their own before they meet the other cells.
-// Goal: at most 1.5x the floor; above it the walk of each
+// Goals: under 8 ms, and at most 1.5x the floor; above it the walk of each
 // cell and the test that nothing of a node changed, which a picture per cell
 // kept while it is unchanged would need besides.
 
@@ -40,53 +41,57 @@ int main(int argc, char** argv)
     for (int i = 0; i < 12; ++i) {
         icons.emplace_back(makeIconPixmap(i));
     }
-    std::vector<XHexagon*> roots;
-    std::vector<XHexagon*> all;
-    for (int c = 0; c < kCells; ++c) {
-        const QPointF origin(40 + (c % 10) * 185, 40 + (c / 10) * 210);
-        std::vector<XHexagon*> cell = makeCell(nullptr, origin, icons, c);
-        roots.push_back(cell.front());
-        all.insert(all.end(), cell.begin(), cell.end());
-    }
-
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    auto paintNodes = [&roots](QPainter* painter) {
-        for (XHexagon* r : roots) {
-            r->setMarkFlag(XHexagon::MarkFlag_Paint, true);
-            r->draw(painter);
+    bool same = true;
+    for (const int cells : {kCells, kManyCells}) {
+        std::vector<XHexagon*> roots;
+        std::vector<XHexagon*> all;
+        for (int c = 0; c < cells; ++c) {
+            const QPointF origin = cellOrigin(c, cells);
+            std::vector<XHexagon*> cell = makeCell(nullptr, origin, icons, c);
+            roots.push_back(cell.front());
+            all.insert(all.end(), cell.begin(), cell.end());
         }
-    };
-    std::vector<CellPicture> pictures;
-    for (XHexagon* r : roots) {
-        pictures.push_back(cellPicture([r](QPainter* painter) {
-            r->setMarkFlag(XHexagon::MarkFlag_Paint, true);
-            r->draw(painter);
-        }));
-    }
-    auto paintFloor = [&pictures](QPainter* painter) { paintPictures(painter, pictures); };
 
-    // Warm both up (glyph and pixmap caches), then alternate the runs.
-    bestFrameMs(image, paintNodes);
-    const QImage nodesFrame = image.copy();
-    bestFrameMs(image, paintFloor);
-    const FrameDifference difference = frameDifference(nodesFrame, image, 0);
-    double nodesMs = 1e9;
-    double floorMs = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        nodesMs = std::min(nodesMs, bestFrameMs(image, paintNodes));
-        floorMs = std::min(floorMs, bestFrameMs(image, paintFloor));
-    }
+        QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        auto paintNodes = [&roots](QPainter* painter) {
+            for (XHexagon* r : roots) {
+                r->setMarkFlag(XHexagon::MarkFlag_Paint, true);
+                r->draw(painter);
+            }
+        };
+        std::vector<CellPicture> pictures;
+        for (XHexagon* r : roots) {
+            pictures.push_back(cellPicture([r](QPainter* painter) {
+                r->setMarkFlag(XHexagon::MarkFlag_Paint, true);
+                r->draw(painter);
+            }));
+        }
+        auto paintFloor = [&pictures](QPainter* painter) { paintPictures(painter, pictures); };
 
-    std::printf("bench_nodepaint: %zu nodes in %d cells, 1920x1080 ARGB, best of %d frames\n",
-                all.size(), kCells, 3 * kFrames);
-    std::printf("  nodes draw:      %8.2f ms/frame\n", nodesMs);
-    std::printf("  floor, a blit a cell: %8.2f ms/frame  (%zu pictures; %d pixels differ, "
-                "by at most %d)\n",
-                floorMs, pictures.size(), difference.pixels, difference.largest);
-    std::printf("  ratio:           %8.3f  (goal <= 1.5)\n", nodesMs / floorMs);
+        // Warm both up (glyph and pixmap caches), then alternate the runs.
+        bestFrameMs(image, paintNodes);
+        const QImage nodesFrame = image.copy();
+        bestFrameMs(image, paintFloor);
+        const FrameDifference difference = frameDifference(nodesFrame, image, 0);
+        double nodesMs = 1e9;
+        double floorMs = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            nodesMs = std::min(nodesMs, bestFrameMs(image, paintNodes));
+            floorMs = std::min(floorMs, bestFrameMs(image, paintFloor));
+        }
 
-    for (XHexagon* r : roots) {
-        delete r;
+        std::printf("bench_nodepaint: %zu nodes in %d cells, 1920x1080 ARGB, best of %d frames\n",
+                    all.size(), cells, 3 * kFrames);
+        std::printf("  nodes draw:      %8.2f ms/frame  (goal < 8 ms)\n", nodesMs);
+        std::printf("  floor, a blit a cell: %8.2f ms/frame  (%zu pictures; %d pixels differ, "
+                    "by at most %d)\n",
+                    floorMs, pictures.size(), difference.pixels, difference.largest);
+        std::printf("  ratio:           %8.3f  (goal <= 1.5)\n", nodesMs / floorMs);
+
+        for (XHexagon* r : roots) {
+            delete r;
+        }
+        same = same && difference.largest <= 2;
     }
-    return difference.largest <= 2 ? 0 : 1;
+    return same ? 0 : 1;
 }

@@ -1,15 +1,18 @@
-// A full repaint of the 1920x1080 main window holding 50 cells of 40 nodes
-// (2,000 nodes), against the least drawing that yields the same pixels: one
-// blit per cell of that cell's picture, made once, from the back of the list
-// to the front (nodepaintfloor.h). The two frames are compared pixel by
-// pixel: a channel may differ by 2 at most, the rounding of a cell's layers
-// composed on their own before they meet the other cells. Goals: under 4 ms,
-// and at most 1.5x the floor (above it the walk of each cell and the test
-// that nothing of a node changed). Also: a repaint of one node's rectangle,
-// as every animation frame of a hover asks for, and the input region of all
-// cells, computed cold and again after one node moved. Last, on the shown
-// window: moving a cell by one place, from the move to its repaint, beside the
-// floor of repainting the same area asked for at once.
+// A full repaint of the 1920x1080 main window holding 2,000 nodes (50 cells
+// of 40) and 5,000 nodes (125 cells of 40), against the least drawing that
+// yields the same pixels: one blit per cell of that cell's picture, made once,
+// from the back of the list to the front (nodepaintfloor.h). The two frames
+// are compared pixel by pixel: a channel may differ by 2 at most, the
+// rounding of a cell's layers composed on their own before they meet the
+// other cells. Goals: under 8 ms, and at most 1.5x the floor (above it the
+// walk of each cell and the test that nothing of a node changed). Also: a
+// repaint of one node's rectangle, as every animation frame of a hover asks
+// for, beside the pictures blitted into that rectangle, and the input region
+// of all cells, computed cold and again after one node moved. Last, on the
+// shown window: moving a cell by one place, from the move to its repaint,
+// beside the floor of a window that paints only the cells' pictures, the
+// moved one where it went, asked to repaint the same area; the two windows'
+// pixels are compared.
 
 #include "support/testenv.h"
 #include "support/widgetstate.h"
@@ -17,6 +20,8 @@
 #include "besttime.h"
 #include "cells/xhexagontree.h"
 #include "nodepaintfloor.h"
+#include "paintedregion.h"
+#include "picturewindow.h"
 #include "platform/fontsubstitution.h"
 #include "window/xinputregion.h"
 
@@ -29,14 +34,12 @@ using fenrot::test::WidgetState;
 
 using namespace fenrot::bench;
 
-int main(int argc, char** argv)
-{
-    fenrot::test::TestEnv::prepare();
-    QApplication app(argc, argv);
-    fenrot::test::TestEnv::instance().applyDataRoot();
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    installFontSubstitutions();
+namespace {
 
+// The figures of one window of cells of 40; false when its frames differ
+// from the floor's by more than rounding.
+bool run(int cells)
+{
     Widget window(false, 0);
     window.setGeometry(0, 0, 1920, 1080);
 
@@ -44,8 +47,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 12; ++i) {
         icons.emplace_back(makeIconPixmap(i));
     }
-    for (int c = 0; c < kCells; ++c) {
-        const QPointF origin(40 + (c % 10) * 185, 40 + (c / 10) * 210);
+    for (int c = 0; c < cells; ++c) {
+        const QPointF origin = cellOrigin(c, cells);
         std::vector<XHexagon*> nodes = makeCell(&window, origin, icons, c);
         auto* tree = new XHexagonTree(&window, nodes.front());
         for (XHexagon* node : nodes) {
@@ -56,11 +59,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     // The floor's pictures, in the order the window paints its cells.
-    std::vector<CellPicture> pictures;
-    for (int i = WidgetState(window).xHexagonTreeList().size() - 1; i >= 0; --i) {
-        XHexagonTree* tree = WidgetState(window).xHexagonTreeList().at(i);
-        pictures.push_back(cellPicture([tree](QPainter* painter) { tree->draw(painter); }));
-    }
+    std::vector<CellPicture> pictures = windowPictures(WidgetState(window).xHexagonTreeList());
 
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     auto paintWindow = [&] {
@@ -81,6 +80,11 @@ int main(int argc, char** argv)
         return timer.nsecsElapsed() / 1e6;
     };
 
+    auto paintOneNodeFloor = [&](QPainter* painter) {
+        painter->setClipRect(nodeRect);
+        paintPictures(painter, pictures);
+    };
+
     // Warm up the glyph and pixmap caches, then alternate.
     paintWindow();
     const QImage windowFrame = image.copy();
@@ -89,12 +93,14 @@ int main(int argc, char** argv)
     double windowMs = 1e9;
     double floorMs = 1e9;
     double oneNodeMs = 1e9;
+    double oneNodeFloorMs = 1e9;
     for (int round = 0; round < 3; ++round) {
         for (int frame = 0; frame < kFrames; ++frame) {
             windowMs = std::min(windowMs, paintWindow());
             oneNodeMs = std::min(oneNodeMs, paintOneNode());
         }
         floorMs = std::min(floorMs, bestFrameMs(image, paintFloor));
+        oneNodeFloorMs = std::min(oneNodeFloorMs, bestFrameMs(image, paintOneNodeFloor));
     }
 
     // One frame of a cell's show animation: its members' icons shrink from
@@ -139,62 +145,91 @@ int main(int argc, char** argv)
     }
     mover->setHeartpos(home);
 
-    // Each node of a moved cell asks for its old and new place.
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        std::printf("  the window was not exposed\n");
-    }
-    XHexagonTree* moved = WidgetState(window).xHexagonTreeList().at(12);
+    // Each node of a moved cell asks for its old and new place. The floor's
+    // window shows the same cells' pictures; both stay hidden but while their
+    // own figures are taken.
+    const int movedIndex = 12;
+    XHexagonTree* moved = WidgetState(window).xHexagonTreeList().at(movedIndex);
     QList<XHexagon*> movedNodes;
     moved->getAllNodes(movedNodes);
     const QPointF start = moved->getRootNode()->getHeartpos();
+    PictureWindow floorWindow(pictures);
+    floorWindow.setGeometry(window.geometry());
+    const size_t movedPicture = pictures.size() - 1 - movedIndex;
     auto settle = [] {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
         }
     };
+    window.show();
+    floorWindow.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !QTest::qWaitForWindowExposed(&floorWindow)) {
+        std::printf("  the windows were not exposed\n");
+    }
+    PaintedRegion watch;
+    window.installEventFilter(&watch);
     settle();
     double moveMs = 1e9;
     double moveFloorMs = 1e9;
+    FrameDifference moveDifference;
     for (int round = 0; round < 20; ++round) {
-        QRegion area;
-        for (const XHexagon* node : qAsConst(movedNodes)) {
-            area += node->getBoxRect().toAlignedRect().adjusted(-60, -60, 60, 60);
-        }
+        watch.region = QRegion();
         QElapsedTimer timer;
         timer.start();
         moved->getRootNode()->setMarkFlag(XHexagon::MarkFlag_Move, true);
         moved->getRootNode()->moveToPos(start + QPointF(round % 2 ? 0 : 64, 0), true, true);
         settle();
         moveMs = std::min(moveMs, timer.nsecsElapsed() / 1e6);
-        for (const XHexagon* node : qAsConst(movedNodes)) {
-            area += node->getBoxRect().toAlignedRect().adjusted(-60, -60, 60, 60);
-        }
+        const QRegion area = watch.region;
+
+        floorWindow.moved[movedPicture] = (moved->getRootNode()->getHeartpos() - start).toPoint();
         timer.restart();
-        window.update(area);
+        floorWindow.update(area);
         settle();
         moveFloorMs = std::min(moveFloorMs, timer.nsecsElapsed() / 1e6);
+        if (round == 0) {
+            moveDifference = frameDifference(windowPixels(&window), windowPixels(&floorWindow), 0);
+        }
     }
+    window.removeEventFilter(&watch);
 
     std::printf("bench_windowpaint: %d nodes in %d cells, 1920x1080 window, best of %d frames\n",
-                kCells * kNodesPerCell, kCells, 3 * kFrames);
-    std::printf("  full repaint:      %8.2f ms  (goal < 4 ms)\n", windowMs);
+                cells * kNodesPerCell, cells, 3 * kFrames);
+    std::printf("  full repaint:      %8.2f ms  (goal < 8 ms)\n", windowMs);
     std::printf(
         "  floor, a blit a cell: %5.2f ms  (%zu pictures; %d pixels differ, by at most %d)\n",
         floorMs, pictures.size(), difference.pixels, difference.largest);
     std::printf("  ratio:             %8.3f  (goal <= 1.5)\n", windowMs / floorMs);
-    std::printf("  one node's rect:   %8.2f ms  (%dx%d)\n", oneNodeMs, nodeRect.width(),
-                nodeRect.height());
+    std::printf("  hover frame, one node's rect: %5.2f ms  (goal < 8 ms; %dx%d); floor %.2f ms, "
+                "ratio %.2f\n",
+                oneNodeMs, nodeRect.width(), nodeRect.height(), oneNodeFloorMs,
+                oneNodeMs / oneNodeFloorMs);
     std::printf("  show animation:    %8.2f ms a frame (%d nodes, %dx%d)\n",
                 animationMs / animationFrames, int(members.size()), cellRect.width(),
                 cellRect.height());
     std::printf("  input region:      %8.2f ms cold, %.2f ms after one node moved (%d rects)\n",
                 coldMs, oneMovedMs, region.rectCount());
-    std::printf("  cell moved, shown: %8.2f ms to its repaint (%d nodes); floor %.2f ms, "
-                "ratio %.2f\n",
-                moveMs, int(movedNodes.size()), moveFloorMs, moveMs / moveFloorMs);
+    std::printf("  cell moved, shown: %8.2f ms to its repaint (goal < 8 ms; %d nodes); floor "
+                "%.2f ms, ratio %.2f (%d pixels differ, by at most %d)\n",
+                moveMs, int(movedNodes.size()), moveFloorMs, moveMs / moveFloorMs,
+                moveDifference.pixels, moveDifference.largest);
 
     qDeleteAll(WidgetState(window).xHexagonTreeList());
     WidgetState(window).xHexagonTreeList().clear();
-    return difference.largest <= 2 ? 0 : 1;
+    return difference.largest <= 2 && moveDifference.largest <= 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fenrot::test::TestEnv::prepare();
+    QApplication app(argc, argv);
+    fenrot::test::TestEnv::instance().applyDataRoot();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    installFontSubstitutions();
+
+    const bool small = run(kCells);
+    const bool large = run(kManyCells);
+    return small && large ? 0 : 1;
 }

@@ -26,6 +26,16 @@ namespace fenrot::bench {
 const int kCells = 50;
 const int kNodesPerCell = 40;
 const int kFrames = 15;
+// The benchmarks' larger desktop: 125 cells of 40.
+const int kManyCells = 125;
+
+// Where cell c of cells begins: five rows, as many columns as it takes,
+// spread over the window's width.
+inline QPointF cellOrigin(int c, int cells)
+{
+    const int columns = (cells + 4) / 5;
+    return QPointF(40 + (c % columns) * (1850 / columns), 40 + (c / columns) * 210);
+}
 
 // One cell's picture and where it goes.
 struct CellPicture

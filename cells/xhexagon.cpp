@@ -476,6 +476,12 @@ quint64 XHexagon::nextWalkNumber()
     return walks.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+std::uint64_t XHexagon::nextBlitsEpoch()
+{
+    static std::atomic<std::uint64_t> epochs{0};
+    return epochs.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void XHexagon::getNodeList(QList<XHexagon*>& list)
 {
     // Depth first, sides in order: each node is taken when first reached.

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class QAbstractAnimation;
@@ -226,6 +227,11 @@ public:
     // Painting.
     void draw(QPainter* painter);
     void update();
+    // Everything the node draws lies within it.
+    QRect repaintRect() const;
+    // New each time the node keeps the images it blits (not when it moves
+    // them along by whole pixels); 0 while it keeps none.
+    std::uint64_t blitsEpoch() const { return m_bBlitsKept ? m_blitsEpoch : 0; }
     bool isDeferPaint() const { return m_bDeferPaint; }
     void setDeferPaint(bool defer) { m_bDeferPaint = defer; }
     XGradientStyle getBorderGradient() const { return m_borderGradient; }
@@ -274,6 +280,8 @@ private:
     // A number for a walk that marks the nodes it reached, shared by no
     // other walk on any thread.
     static quint64 nextWalkNumber();
+    // An epoch of kept images no node of any thread had before.
+    static std::uint64_t nextBlitsEpoch();
     using Walk = XClusterWalk<XHexagon>;
     friend Walk;
     // The first node of the cluster, in the walk's order from this node, for
@@ -322,7 +330,6 @@ private:
     void drawTitle(QPainter* painter, const QRectF& box);
     QPen outlinePen(const QRectF& box) const;
     QPropertyAnimation* makeAnimation(const char* property);
-    QRect repaintRect() const;
     static XGradientStyle normalBorderStyle();
     static void stopAnimation(QAbstractAnimation* animation);
 
@@ -388,6 +395,7 @@ private:
     // by whole pixels shifts them instead (placeAt).
     std::vector<XNodeBlit> m_blits;
     int m_blitHints = 0;
+    std::uint64_t m_blitsEpoch = 0;
     // Set while the destructor takes the cluster down, so a cycle of links
     // never deletes this node a second time.
     bool m_bDeleting = false;

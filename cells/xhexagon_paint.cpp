@@ -182,6 +182,7 @@ void XHexagon::drawSelf(QPainter* painter)
             if (keep) {
                 m_blits.swap(blits);
                 m_blitHints = hints;
+                m_blitsEpoch = nextBlitsEpoch();
                 m_bBlitsKept = true;
             }
         }

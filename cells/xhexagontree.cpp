@@ -1,6 +1,7 @@
 #include "cells/xhexagontree.h"
 
 #include "cells/datarootpaths.h"
+#include "cells/xcellpicture.h"
 #include "cells/xhexagon.h"
 #include "cells/xplaceindex.h"
 
@@ -11,7 +12,8 @@
 // ---- construction --------------------------------------------------------
 
 XHexagonTree::XHexagonTree(XCellHost* owner, XHexagon* root)
-    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this)), m_pRootNode(root)
+    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this)), m_pRootNode(root),
+      m_picture(std::make_unique<XCellPicture>())
 {
     if (m_pRootNode) {
         m_pRootNode->setNodeTree(this);
@@ -19,7 +21,8 @@ XHexagonTree::XHexagonTree(XCellHost* owner, XHexagon* root)
 }
 
 XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre)
-    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
+    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this)),
+      m_picture(std::make_unique<XCellPicture>())
 {
     initRoot(name,
              XHexagon::createHexagon(m_pOwnerWnd, this, centre, 37,
@@ -30,7 +33,8 @@ XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre)
 
 XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal radius,
                            QBrush brush, QPen pen, bool makeDir)
-    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
+    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this)),
+      m_picture(std::make_unique<XCellPicture>())
 {
     initRoot(name, XHexagon::createHexagon(m_pOwnerWnd, this, centre, radius, brush, pen), makeDir,
              true);
@@ -38,7 +42,8 @@ XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal
 
 XHexagonTree::XHexagonTree(QString name, XCellHost* owner, QPointF centre, qreal radius,
                            bool makeDir)
-    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this))
+    : m_pOwnerWnd(owner), m_strTreeKey(XHexagon::makeObjectKey(this)),
+      m_picture(std::make_unique<XCellPicture>())
 {
     initRoot(name, XHexagon::createHexagon(m_pOwnerWnd, this, centre, radius), makeDir, true);
 }

@@ -12,6 +12,7 @@
 class QPainter;
 class QParallelAnimationGroup;
 class XCellHost;
+class XCellPicture;
 class XHexagon;
 class XPlaceIndex;
 
@@ -112,4 +113,6 @@ private:
     // members by the grid square their anchor lies in. Null otherwise, or
     // once the cell changed in a way it does not follow.
     std::unique_ptr<XPlaceIndex> m_pPlaceIndex;
+    // The whole cell as one picture while none of its nodes changes.
+    std::unique_ptr<XCellPicture> m_picture;
 };

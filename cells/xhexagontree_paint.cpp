@@ -1,5 +1,6 @@
 #include "cells/xhexagontree.h"
 
+#include "cells/xcellpicture.h"
 #include "cells/xhexagon.h"
 
 void XHexagonTree::draw(QPainter* painter)
@@ -7,9 +8,12 @@ void XHexagonTree::draw(QPainter* painter)
     if (!m_pRootNode) {
         return;
     }
-    m_pRootNode->setMarkFlag(XHexagon::MarkFlag_Paint, true);
-    m_pRootNode->draw(painter);
-    // The root once more, above the members next to it.
-    m_pRootNode->setMarkFlag(XHexagon::MarkFlag_Paint, false);
-    m_pRootNode->draw(painter);
+    XHexagon* root = m_pRootNode;
+    m_picture->draw(painter, root, [root](QPainter* p) {
+        root->setMarkFlag(XHexagon::MarkFlag_Paint, true);
+        root->draw(p);
+        // The root once more, above the members next to it.
+        root->setMarkFlag(XHexagon::MarkFlag_Paint, false);
+        root->draw(p);
+    });
 }

@@ -107,6 +107,7 @@ private slots:
     void movedNodePaintsAsLaidOutThere_data();
     void movedNodePaintsAsLaidOutThere();
     void cellShowsAddedAndRemovedMembers();
+    void cellPictureShowsEveryChange();
 };
 
 void TestHexagonPaintLayers::initTestCase()
@@ -363,6 +364,91 @@ void TestHexagonPaintLayers::cellShowsAddedAndRemovedMembers()
         }
     }
     QCOMPARE(qAlpha(paintCell().pixel(probe)), 0);
+}
+
+void TestHexagonPaintLayers::cellPictureShowsEveryChange()
+{
+    // A cell painted unchanged twice goes on as one picture of itself. After
+    // each change, the member painted alone (as the window paints the
+    // hovered node above every cell) and a repaint of its area, a paint must
+    // show the cell as painted node by node: that
+    // reference is painted into an image one pixel wider, for which the
+    // picture does not hold.
+    GridCell cell(QPoint(0, 0), QPointF(300, 300));
+    std::vector<XHexagon*> members;
+    for (int i = 0; i < 13; ++i) {
+        members.push_back(cell.put(QPoint(i % 5 - 2, i / 5 + 1), QString()));
+        showName(members.back(), QString::fromUtf8("报告%1.txt").arg(i));
+        members.back()->setIcon(QIcon(solidPixmap(QColor::fromHsv(i * 25, 200, 220))));
+    }
+    auto paintCell = [&cell](int width, QRect area = QRect()) {
+        QImage image(width, 700, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!area.isNull()) {
+            painter.setClipRect(area);
+        }
+        cell.tree->draw(&painter);
+        painter.end();
+        return image.copy(0, 0, 700, 700);
+    };
+    auto moveCell = [&cell](QPointF by) {
+        QList<XHexagon*> nodes;
+        cell.tree->getAllNodes(nodes);
+        for (XHexagon* node : qAsConst(nodes)) {
+            node->setMarkFlag(XHexagon::MarkFlag_Move, true);
+        }
+        cell.root->moveToPos(cell.root->getHeartpos() + by, true, true);
+    };
+    XHexagon* m = members[6];
+    const QPointF home = m->getHeartpos();
+    XHexagon* added = nullptr;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"name", [&] { showName(m, "改过的名字.txt"); }},
+        {"icon", [&] { m->setIcon(QIcon(solidPixmap(Qt::white))); }},
+        {"hover", [&] { m->enterHover(); }},
+        {"hover ends", [&] { m->leaveHover(); }},
+        {"opacity", [&] { m->setBackgroundOpacity(0.3); }},
+        {"icon frame", [&] { m->setImgRect(QRectF(0, 16, 40, 40)); }},
+        {"highlight", [&] { m->setBorderHighNight(0b101); }},
+        {"highlight ends", [&] { m->setBorderHighNight(0); }},
+        {"collapsed", [&] { m->setShowType(XHexagon::ShowType_GONE); }},
+        {"shown", [&] { m->setShowType(XHexagon::ShowType_VISIBLE); }},
+        {"one member moved", [&] { m->moveToPos(home + QPointF(3, 0), false, true); }},
+        {"moved back", [&] { m->moveToPos(home, false, true); }},
+        {"painted apart", [&] { m->setDeferPaint(true); }},
+        {"painted in its cell", [&] { m->setDeferPaint(false); }},
+        {"cell moved by whole pixels", [&] { moveCell(QPointF(64, 0)); }},
+        {"every node moved by whole pixels",
+         [&] {
+             QList<XHexagon*> nodes;
+             cell.tree->getAllNodes(nodes);
+             for (XHexagon* node : qAsConst(nodes)) {
+                 node->moveToPos(node->getHeartpos() + QPointF(-5, 3), false, true);
+             }
+         }},
+        {"cell moved by a fraction", [&] { moveCell(QPointF(-63.5, 0.25)); }},
+        {"member added", [&] { added = cell.put(QPoint(3, 1), "新的"); }},
+        {"member removed",
+         [&] {
+             for (int side = 1; side <= 6; ++side) {
+                 if (XHexagon* other = added->getBorderNode(side)) {
+                     other->setBorderNode(XHexagon::oppositeSide(side), nullptr);
+                     added->setBorderNode(side, nullptr);
+                 }
+             }
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)paintCell(700);
+        (void)paintCell(700);
+        change();
+        (void)paint(m, QPoint(), false);
+        (void)paintCell(700, m->getBoxRect().toAlignedRect().adjusted(-40, -40, 40, 40));
+        const QImage shown = paintCell(700);
+        QVERIFY2(compare(shown, paintCell(701)).max == 0, what);
+    }
 }
 
 FENROT_TEST_MAIN(TestHexagonPaintLayers)

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <vector>
+
+class QPainter;
+class XHexagon;
+
+// A whole cell drawn as one picture while none of its nodes changed. A node
+// keeps the images it blits while nothing of its looks changes (each change
+// drops them, a move by whole pixels carries them along), and each keeping
+// has an epoch of its own; the picture holds the cell's nodes in walk order
+// with the epochs and places they had, and is true while the walk meets the
+// same nodes with the same epochs, all moved by the same whole pixels (a
+// dragged cell: the picture goes along). The hovered node, painted apart, is
+// left out of it. A cell that changed is drawn node by node; once it
+// stayed the same from one paint to the next, its picture is made from the
+// nodes' kept images, in a paint that draws all of the cell anyway. Pictures cost their area in
+// ARGB32: small cells go without, and the pictures together stay under a budget, the least recently
+// drawn dropped first. Painting runs on the GUI thread.
+class XCellPicture
+{
+public:
+    XCellPicture() = default;
+    ~XCellPicture();
+    XCellPicture(const XCellPicture&) = delete;
+    XCellPicture& operator=(const XCellPicture&) = delete;
+
+    // Draws the cell of root on painter, from the picture when it is still
+    // true, else with drawNodes, which paints the cell node by node.
+    void draw(QPainter* painter, XHexagon* root, const std::function<void(QPainter*)>& drawNodes);
+    // The picture's pixels go: a node changed in a way its epoch does not
+    // tell.
+    void drop();
+
+private:
+    struct Seen
+    {
+        const XHexagon* node;
+        std::uint64_t epoch;
+        QPointF heart;
+        bool deferred;
+    };
+    using Look = std::vector<Seen>;
+    // Everything of the painter that shapes the picture's pixels.
+    struct Target
+    {
+        int hints = 0;
+        QPoint offset;
+        QSize device;
+        bool operator==(const Target& other) const
+        {
+            return hints == other.hints && offset == other.offset && device == other.device;
+        }
+    };
+
+    // The cell's nodes and their epochs, and what they may paint; false
+    // when some node keeps no images or is painted apart from its cell.
+    static bool lookOf(XHexagon* root, Look* look, QRect* bounds);
+    // Whether now is then with every node moved by the same whole pixels,
+    // *moved.
+    static bool follows(const Look& now, const Look& then, QPoint* moved);
+    static Target targetOf(QPainter* painter);
+    // Whether this paint reaches all of the device that bounds covers.
+    static bool paintsAll(QPainter* painter, const QRect& bounds);
+    // Whether the picture moved by moved holds all of the cell the device
+    // shows.
+    bool covers(QPainter* painter, QPoint moved) const;
+    bool make(QPainter* painter, const QRect& bounds,
+              const std::function<void(QPainter*)>& drawNodes);
+    // The picture, moved by moved since it was made.
+    void blit(QPainter* painter, QPoint moved) const;
+    void touch();
+    // drop, with the pictures' lock held.
+    void release();
+
+    QImage m_image;
+    QPoint m_at; // where m_image goes, logical coordinates
+    // Where the picture and the whole cell lay on the device when it was made.
+    QRect m_pictureRect;
+    QRect m_cellRect;
+    Look m_pictureLook;
+    Target m_pictureTarget;
+    // The look after the last drawing node by node, and for which painter.
+    Look m_seenLook;
+    Target m_seenTarget;
+    // Every picture held, the most recently drawn first.
+    static std::list<XCellPicture*>& held();
+    std::list<XCellPicture*>::iterator m_held;
+    qint64 m_drawnMs = 0;
+    bool m_bHeld = false;
+};
