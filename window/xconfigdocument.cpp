@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -62,6 +63,25 @@ QJsonObject nodeObject(XHexagon* node, const XHexagonTree* rootOf)
     return object;
 }
 
+// Whether text holds the UTF-8 byte order mark. Its first byte is rare in a
+// file, Chinese names included, so the search skips to each one.
+bool containsByteOrderMark(const QByteArray& text)
+{
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    while (end - p >= 3) {
+        p = static_cast<const char*>(std::memchr(p, '\xEF', size_t(end - p - 2)));
+        if (!p) {
+            return false;
+        }
+        if (p[1] == '\xBB' && p[2] == '\xBF') {
+            return true;
+        }
+        ++p;
+    }
+    return false;
+}
+
 } // namespace
 
 XConfigDocument XConfigDocument::fromJson(const QByteArray& text)
@@ -71,7 +91,7 @@ XConfigDocument XConfigDocument::fromJson(const QByteArray& text)
     // name may begin with one: given as an escape, it stays.
     static const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
     QByteArray escaped;
-    if (text.contains(kByteOrderMark)) {
+    if (containsByteOrderMark(text)) {
         escaped = QByteArray(text).replace(kByteOrderMark, QByteArrayLiteral("\\ufeff"));
     }
     QJsonParseError error;

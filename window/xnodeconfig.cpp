@@ -110,7 +110,10 @@ XNodeConfig XNodeConfig::fromJson(const QJsonObject& object)
         node.realName = realName;
     }
     node.fullPath = absolutePath(withNameOf(fullPath, node.realName));
-    node.configFullPath = absolutePath(withNameOf(configFullPath, node.realName));
+    // A member stores one path twice: read once, it is asked about once.
+    node.configFullPath = configFullPath == fullPath
+                              ? node.fullPath
+                              : absolutePath(withNameOf(configFullPath, node.realName));
 
     for (auto it = borders.constBegin(), end = borders.constEnd(); it != end; ++it) {
         const QString name = it.key();
