@@ -46,6 +46,15 @@ QPixmap getCachedBigIcon(const QFileInfo& info)
     return platformCachedIconImage(platformCachedFileTypeIcon(info), bigImageOf);
 }
 
+QPixmap getCachedBigIcon(const QString& path, bool isDir)
+{
+    initOle();
+    if (path.isEmpty()) {
+        return QPixmap();
+    }
+    return platformCachedIconImage(platformCachedFileTypeIcon(path, isDir), bigImageOf);
+}
+
 bool isJumboIconFilled(QImage image)
 {
     // Premultiplied, a fully transparent pixel reads as black whatever its colour.

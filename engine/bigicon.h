@@ -15,6 +15,9 @@ QPixmap getBigIcon(QString path);
 // up through the shared type cache and its image drawn once per type; logs as
 // getBigIcon does. What info already knows of the file is not asked again.
 QPixmap getCachedBigIcon(const QFileInfo& info);
+// The same for a path known to hold a regular file (isDir false) or a
+// folder, neither a link: nothing is asked of the system to tell which.
+QPixmap getCachedBigIcon(const QString& path, bool isDir);
 
 // Whether the lower half of a 256x256 list image holds anything but pure white
 // and pure black (a fully transparent pixel reads as black): a small icon in

@@ -27,6 +27,10 @@ QIcon platformFileTypeIcon(const QString& path);
 // the file is not asked again.
 QIcon platformCachedFileTypeIcon(const QFileInfo& info);
 
+// The same for a path known to hold a regular file (isDir false) or a
+// folder, neither a link, without asking the system what is there.
+QIcon platformCachedFileTypeIcon(const QString& path, bool isDir);
+
 // The image make draws of icon, drawn once per icon (QIcon::cacheKey) and
 // kept for the process; callable from any thread.
 QPixmap platformCachedIconImage(const QIcon& icon, QPixmap (*make)(const QIcon&));

@@ -54,6 +54,16 @@ public:
     // The remembered answer of the calling thread's memo: 1 something
     // exists, 0 nothing does, -1 not asked yet or no memo.
     static int known(const QString& path);
+    // What the reading of path's folder told of it: a regular file or a
+    // folder, neither a link. Unknown for anything else, for a path not
+    // answered through its folder's reading, and without a memo.
+    enum class Kind
+    {
+        Unknown,
+        File,
+        Folder
+    };
+    static Kind kind(const QString& path);
     // The path is asked about again next time, and so are paths in it that
     // were answered through it.
     static void forget(const QString& path);
@@ -63,6 +73,8 @@ public:
     static bool entryNames(const QString& folder, QStringList* names);
 
 private:
-    // Path -> whether something exists there; null when an outer memo rules.
-    QHash<QString, bool>* m_pAnswers = nullptr;
+    // Path -> 0 nothing exists there, 1 something does, 2 a regular file, 3 a
+    // folder (the last two as its folder's reading found them); null when an
+    // outer memo rules.
+    QHash<QString, quint8>* m_pAnswers = nullptr;
 };

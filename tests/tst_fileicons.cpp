@@ -440,6 +440,11 @@ void TestFileIcons::cachedRoadGivesTheFullRoadsIcon()
     for (int round = 0; round < 2; ++round) {
         QCOMPARE(platformCachedFileTypeIcon(QFileInfo(path)).name(), fullName);
         QVERIFY(getCachedBigIcon(QFileInfo(path)).toImage() == full);
+        if (kind == "file" || kind == "folder") {
+            // Told what is there, the look-up gives the same without a look.
+            QCOMPARE(platformCachedFileTypeIcon(path, kind == "folder").name(), fullName);
+            QVERIFY(getCachedBigIcon(path, kind == "folder").toImage() == full);
+        }
     }
 }
 

@@ -19,6 +19,7 @@ private slots:
     void existence();
     void probeMemo();
     void probeMemoEntryNames();
+    void probeMemoKinds();
     void collapse_data();
     void collapse();
     void nameAndDir_data();
@@ -122,6 +123,40 @@ void TestPathHelpers::probeMemoEntryNames()
         QVERIFY(!PathProbeMemo::entryNames(dir, &names));
     }
     QVERIFY(!PathProbeMemo::entryNames(dir, &names));
+}
+
+// The kind a folder's reading tells: a regular file or a folder; a link,
+// whatever it points to, a missing path, a path asked about by itself and
+// a forgotten one are unknown, and so is every path without a memo.
+void TestPathHelpers::probeMemoKinds()
+{
+    using Kind = PathProbeMemo::Kind;
+    const QString dir = TestEnv::instance().makeScratchDir("probememokinds");
+    QVERIFY(writeFile(dir + "/file.txt"));
+    QVERIFY(writeFile(dir + "/sub/inner"));
+    QVERIFY(QFile::link(dir + "/file.txt", dir + "/to file"));
+    QVERIFY(QFile::link(dir + "/sub", dir + "/to sub"));
+    QCOMPARE(PathProbeMemo::kind(dir + "/file.txt"), Kind::Unknown);
+    {
+        const PathProbeMemo memo;
+        QCOMPARE(PathProbeMemo::kind(dir + "/file.txt"), Kind::Unknown);
+        QVERIFY(isPathExists(dir + "/file.txt"));
+        QVERIFY(!isPathExists(dir + "/gone"));
+        QVERIFY(isPathExists(dir + "/to file"));
+        const struct
+        {
+            const char* name;
+            Kind kind;
+        } cases[] = {{"/file.txt", Kind::File},   {"/sub", Kind::Folder},
+                     {"/to file", Kind::Unknown}, {"/to sub", Kind::Unknown},
+                     {"/gone", Kind::Unknown},    {"", Kind::Unknown}};
+        for (const auto& c : cases) {
+            QCOMPARE(PathProbeMemo::kind(dir + c.name), c.kind);
+        }
+        PathProbeMemo::forget(dir + "/file.txt");
+        QCOMPARE(PathProbeMemo::kind(dir + "/file.txt"), Kind::Unknown);
+    }
+    QCOMPARE(PathProbeMemo::kind(dir + "/sub"), Kind::Unknown);
 }
 
 void TestPathHelpers::collapse_data()

@@ -96,8 +96,9 @@ public:
     bool fileIsOpen(QStringList paths);
     bool getFileInfo(QString path, XNodeFileInfo* info);
     // The same; with smallIconForNullBigOnly the toolkit's icon, which costs
-    // a lookup per file, is filled only when the big icon is null, for the
-    // callers that take it only then.
+    // a lookup per file, is filled only when the big icon is null, and the
+    // size not at all, for the callers that show the file as a node and take
+    // nothing else.
     bool getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNullBigOnly);
     bool addNode(XHexagon* desNode, QString path) override;
     bool addNode(XHexagon* desNode, QIcon icon, QString name, QString fullPath);

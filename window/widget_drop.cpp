@@ -350,7 +350,11 @@ bool Widget::getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNul
             return false;
         }
     }
-    const bool isDir = fileInfo.isDir();
+    // What the load's reading of the folder found, a file or a folder, is not
+    // asked of the system again.
+    const PathProbeMemo::Kind kind = PathProbeMemo::kind(path);
+    const bool kindKnown = kind != PathProbeMemo::Kind::Unknown;
+    const bool isDir = kindKnown ? kind == PathProbeMemo::Kind::Folder : fileInfo.isDir();
     const auto smallIcon = [&]() {
         const QFileIconProvider provider;
         return isDir ? provider.icon(QFileIconProvider::Folder) : provider.icon(fileInfo);
@@ -359,13 +363,15 @@ bool Widget::getFileInfo(QString path, XNodeFileInfo* info, bool smallIconForNul
         info->smallIcon = smallIcon();
     }
     writeLog(QLatin1String("getFileInfo getBigIcon path: ") % fileInfo.filePath(), LogLevel_Normal);
-    info->bigIcon = QIcon(getCachedBigIcon(fileInfo));
+    info->bigIcon = QIcon(kindKnown ? getCachedBigIcon(fileInfo.filePath(), isDir)
+                                    : getCachedBigIcon(fileInfo));
     if (smallIconForNullBigOnly && info->bigIcon.isNull()) {
         info->smallIcon = smallIcon();
     }
     info->fileName = fileInfo.fileName();
     info->filePath = fileInfo.filePath();
-    info->fileSize = fileInfo.size();
+    // The callers that show the file as a node take no size.
+    info->fileSize = smallIconForNullBigOnly ? 0 : fileInfo.size();
     return true;
 }
 

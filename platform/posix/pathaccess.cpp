@@ -13,7 +13,10 @@
 
 namespace {
 
-thread_local QHash<QString, bool>* t_pProbeAnswers = nullptr;
+thread_local QHash<QString, quint8>* t_pProbeAnswers = nullptr;
+// The answers beyond "exists" that a folder's reading gives.
+constexpr quint8 kRegularFile = 2;
+constexpr quint8 kFolder = 3;
 // Folders asked about through their entries: whether they were read whole.
 thread_local QHash<QString, bool>* t_pListedFolders = nullptr;
 // Entries of the folders read that are neither a file nor a folder (a link,
@@ -59,7 +62,7 @@ bool listFolder(const QString& folder)
         names.append(QFile::decodeName(entry->d_name));
         const QString path = prefix + names.constLast();
         if (entry->d_type == DT_REG || entry->d_type == DT_DIR) {
-            t_pProbeAnswers->insert(path, true);
+            t_pProbeAnswers->insert(path, entry->d_type == DT_REG ? kRegularFile : kFolder);
         } else {
             t_pOtherEntries->insert(path);
         }
@@ -75,7 +78,7 @@ bool listFolder(const QString& folder)
 PathProbeMemo::PathProbeMemo()
 {
     if (!t_pProbeAnswers) {
-        m_pAnswers = new QHash<QString, bool>;
+        m_pAnswers = new QHash<QString, quint8>;
         t_pProbeAnswers = m_pAnswers;
         t_pListedFolders = new QHash<QString, bool>;
         t_pOtherEntries = new QSet<QString>;
@@ -134,10 +137,25 @@ int PathProbeMemo::known(const QString& path)
     }
     const auto found = t_pProbeAnswers->constFind(path);
     if (found != t_pProbeAnswers->constEnd()) {
-        return int(found.value());
+        return found.value() != 0 ? 1 : 0;
     }
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash > 0 ? knownThroughFolder(path, slash, path.left(slash)) : -1;
+}
+
+PathProbeMemo::Kind PathProbeMemo::kind(const QString& path)
+{
+    if (!t_pProbeAnswers) {
+        return Kind::Unknown;
+    }
+    switch (t_pProbeAnswers->value(path, 0)) {
+    case kRegularFile:
+        return Kind::File;
+    case kFolder:
+        return Kind::Folder;
+    default:
+        return Kind::Unknown;
+    }
 }
 
 namespace {

@@ -411,18 +411,20 @@ QIcon platformFileTypeIcon(const QString& path)
     return typeIcon(type);
 }
 
-QIcon platformCachedFileTypeIcon(const QFileInfo& info)
+namespace {
+
+// The cached icon of the entry info names, exists, isDir and isFile telling
+// what is there; used with the theme lock held.
+QIcon cachedTypeIcon(const QFileInfo& info, bool exists, bool isDir, bool isFile)
 {
-    const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
-    ensureTheme();
     TypeIconCache& cache = typeIconCache();
-    if (!info.exists()) {
+    if (!exists) {
         return cache.iconOfName(QStringLiteral("application/octet-stream"));
     }
-    if (info.isDir()) {
+    if (isDir) {
         return cache.iconOfName(QStringLiteral("inode/directory"));
     }
-    if (info.isFile()) {
+    if (isFile) {
         const QString name = info.fileName();
         // The suffix is "desktop" (what follows the last dot), without
         // making the suffix.
@@ -441,6 +443,23 @@ QIcon platformCachedFileTypeIcon(const QFileInfo& info)
         }
     }
     return cache.iconOf(mimeDatabase().mimeTypeForFile(info));
+}
+
+} // namespace
+
+QIcon platformCachedFileTypeIcon(const QFileInfo& info)
+{
+    const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
+    ensureTheme();
+    const bool exists = info.exists();
+    return cachedTypeIcon(info, exists, exists && info.isDir(), exists && info.isFile());
+}
+
+QIcon platformCachedFileTypeIcon(const QString& path, bool isDir)
+{
+    const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
+    ensureTheme();
+    return cachedTypeIcon(QFileInfo(path), true, isDir, !isDir);
 }
 
 QPixmap platformCachedIconImage(const QIcon& icon, QPixmap (*make)(const QIcon&))
