@@ -98,11 +98,16 @@ inline QPixmap floorBigIcon(const QMimeType& type)
 class FloorIcons
 {
 public:
-    QPixmap ofFile(const QFileInfo& file)
+    QPixmap ofFile(const QFileInfo& file) { return ofFile(file.filePath(), file.isDir()); }
+
+    // The same for a path whose kind is known: nothing is asked of the file
+    // system but where the contents decide the type.
+    QPixmap ofFile(const QString& path, bool isDir)
     {
-        if (file.isDir()) {
+        if (isDir) {
             return ofType(QStringLiteral("inode/directory"));
         }
+        const QFileInfo file(path);
         const QString suffix = file.suffix();
         const auto known = m_bySuffix.constFind(suffix);
         if (known != m_bySuffix.constEnd()) {

@@ -6,11 +6,13 @@
 // becomes a record with its stored key, which must be unique, and enters the
 // key maps; each cell is linked from its root along the stored neighbour
 // keys, every node going onto the place next to the node that names it; a
-// cell folder that is missing is made, and each member's stored file is
-// looked at once for its icon (one look-up per type). Last, as the load looks
-// for folders and files that no cell names, the config folder and each cell
-// folder are listed once: a folder that no cell names becomes a cell, a file
-// in a cell's folder that no node names a member at its first free place.
+// cell folder that is missing is made, and each cell folder is read once:
+// its reading tells the kind of each member's stored file there, which gets
+// its icon with one look-up per type (a stored file elsewhere is looked at
+// itself). Last, as the load looks for folders and files that no cell names,
+// the config folder is listed once and each cell folder's reading is used
+// again: a folder that no cell names becomes a cell, a file in a cell's
+// folder that no node names a member at its first free place.
 
 #include "iconfloor.h"
 #include "nodefloor.h"
@@ -65,6 +67,33 @@ inline QStringList floorUnnamedEntries(const QString& folder, const QSet<QString
         folders->sort();
     }
     return unnamed;
+}
+
+// The entries of a folder, but for "." and "..", each with 1 for a folder,
+// 0 for anything else and -1 for a link whose target is missing; a link, or
+// an entry the reading does not type, is looked at.
+inline QHash<QString, int> floorFolderEntries(const QString& folder)
+{
+    QHash<QString, int> entries;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (name == QLatin1String(".") || name == QLatin1String("..")) {
+                continue;
+            }
+            int kind = entry->d_type == DT_DIR ? 1 : 0;
+            if (entry->d_type != DT_REG && entry->d_type != DT_DIR) {
+                struct stat st;
+                const QString path = folder + QLatin1Char('/') + name;
+                kind = ::stat(QFile::encodeName(path).constData(), &st) != 0 ? -1
+                       : S_ISDIR(st.st_mode)                                 ? 1
+                                                                             : 0;
+            }
+            entries.insert(name, kind);
+        }
+        ::closedir(dir);
+    }
+    return entries;
 }
 
 // The stored path as the load reads it: inside the data root unless it
@@ -140,7 +169,13 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
     const QJsonArray array = QJsonDocument::fromJson(text).array();
     // The config folder holds the file itself and the cells' folders.
     QSet<QString> cellNames{QStringLiteral("config.json"), QStringLiteral("recycleDir")};
-    std::vector<std::pair<FloorCell*, QSet<QString>>> folders;
+    struct Folder
+    {
+        FloorCell* cell;
+        QSet<QString> names;         // the names its nodes give
+        QHash<QString, int> entries; // as floorFolderEntries gives them
+    };
+    std::vector<Folder> folders;
     for (const QJsonValue cellValue : array) {
         const QJsonObject cellObject = cellValue.toObject();
         const QJsonObject rootObject = cellObject.value(QLatin1String("rootNode")).toObject();
@@ -160,6 +195,10 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
             ::mkdir(folderName.constData(), 0755);
         }
         cellNames.insert(records.front()->text);
+        // The folder is read once: what it holds tells each stored file's
+        // kind, and later what no node names.
+        QHash<QString, int> entries = floorFolderEntries(folder);
+        const QString prefix = folder + QLatin1Char('/');
         QSet<QString> names;
         QHash<QString, int> byKey;
         byKey.reserve(members.size() + 1);
@@ -170,8 +209,14 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
                 record(members.at(i).toObject(), opacity, sides[size_t(i) + 1].data(), &stored));
             if (!stored.isEmpty()) {
                 const QString path = floorStoredPath(dataRoot, stored);
-                if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-                    records.back()->icon = icons->ofFile(QFileInfo(path));
+                const QStringRef name = path.midRef(prefix.size());
+                if (path.startsWith(prefix) && !name.contains(QLatin1Char('/'))) {
+                    const auto entry = entries.constFind(name.toString());
+                    if (entry != entries.constEnd() && entry.value() >= 0) {
+                        records.back()->icon = icons->ofFile(path, entry.value() == 1);
+                    }
+                } else if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+                    records.back()->icon = icons->ofFile(path, S_ISDIR(st.st_mode));
                 }
             }
             names.insert(records.back()->realName);
@@ -200,7 +245,7 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
         }
         cell->expanded = rootObject.value(QLatin1String("isExpand")).toBool(true);
         cell->pinned = rootObject.value(QLatin1String("isLockmove")).toBool(false);
-        folders.emplace_back(cell.get(), std::move(names));
+        folders.push_back({cell.get(), std::move(names), std::move(entries)});
         out->cells.push_back(std::move(cell));
     }
     QStringList unknownFolders;
@@ -214,15 +259,24 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
         root->centre = newCellsAt;
         out->keys.insert(root->key);
         out->fullPaths.insert(root->key, root->fullPath);
+        QHash<QString, int> entries = floorFolderEntries(root->fullPath);
         out->cells.push_back(std::make_unique<FloorCell>(std::move(root)));
-        folders.emplace_back(out->cells.back().get(), QSet<QString>());
+        folders.push_back({out->cells.back().get(), QSet<QString>(), std::move(entries)});
     }
     // What lies in a cell's folder and no node names becomes a member at the
     // cell's first free place, in name order.
-    for (const auto& folder : folders) {
-        FloorCell* cell = folder.first;
+    for (const Folder& folder : folders) {
+        FloorCell* cell = folder.cell;
         const QString prefix = cell->root()->fullPath + QLatin1Char('/');
-        for (const QString& name : floorUnnamedEntries(prefix, folder.second)) {
+        QStringList unnamed;
+        for (auto entry = folder.entries.constBegin(); entry != folder.entries.constEnd();
+             ++entry) {
+            if (!folder.names.contains(entry.key())) {
+                unnamed << entry.key();
+            }
+        }
+        unnamed.sort();
+        for (const QString& name : qAsConst(unnamed)) {
             ++out->made;
             auto node = std::make_unique<FloorNode>();
             node->key = floorNewKey();
@@ -230,7 +284,7 @@ inline void floorLoadText(const QByteArray& text, const QString& dataRoot, QPoin
             node->realName = name;
             node->fullPath = prefix + name;
             node->opacity = cell->root()->opacity;
-            node->icon = icons->ofFile(QFileInfo(node->fullPath));
+            node->icon = icons->ofFile(node->fullPath, folder.entries.value(name) == 1);
             out->keys.insert(node->key);
             out->realNames.insert(node->key, name);
             out->fullPaths.insert(node->key, node->fullPath);
