@@ -28,6 +28,9 @@ std::atomic<quint64> g_linkChanges{0};
 const double kNominalRadius = 37.0;
 const double kSin60 = std::sin(M_PI / 3.0);
 const double kCos60 = std::cos(M_PI / 3.0);
+// Far more than the rounding of a walk's sums, far less than a pixel's
+// 256th that an antialiased edge tells apart.
+const double kWholePixelSlack = 1e-6;
 
 XGradientStyle innerStyle()
 {
@@ -523,6 +526,16 @@ bool XHexagon::blitsFollowShift(QPointF shift) const
 void XHexagon::placeAt(QPointF pos, bool resetAnchor)
 {
     m_markFlags &= ~MarkFlag_Move;
+    // A walk puts each node beside the one it came from by adding the grid's
+    // steps, whose rounding leaves a cluster moved by whole pixels some
+    // billionths of a pixel off them: such a node goes exactly those pixels
+    // on, so that it stands, and paints, as it did, only moved.
+    const QPointF step = pos - m_heartPos;
+    const QPointF whole(std::round(step.x()), std::round(step.y()));
+    if (std::abs(step.x() - whole.x()) <= kWholePixelSlack &&
+        std::abs(step.y() - whole.y()) <= kWholePixelSlack) {
+        pos = m_heartPos + whole;
+    }
     // A layout puts most members where they already stand: their geometry
     // and their pixels stay, and asking for a repaint of each would make the
     // window unite a rectangle per member for every file added. Compared
