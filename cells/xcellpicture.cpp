@@ -23,6 +23,15 @@ const qint64 kBudgetBytes = 128ll * 1024 * 1024;
 // take turns within one paint would drop each other on every paint.
 const qint64 kInUseMs = 2000;
 
+// How far beyond the device's edges a picture reaches.
+const int kOutsideMargin = 128;
+
+std::uint64_t nextSerial()
+{
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+
 qint64 nowMs()
 {
     static QElapsedTimer clock;
@@ -160,10 +169,21 @@ XCellPicture::Target XCellPicture::targetOf(QPainter* painter)
 void XCellPicture::draw(QPainter* painter, XHexagon* root,
                         const std::function<void(QPainter*)>& drawNodes)
 {
+    Blit picture;
+    if (prepare(painter, root, drawNodes, &picture)) {
+        blit(painter, *picture.image, picture.at);
+    } else {
+        drawNodesNow(painter, root, drawNodes);
+    }
+}
+
+bool XCellPicture::prepare(QPainter* painter, XHexagon* root,
+                           const std::function<void(QPainter*)>& drawNodes, Blit* blit)
+{
+    m_bNoteSeen = false;
     if (!XPaintLayerCache::canUse(painter)) {
         drop();
-        drawNodes(painter);
-        return;
+        return false;
     }
     // Nodes set the smooth pixmap hint as they draw: the picture is made
     // and checked with it set.
@@ -175,9 +195,9 @@ void XCellPicture::draw(QPainter* painter, XHexagon* root,
     QPoint moved;
     if (cacheable && !m_image.isNull() && target == m_pictureTarget &&
         follows(look, m_pictureLook, &moved) && covers(painter, moved)) {
-        blit(painter, moved);
+        *blit = blitOf(moved);
         touch();
-        return;
+        return true;
     }
     drop();
     // Unchanged since the last paint but for a move: the cell is likely to
@@ -188,14 +208,39 @@ void XCellPicture::draw(QPainter* painter, XHexagon* root,
         (!moved.isNull() || paintsAll(painter, bounds)) && make(painter, bounds, drawNodes)) {
         m_pictureLook = std::move(look);
         m_pictureTarget = target;
-        blit(painter, QPoint());
+        *blit = blitOf(QPoint());
+        return true;
+    }
+    m_bNoteSeen = true;
+    return false;
+}
+
+void XCellPicture::drawNodesNow(QPainter* painter, XHexagon* root,
+                                const std::function<void(QPainter*)>& drawNodes)
+{
+    drawNodes(painter);
+    m_lastSerial = 0;
+    if (!m_bNoteSeen) {
         return;
     }
-    drawNodes(painter);
-    m_seenTarget = target;
+    m_bNoteSeen = false;
+    m_seenTarget = targetOf(painter);
+    QRect bounds;
     if (!lookOf(root, &m_seenLook, &bounds)) {
         m_seenLook.clear();
     }
+}
+
+XCellPicture::Blit XCellPicture::blitOf(QPoint moved)
+{
+    Blit picture;
+    picture.image = &m_image;
+    picture.at = m_at + moved;
+    picture.serial = m_serial;
+    picture.steady = m_serial == m_lastSerial && picture.at == m_lastAt;
+    m_lastSerial = m_serial;
+    m_lastAt = picture.at;
+    return picture;
 }
 
 bool XCellPicture::paintsAll(QPainter* painter, const QRect& bounds)
@@ -219,22 +264,25 @@ bool XCellPicture::covers(QPainter* painter, QPoint moved) const
     return m_pictureRect.translated(moved).contains(m_cellRect.translated(moved) & device);
 }
 
-void XCellPicture::blit(QPainter* painter, QPoint moved) const
+void XCellPicture::blit(QPainter* painter, const QImage& image, QPoint at)
 {
     // On whole pixels the picture needs no filtering, which the smooth
     // hint would have the paint engine do all the same.
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(m_at + moved, m_image);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(at, image);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 bool XCellPicture::make(QPainter* painter, const QRect& bounds,
                         const std::function<void(QPainter*)>& drawNodes)
 {
-    // What lies outside the device is never shown.
+    // What lies outside the device is never shown, but for a margin: a
+    // cell dragged back in from beyond an edge keeps its picture for a while.
     const QPoint offset(int(painter->deviceTransform().dx()), int(painter->deviceTransform().dy()));
     const QRect device(QPoint(), QSize(painter->device()->width(), painter->device()->height()));
-    const QRect area = bounds.translated(offset) & device;
+    const QRect area = bounds.translated(offset) & device.adjusted(-kOutsideMargin, -kOutsideMargin,
+                                                                   kOutsideMargin, kOutsideMargin);
     if (area.isEmpty()) {
         return false;
     }
@@ -262,6 +310,7 @@ bool XCellPicture::make(QPainter* painter, const QRect& bounds,
     drawNodes(&picture);
     picture.end();
     m_at = area.topLeft() - offset;
+    m_serial = nextSerial();
     m_pictureRect = area;
     m_cellRect = bounds.translated(offset);
     return true;

@@ -28,6 +28,18 @@ class XHexagon;
 class XCellPicture
 {
 public:
+    // Where the picture goes on a painter, logical coordinates, and which
+    // making of it this is: each making has a serial no other shares.
+    struct Blit
+    {
+        const QImage* image = nullptr;
+        QPoint at;
+        std::uint64_t serial = 0;
+        // It went to the same place from the same making at the paint
+        // before.
+        bool steady = false;
+    };
+
     XCellPicture() = default;
     ~XCellPicture();
     XCellPicture(const XCellPicture&) = delete;
@@ -36,9 +48,20 @@ public:
     // Draws the cell of root on painter, from the picture when it is still
     // true, else with drawNodes, which paints the cell node by node.
     void draw(QPainter* painter, XHexagon* root, const std::function<void(QPainter*)>& drawNodes);
+    // draw() in two steps, for a caller that puts the pictures of several
+    // cells together: true with *blit when the picture is still true (or was
+    // made now), the caller blitting it; false when the cell is to be drawn
+    // node by node, which drawNodesNow then does.
+    bool prepare(QPainter* painter, XHexagon* root, const std::function<void(QPainter*)>& drawNodes,
+                 Blit* blit);
+    void drawNodesNow(QPainter* painter, XHexagon* root,
+                      const std::function<void(QPainter*)>& drawNodes);
     // The picture's pixels go: a node changed in a way its epoch does not
     // tell.
     void drop();
+
+    // The painters blit pictures on whole pixels only, unfiltered.
+    static void blit(QPainter* painter, const QImage& image, QPoint at);
 
 private:
     struct Seen
@@ -76,13 +99,14 @@ private:
     bool make(QPainter* painter, const QRect& bounds,
               const std::function<void(QPainter*)>& drawNodes);
     // The picture, moved by moved since it was made.
-    void blit(QPainter* painter, QPoint moved) const;
+    Blit blitOf(QPoint moved);
     void touch();
     // drop, with the pictures' lock held.
     void release();
 
     QImage m_image;
     QPoint m_at; // where m_image goes, logical coordinates
+    std::uint64_t m_serial = 0;
     // Where the picture and the whole cell lay on the device when it was made.
     QRect m_pictureRect;
     QRect m_cellRect;
@@ -91,6 +115,12 @@ private:
     // The look after the last drawing node by node, and for which painter.
     Look m_seenLook;
     Target m_seenTarget;
+    // The last blit handed out, to tell a steady one.
+    std::uint64_t m_lastSerial = 0;
+    QPoint m_lastAt;
+    // prepare found the cell to be drawn node by node and its look worth
+    // noting afterwards.
+    bool m_bNoteSeen = false;
     // Every picture held, the most recently drawn first.
     static std::list<XCellPicture*>& held();
     std::list<XCellPicture*>::iterator m_held;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cells/xcellpicture.h"
+
 #include <QBrush>
 #include <QList>
 #include <QPair>
@@ -12,7 +14,6 @@
 class QPainter;
 class QParallelAnimationGroup;
 class XCellHost;
-class XCellPicture;
 class XHexagon;
 class XPlaceIndex;
 
@@ -72,6 +73,11 @@ public:
     bool isLayoutDeferred() const { return m_bLayoutDeferred; }
 
     void draw(QPainter* painter);
+    // draw() in two steps, for painting several cells as one (XCellStack):
+    // true with *blit when the cell is to be drawn from its picture, which
+    // the caller blits; false when drawNodesNow is to paint it node by node.
+    bool preparePicture(QPainter* painter, XCellPicture::Blit* blit);
+    void drawNodesNow(QPainter* painter);
     void expandNode();
     void reduceNode(bool animate);
     void startShowAnimation();

@@ -4,6 +4,7 @@
 #include "cells/nodeimages.h"
 #include "cells/pathhelpers.h"
 #include "cells/resourceimage.h"
+#include "cells/xcellstack.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "dialogs/cwidgetaction.h"
@@ -43,7 +44,7 @@ QRect primaryScreenGeometry()
 
 Widget::Widget(bool createDefNode, int mainHandle, QWidget* parent)
     : QWidget(parent), ui(new Ui::Widget), m_nMainHandle(mainHandle),
-      m_pInputRegion(std::make_unique<XInputRegion>())
+      m_pInputRegion(std::make_unique<XInputRegion>()), m_pCellStack(std::make_unique<XCellStack>())
 {
     ui->setupUi(this);
     loadNodeImages();

@@ -25,6 +25,7 @@
 
 class PlatformCopyDataReceiver;
 class QTimer;
+class XCellStack;
 class XConfigDocument;
 class XFileSystemWatcher;
 class XHexagon;
@@ -331,6 +332,8 @@ private:
     PlatformCopyDataReceiver* m_pCopyDataReceiver = nullptr; // child of the window
     std::unique_ptr<XInputRegion> m_pInputRegion;
     bool m_bInputRegionQueued = false;
+    // The cells' paint, runs of unchanged cells as one picture.
+    std::unique_ptr<XCellStack> m_pCellStack;
 
     // Repaint requests (postUpdate, any thread). Until the window is first
     // shown none is kept: that show paints the whole window.

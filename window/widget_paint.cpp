@@ -1,6 +1,7 @@
 #include "window/widget.h"
 
 #include "carousel/xthirdstatuswidget.h"
+#include "cells/xcellstack.h"
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 #include "platform/inputregion.h"
@@ -86,9 +87,7 @@ void Widget::paintEvent(QPaintEvent*)
     for (XHexagon* node : qAsConst(m_hoverNodeMap)) {
         node->setDeferPaint(true);
     }
-    for (int i = m_xHexagonTreeList.size() - 1; i >= 0; --i) {
-        m_xHexagonTreeList.at(i)->draw(&painter);
-    }
+    m_pCellStack->draw(&painter, m_xHexagonTreeList);
     if (XHexagon* clone = dragClone(m_pLBPressedHitNode)) {
         clone->setMarkFlag(XHexagon::MarkFlag_Paint, true);
         clone->draw(&painter);
