@@ -91,11 +91,27 @@ void XCellPicture::touch()
     held().splice(held().begin(), held(), m_held);
 }
 
-bool XCellPicture::lookOf(XHexagon* root, Look* look, QRect* bounds)
+QRect XCellPicture::shownOf(QPainter* painter)
+{
+    const QPaintDevice* device = painter->device();
+    if (!device) {
+        return QRect();
+    }
+    const QTransform& t = painter->deviceTransform();
+    return QRect(QPoint(-int(t.dx()), -int(t.dy())), QSize(device->width(), device->height()));
+}
+
+bool XCellPicture::lookOf(XHexagon* root, const QRect& shown, Look* look, QRect* bounds)
 {
     look->clear();
-    QList<XHexagon*> nodes;
-    root->getNodeList(nodes);
+    const quint64 stamp = XHexagon::linkChanges();
+    if (m_nodesRoot != root || m_nodesStamp != stamp || m_nodes.isEmpty()) {
+        m_nodes.clear();
+        root->getNodeList(m_nodes);
+        m_nodesRoot = root;
+        m_nodesStamp = stamp;
+    }
+    const QList<XHexagon*>& nodes = m_nodes;
     if (nodes.size() < kLeastNodes) {
         return false;
     }
@@ -108,11 +124,12 @@ bool XCellPicture::lookOf(XHexagon* root, Look* look, QRect* bounds)
             continue;
         }
         const std::uint64_t epoch = node->blitsEpoch();
-        if (epoch == 0) {
+        const QRect rect = node->repaintRect();
+        if (epoch == 0 && rect.intersects(shown)) {
             return false;
         }
         look->push_back({node, epoch, node->getHeartpos(), false});
-        area |= node->repaintRect();
+        area |= rect;
     }
     *bounds = area;
     return true;
@@ -191,7 +208,8 @@ bool XCellPicture::prepare(QPainter* painter, XHexagon* root,
     const Target target = targetOf(painter);
     Look look;
     QRect bounds;
-    const bool cacheable = lookOf(root, &look, &bounds);
+    const QRect shown = shownOf(painter);
+    const bool cacheable = lookOf(root, shown, &look, &bounds);
     QPoint moved;
     if (cacheable && !m_image.isNull() && target == m_pictureTarget &&
         follows(look, m_pictureLook, &moved) && covers(painter, moved)) {
@@ -206,7 +224,13 @@ bool XCellPicture::prepare(QPainter* painter, XHexagon* root,
     // places.
     if (cacheable && target == m_seenTarget && follows(look, m_seenLook, &moved) &&
         (!moved.isNull() || paintsAll(painter, bounds)) && make(painter, bounds, drawNodes)) {
-        m_pictureLook = std::move(look);
+        // Nodes beyond the device that the picture's margin reached were
+        // drawn now, for the first time: the look is taken after.
+        if (!lookOf(root, shown, &m_pictureLook, &bounds)) {
+            drop();
+            m_bNoteSeen = true;
+            return false;
+        }
         m_pictureTarget = target;
         *blit = blitOf(QPoint());
         return true;
@@ -226,7 +250,7 @@ void XCellPicture::drawNodesNow(QPainter* painter, XHexagon* root,
     m_bNoteSeen = false;
     m_seenTarget = targetOf(painter);
     QRect bounds;
-    if (!lookOf(root, &m_seenLook, &bounds)) {
+    if (!lookOf(root, shownOf(painter), &m_seenLook, &bounds)) {
         m_seenLook.clear();
     }
 }

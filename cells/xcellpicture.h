@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -85,8 +86,12 @@ private:
     };
 
     // The cell's nodes and their epochs, and what they may paint; false
-    // when some node keeps no images or is painted apart from its cell.
-    static bool lookOf(XHexagon* root, Look* look, QRect* bounds);
+    // when a node that reaches shown, the device's area, keeps no images. A
+    // node wholly off the device may have none, as one no paint reached
+    // yet: its epoch is 0, and it counts again once it comes onto the device.
+    bool lookOf(XHexagon* root, const QRect& shown, Look* look, QRect* bounds);
+    // The device's area in the painter's coordinates.
+    static QRect shownOf(QPainter* painter);
     // Whether now is then with every node moved by the same whole pixels,
     // *moved.
     static bool follows(const Look& now, const Look& then, QPoint* moved);
@@ -115,6 +120,11 @@ private:
     // The look after the last drawing node by node, and for which painter.
     Look m_seenLook;
     Target m_seenTarget;
+    // The cell's nodes at the last look, and the link changes then: while
+    // no node was linked or unlinked anywhere, the cell holds the same.
+    QList<XHexagon*> m_nodes;
+    const XHexagon* m_nodesRoot = nullptr;
+    quint64 m_nodesStamp = 0;
     // The last blit handed out, to tell a steady one.
     std::uint64_t m_lastSerial = 0;
     QPoint m_lastAt;
