@@ -3,13 +3,15 @@
 // 60 steps. One step is a pointer move through the window system layer to its
 // painted frame (the cell's nodes moved, the repaint requests gathered, the
 // frame painted and the input region set). Its floor is a window of the same
-// size that paints only the cells' pictures, made once, the dragged one where
-// it went (picturewindow.h), asked to repaint exactly the area that step
-// painted; road and floor alternate step by step, and the two windows' pixels
-// are compared at the last step, back at the start. Goal: a step under 8 ms, growing with the
-// dragged nodes, not with all those shown. Each window starts with no saved
-// cells: a drag's release saves them, and the next window would load them
-// beside its own.
+// size that paints only pictures made once, moved along (picturewindow.h):
+// one of all the cells that stay, the dragged cell's above it where it went,
+// and above that the hovered root, which the main window paints above every
+// cell; it is asked to repaint exactly the area that step painted. Road and
+// floor alternate step by step, and the two windows' pixels are compared at
+// the last step, back at the start. Goal: a step under 8 ms, growing with
+// the dragged nodes, not with all those shown. Each window starts with no
+// saved cells: a drag's release saves them, and the next window would load
+// them beside its own.
 
 #include "support/testenv.h"
 #include "support/widgetstate.h"
@@ -55,7 +57,8 @@ struct Result
     FrameDifference difference;
 };
 
-// floorWindow's last picture, the one painted on top, is the dragged cell's.
+// floorWindow's first picture is that of the cells that stay; the rest go
+// with the dragged cell.
 Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
                 PictureWindow& floorWindow)
 {
@@ -65,12 +68,19 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
     Result result;
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) {
-            // Moved out and back, the nodes stand where the walk of a move
-            // puts them, which may differ from where they were laid out by
-            // a fraction of a pixel: the dragged cell's picture is made
-            // again from there.
-            floorWindow.pictures.back() =
-                cellPicture([dragged](QPainter* painter) { dragged->draw(painter); });
+            // Pressed, the root is hovered, and the window paints it above
+            // every cell: the dragged cell's pictures are made again as the
+            // window paints it now, from where the first pass left it.
+            QList<XHexagon*> hovered;
+            for (XHexagon* node : WidgetState(window).hoverNodeMap()) {
+                if (node->getNodeTree() == dragged) {
+                    hovered.append(node);
+                }
+            }
+            std::vector<CellPicture> layers = windowPictures({dragged}, hovered);
+            layers.insert(layers.begin(), floorWindow.pictures.front());
+            floorWindow.pictures = std::move(layers);
+            floorWindow.moved.assign(floorWindow.pictures.size(), QPoint());
         }
         QTest::mousePress(handle, Qt::LeftButton, {}, start);
         settle();
@@ -86,7 +96,9 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
             const double road = timer.nsecsElapsed() / 1e6;
             const QRegion area = watch.region;
 
-            floorWindow.moved.back() = (dragged->getRootNode()->getHeartpos() - startPos).toPoint();
+            // All but the still cells' picture go with the dragged cell.
+            const QPoint shift = (dragged->getRootNode()->getHeartpos() - startPos).toPoint();
+            std::fill(floorWindow.moved.begin() + 1, floorWindow.moved.end(), shift);
             timer.restart();
             floorWindow.update(area);
             settle();
@@ -105,6 +117,9 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
                 result.floorBestMs = std::min(result.floorBestMs, floor);
             }
         }
+        // Released where it was pressed within the click time, the press
+        // would be a click, which collapses the cell.
+        QTest::qWait(350);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, start);
         settle();
         QTest::qWait(350);
@@ -168,9 +183,10 @@ int main(int argc, char** argv)
                 std::printf("  the window holds %d nodes, not the %d made here\n", held, allNodes);
                 return 1;
             }
-            std::vector<CellPicture> pictures =
+            const std::vector<CellPicture> pictures =
                 windowPictures(WidgetState(window).xHexagonTreeList());
-            PictureWindow floorWindow(std::move(pictures));
+            PictureWindow floorWindow(
+                {composed(pictures, 0, pictures.size() - 1), pictures.back()});
             floorWindow.setGeometry(window.geometry());
             window.show();
             floorWindow.show();
@@ -193,6 +209,13 @@ int main(int argc, char** argv)
                         r.roadMs / r.floorMs, r.difference.pixels, r.difference.largest);
             window.removeEventFilter(&watch);
             dropCells(&window);
+            // The release's save runs on the file worker; the next window
+            // must not find its config.json.
+            QElapsedTimer saving;
+            saving.start();
+            while (XNodeFileManager::isBusy() && saving.elapsed() < 10000) {
+                QTest::qWait(10);
+            }
         }
     }
     XNodeFileManager::releaseInstance();

@@ -1,17 +1,19 @@
 // A full repaint of the 1920x1080 main window holding 2,000 nodes (50 cells
 // of 40) and 5,000 nodes (125 cells of 40), against the least drawing that
-// yields the same pixels: one blit per cell of that cell's picture, made once,
-// from the back of the list to the front (nodepaintfloor.h). The two frames
-// are compared pixel by pixel: a channel may differ by 2 at most, the
-// rounding of a cell's layers composed on their own before they meet the
-// other cells. Goals: under 8 ms, and at most 1.5x the floor (above it the
-// walk of each cell and the test that nothing of a node changed). Also: a
-// repaint of one node's rectangle, as every animation frame of a hover asks
-// for, beside the pictures blitted into that rectangle, and the input region
-// of all cells, computed cold and again after one node moved. Last, on the
-// shown window: moving a cell by one place, from the move to its repaint,
-// beside the floor of a window that paints only the cells' pictures, the
-// moved one where it went, asked to repaint the same area; the two windows'
+// yields the same pixels: one blit of a picture of the whole frame, made
+// once from the cells' pictures (picturewindow.h). The two frames are
+// compared pixel by pixel: a channel may differ by 2 at most, the rounding
+// of a cell's layers composed on their own before they meet the other
+// cells. Goals: under 8 ms, and at most 1.5x the floor (above it the walk of
+// each cell and the test that nothing of a node changed). Also: a repaint of
+// one node's rectangle, as every animation frame of a hover asks for,
+// beside that picture blitted into that rectangle (goal under 8 ms: the
+// road asks each cell whether it changed, which the floor cannot see), and
+// the input region of all cells, computed cold and again after one node
+// moved. Last, on the shown window: moving a cell by one place, from the
+// move to its repaint, beside the floor of a window that paints three
+// pictures, the cells behind the moved one, the moved one where it went
+// and the cells in front, asked to repaint the same area; the two windows'
 // pixels are compared.
 
 #include "support/testenv.h"
@@ -58,8 +60,11 @@ bool run(int cells)
     }
     QCoreApplication::processEvents();
 
-    // The floor's pictures, in the order the window paints its cells.
-    std::vector<CellPicture> pictures = windowPictures(WidgetState(window).xHexagonTreeList());
+    // The cells' pictures, in the order the window paints its cells, and
+    // the floor's picture of the whole frame.
+    const std::vector<CellPicture> pictures =
+        windowPictures(WidgetState(window).xHexagonTreeList());
+    const std::vector<CellPicture> frame = {composed(pictures, 0, pictures.size())};
 
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     auto paintWindow = [&] {
@@ -69,7 +74,7 @@ bool run(int cells)
         window.render(&image);
         return timer.nsecsElapsed() / 1e6;
     };
-    auto paintFloor = [&pictures](QPainter* painter) { paintPictures(painter, pictures); };
+    auto paintFloor = [&frame](QPainter* painter) { paintPictures(painter, frame); };
     const XHexagon* hovered =
         WidgetState(window).xHexagonTreeList().at(25)->getRootNode()->rightNode();
     const QRect nodeRect = hovered->getBoxRect().toAlignedRect().adjusted(-20, -20, 20, 20);
@@ -82,7 +87,7 @@ bool run(int cells)
 
     auto paintOneNodeFloor = [&](QPainter* painter) {
         painter->setClipRect(nodeRect);
-        paintPictures(painter, pictures);
+        paintPictures(painter, frame);
     };
 
     // Warm up the glyph and pixmap caches, then alternate.
@@ -153,9 +158,10 @@ bool run(int cells)
     QList<XHexagon*> movedNodes;
     moved->getAllNodes(movedNodes);
     const QPointF start = moved->getRootNode()->getHeartpos();
-    PictureWindow floorWindow(pictures);
-    floorWindow.setGeometry(window.geometry());
     const size_t movedPicture = pictures.size() - 1 - movedIndex;
+    PictureWindow floorWindow({composed(pictures, 0, movedPicture), pictures[movedPicture],
+                               composed(pictures, movedPicture + 1, pictures.size())});
+    floorWindow.setGeometry(window.geometry());
     auto settle = [] {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
@@ -182,7 +188,7 @@ bool run(int cells)
         moveMs = std::min(moveMs, timer.nsecsElapsed() / 1e6);
         const QRegion area = watch.region;
 
-        floorWindow.moved[movedPicture] = (moved->getRootNode()->getHeartpos() - start).toPoint();
+        floorWindow.moved[1] = (moved->getRootNode()->getHeartpos() - start).toPoint();
         timer.restart();
         floorWindow.update(area);
         settle();
@@ -196,12 +202,11 @@ bool run(int cells)
     std::printf("bench_windowpaint: %d nodes in %d cells, 1920x1080 window, best of %d frames\n",
                 cells * kNodesPerCell, cells, 3 * kFrames);
     std::printf("  full repaint:      %8.2f ms  (goal < 8 ms)\n", windowMs);
-    std::printf(
-        "  floor, a blit a cell: %5.2f ms  (%zu pictures; %d pixels differ, by at most %d)\n",
-        floorMs, pictures.size(), difference.pixels, difference.largest);
+    std::printf("  floor, one picture: %7.2f ms  (of %zu cells; %d pixels differ, by at most %d)\n",
+                floorMs, pictures.size(), difference.pixels, difference.largest);
     std::printf("  ratio:             %8.3f  (goal <= 1.5)\n", windowMs / floorMs);
     std::printf("  hover frame, one node's rect: %5.2f ms  (goal < 8 ms; %dx%d); floor %.2f ms, "
-                "ratio %.2f\n",
+                "ratio %.2f (no goal: each cell is asked whether it changed)\n",
                 oneNodeMs, nodeRect.width(), nodeRect.height(), oneNodeFloorMs,
                 oneNodeMs / oneNodeFloorMs);
     std::printf("  show animation:    %8.2f ms a frame (%d nodes, %dx%d)\n",
@@ -210,7 +215,7 @@ bool run(int cells)
     std::printf("  input region:      %8.2f ms cold, %.2f ms after one node moved (%d rects)\n",
                 coldMs, oneMovedMs, region.rectCount());
     std::printf("  cell moved, shown: %8.2f ms to its repaint (goal < 8 ms; %d nodes); floor "
-                "%.2f ms, ratio %.2f (%d pixels differ, by at most %d)\n",
+                "%.2f ms, ratio %.2f (goal <= 1.5; %d pixels differ, by at most %d)\n",
                 moveMs, int(movedNodes.size()), moveFloorMs, moveMs / moveFloorMs,
                 moveDifference.pixels, moveDifference.largest);
 
