@@ -3,9 +3,12 @@
 #include "support/testenv.h"
 
 #include "cells/nodeimages.h"
+#include "cells/xcellstack.h"
 #include "cells/xhexagon.h"
+#include "cells/xhexagontree.h"
 #include "window/widget.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextCodec>
 
@@ -13,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace fenrot::test;
@@ -108,6 +112,7 @@ private slots:
     void movedNodePaintsAsLaidOutThere();
     void cellShowsAddedAndRemovedMembers();
     void cellPictureShowsEveryChange();
+    void cellStackPaintsAsEachCellAlone();
 };
 
 void TestHexagonPaintLayers::initTestCase()
@@ -448,6 +453,109 @@ void TestHexagonPaintLayers::cellPictureShowsEveryChange()
         (void)paintCell(700, m->getBoxRect().toAlignedRect().adjusted(-40, -40, 40, 40));
         const QImage shown = paintCell(700);
         QVERIFY2(compare(shown, paintCell(701)).max == 0, what);
+    }
+}
+
+void TestHexagonPaintLayers::cellStackPaintsAsEachCellAlone()
+{
+    // Four overlapping cells, the last reaching past the image's right edge,
+    // painted by a stack that puts the still ones together, must look as the
+    // cells painted node by node one after the other, back to front: within
+    // the rounding of a cell's picture blended on its own, 2 at most.
+    const int width = 520;
+    std::vector<std::unique_ptr<GridCell>> cells;
+    const QPointF origins[4] = {{120, 140}, {230, 180}, {180, 300}, {470, 220}};
+    for (int c = 0; c < 4; ++c) {
+        cells.push_back(std::make_unique<GridCell>(QPoint(0, 0), origins[c]));
+        for (int i = 0; i < 12; ++i) {
+            XHexagon* node = cells.back()->put(QPoint(i % 4 - 1, i / 4 + 1), QString());
+            showName(node, QString::fromUtf8("文件%1-%2.txt").arg(c).arg(i));
+            node->setIcon(QIcon(solidPixmap(QColor::fromHsv((c * 12 + i) * 7, 200, 220))));
+        }
+    }
+    // Front first, as the window lists its cells.
+    QList<XHexagonTree*> list;
+    for (int c = 3; c >= 0; --c) {
+        list.append(cells[c]->tree);
+    }
+    XCellStack stack;
+    auto paintStack = [&](const QRegion& area = QRegion()) {
+        QImage image(width, 480, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // As a window's paint: the area is the engine's system clip.
+        image.paintEngine()->setSystemClip(area);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        stack.draw(&painter, list);
+        painter.end();
+        image.paintEngine()->setSystemClip(QRegion());
+        return image;
+    };
+    // Each cell painted node by node from its root, back to front, as a
+    // cell paints itself when no picture holds (the root once more on top),
+    // which leaves the cells' pictures as they are.
+    auto reference = [&] {
+        QImage image(width, 480, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int c = 0; c < 4; ++c) {
+            cells[c]->root->setMarkFlag(XHexagon::MarkFlag_Paint, true);
+            cells[c]->root->draw(&painter);
+            cells[c]->root->setMarkFlag(XHexagon::MarkFlag_Paint, false);
+            cells[c]->root->draw(&painter);
+        }
+        painter.end();
+        return image;
+    };
+    auto moveCell = [&](int c, QPointF by) {
+        QList<XHexagon*> nodes;
+        cells[c]->tree->getAllNodes(nodes);
+        for (XHexagon* node : qAsConst(nodes)) {
+            node->setMarkFlag(XHexagon::MarkFlag_Move, true);
+        }
+        cells[c]->root->moveToPos(cells[c]->root->getHeartpos() + by, true, true);
+    };
+    const QRect middle = QRect(200, 150, 160, 160);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"unchanged", [] {}},
+        {"a name in the middle cell", [&] { showName(cells[1]->at(QPoint(1, 2)), "新名字.txt"); }},
+        // A highlighted node keeps no images: its cell is painted node by
+        // node while it shows.
+        {"a member highlighted", [&] { cells[2]->at(QPoint(0, 1))->setBorderHighNight(0b101); }},
+        {"its highlight changed", [&] { cells[2]->at(QPoint(0, 1))->setBorderHighNight(0b10010); }},
+        {"the middle cell moved", [&] { moveCell(1, QPointF(12, -6)); }},
+        {"the back cell moved", [&] { moveCell(0, QPointF(-7, 5)); }},
+        {"the front cell moved in from the edge", [&] { moveCell(3, QPointF(-128, 0)); }},
+        {"the front cell moved out again", [&] { moveCell(3, QPointF(128, 0)); }},
+        {"the middle cell moved by a fraction", [&] { moveCell(1, QPointF(0.5, 0.25)); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        // The change's first paint, a paint of one area after the pictures
+        // are made and kept, and a full paint after that, which finds part
+        // of the put-together pictures made by the paint of that area.
+        const QImage first = paintStack();
+        (void)paintStack();
+        const QImage part = paintStack(middle);
+        const QImage full = paintStack();
+        const QImage expected = reference();
+        QImage expectedPart(width, 480, QImage::Format_ARGB32_Premultiplied);
+        expectedPart.fill(Qt::transparent);
+        QPainter cut(&expectedPart);
+        cut.setClipRect(middle);
+        cut.drawImage(0, 0, expected);
+        cut.end();
+        for (const auto& [which, image, wanted] : {std::make_tuple("first", first, expected),
+                                                   std::make_tuple("area", part, expectedPart),
+                                                   std::make_tuple("full", full, expected)}) {
+            const Difference d = compare(image, wanted);
+            QVERIFY(d.painted > 20000);
+            QVERIFY2(d.max <= 2, qPrintable(QString("%1, %2 paint: max %3, %4 pixels over 3")
+                                                .arg(what, which)
+                                                .arg(d.max)
+                                                .arg(d.over3)));
+        }
     }
 }
 
