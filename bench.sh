@@ -9,7 +9,13 @@ fenrot_build "$FENROT_ROOT/build"
 for bench in "$FENROT_ROOT"/build/bench/bench_*/bench_*; do
     [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
-    "$FENROT_ROOT/tests/xvfb-run.sh" "$bench" "$@"
+    # The repaint floors' windows stand beside the main window, on a screen
+    # twice as wide, so that neither's shape changes what shows of the other.
+    case "$(basename "$bench")" in
+    bench_drag | bench_windowpaint) screen=3840x1080x24 ;;
+    *) screen=1920x1080x24 ;;
+    esac
+    FENROT_XVFB_SCREEN=$screen "$FENROT_ROOT/tests/xvfb-run.sh" "$bench" "$@"
 done
 # The scripts start their own X servers.
 for script in "$FENROT_ROOT"/bench/*.sh; do

@@ -6,9 +6,11 @@
 // size that paints only pictures made once, moved along (picturewindow.h):
 // one of all the cells that stay, the dragged cell's above it where it went,
 // and above that the hovered root, which the main window paints above every
-// cell; it is asked to repaint exactly the area that step painted. Road and
-// floor alternate step by step, and the two windows' pixels are compared at
-// the last step, back at the start. Goal: a step under 8 ms, growing with
+// cell; it is asked to repaint exactly the area that step painted, and its
+// input shape is set to the region of the cells that stay, united with the
+// dragged cell's moved along. Road and floor alternate step by step; at the
+// last step, back at the start, the two windows' pixels are compared, and the
+// floor's shape with the region of the window's cells. Goal: a step under 8 ms, growing with
 // the dragged nodes, not with all those shown. Each window starts with no
 // saved cells: a drag's release saves them, and the next window would load
 // them beside its own.
@@ -22,8 +24,10 @@
 #include "paintedregion.h"
 #include "picturewindow.h"
 #include "platform/fontsubstitution.h"
+#include "window/xinputregion.h"
 #include "windowcells.h"
 
+#include <KX11Extras>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPaintEvent>
@@ -48,6 +52,22 @@ void settle()
     }
 }
 
+// The floor's input shape: that of the cells that stay, and the dragged
+// cell's, moved along.
+struct FloorShape
+{
+    QRegion rest;
+    QRegion cell;
+    bool composited = false;
+};
+
+// The window's input region as it computes it from its cells.
+QRegion cellsRegion(const QList<XHexagonTree*>& cells)
+{
+    XInputRegion region;
+    return region.compute(cells, nullptr);
+}
+
 struct Result
 {
     double roadMs = 0;
@@ -55,6 +75,7 @@ struct Result
     double roadBestMs = 1e9;
     double floorBestMs = 1e9;
     FrameDifference difference;
+    bool sameShape = false;
 };
 
 // floorWindow's first picture is that of the cells that stay; the rest go
@@ -63,6 +84,11 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
                 PictureWindow& floorWindow)
 {
     QWindow* handle = window.windowHandle();
+    QList<XHexagonTree*> rest = WidgetState(window).xHexagonTreeList();
+    rest.removeOne(dragged);
+    FloorShape shape;
+    shape.rest = cellsRegion(rest);
+    shape.composited = KX11Extras::compositingActive();
     const QPointF startPos = dragged->getRootNode()->getHeartpos();
     const QPoint start = startPos.toPoint();
     Result result;
@@ -82,6 +108,7 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
             floorWindow.pictures = std::move(layers);
             floorWindow.moved.assign(floorWindow.pictures.size(), QPoint());
         }
+        shape.cell = cellsRegion({dragged});
         QTest::mousePress(handle, Qt::LeftButton, {}, start);
         settle();
         for (int step = 1; step <= kSteps; ++step) {
@@ -95,6 +122,7 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
             settle();
             const double road = timer.nsecsElapsed() / 1e6;
             const QRegion area = watch.region;
+            drainWindowSystem();
 
             // All but the still cells' picture go with the dragged cell.
             const QPoint shift = (dragged->getRootNode()->getHeartpos() - startPos).toPoint();
@@ -102,12 +130,17 @@ Result dragCell(Widget& window, XHexagonTree* dragged, PaintedRegion& watch,
             timer.restart();
             floorWindow.update(area);
             settle();
+            const QRegion floorShape = shape.rest.united(shape.cell.translated(shift));
+            setWindowShape(&floorWindow, floorShape, shape.composited);
             const double floor = timer.nsecsElapsed() / 1e6;
+            drainWindowSystem();
             // Back where it started, the cell's nodes stand on the places
             // they were drawn at for the picture.
             if (pass == 1 && step == kSteps) {
                 result.difference =
                     frameDifference(windowPixels(&window), windowPixels(&floorWindow), 0);
+                result.sameShape =
+                    floorShape == cellsRegion(WidgetState(window).xHexagonTreeList());
             }
             // The first pass warms the caches.
             if (pass == 1) {
@@ -187,7 +220,7 @@ int main(int argc, char** argv)
                 windowPictures(WidgetState(window).xHexagonTreeList());
             PictureWindow floorWindow(
                 {composed(pictures, 0, pictures.size() - 1), pictures.back()});
-            floorWindow.setGeometry(window.geometry());
+            const bool beside = placeBeside(&floorWindow, &window);
             window.show();
             floorWindow.show();
             if (!QTest::qWaitForWindowExposed(&window) ||
@@ -201,12 +234,13 @@ int main(int argc, char** argv)
 
             const Result r = dragCell(window, dragged, watch, floorWindow);
             perNodeRoad[t][s] = r.roadMs / size;
-            same = same && r.difference.largest <= 2;
+            same = same && r.difference.largest <= 2 && r.sameShape;
             std::printf("  cell of %4d among %d: %6.2f ms a move to its frame (best %.2f; goal "
                         "< 8 ms); floor %6.2f ms (best %.2f); ratio %.2f (goal <= 1.5; %d "
-                        "pixels differ, by at most %d)\n",
+                        "pixels differ, by at most %d; input shapes %s; floor %s the window)\n",
                         size, allNodes, r.roadMs, r.roadBestMs, r.floorMs, r.floorBestMs,
-                        r.roadMs / r.floorMs, r.difference.pixels, r.difference.largest);
+                        r.roadMs / r.floorMs, r.difference.pixels, r.difference.largest,
+                        r.sameShape ? "equal" : "DIFFER", beside ? "beside" : "over");
             window.removeEventFilter(&watch);
             dropCells(&window);
             // The release's save runs on the file worker; the next window

@@ -11,10 +11,12 @@
 // road asks each cell whether it changed, which the floor cannot see), and
 // the input region of all cells, computed cold and again after one node
 // moved. Last, on the shown window: moving a cell by one place, from the
-// move to its repaint, beside the floor of a window that paints three
-// pictures, the cells behind the moved one, the moved one where it went
-// and the cells in front, asked to repaint the same area; the two windows'
-// pixels are compared.
+// move to its repaint and its input region set, beside the floor of a
+// window that paints three pictures, the cells behind the moved one, the
+// moved one where it went and the cells in front, asked to repaint the same
+// area, and given the region of the cells that stay united with the moved
+// one's where it went as its input shape; the two windows' pixels are
+// compared, and the floor's shape with the region of the window's cells.
 
 #include "support/testenv.h"
 #include "support/widgetstate.h"
@@ -27,6 +29,7 @@
 #include "platform/fontsubstitution.h"
 #include "window/xinputregion.h"
 
+#include <KX11Extras>
 #include <QElapsedTimer>
 #include <QTextCodec>
 
@@ -159,9 +162,18 @@ bool run(int cells)
     moved->getAllNodes(movedNodes);
     const QPointF start = moved->getRootNode()->getHeartpos();
     const size_t movedPicture = pictures.size() - 1 - movedIndex;
+    // The floor's input shape: that of the cells that stay, and the moved
+    // one's where it went.
+    QList<XHexagonTree*> staying = WidgetState(window).xHexagonTreeList();
+    staying.removeOne(moved);
+    const QRegion restShape = XInputRegion().compute(staying, nullptr);
+    const QRegion movedShape = XInputRegion().compute({moved}, nullptr);
+    const bool composited = KX11Extras::compositingActive();
+    QRegion floorShape;
+    bool sameShape = false;
     PictureWindow floorWindow({composed(pictures, 0, movedPicture), pictures[movedPicture],
                                composed(pictures, movedPicture + 1, pictures.size())});
-    floorWindow.setGeometry(window.geometry());
+    const bool beside = placeBeside(&floorWindow, &window);
     auto settle = [] {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
@@ -187,14 +199,20 @@ bool run(int cells)
         settle();
         moveMs = std::min(moveMs, timer.nsecsElapsed() / 1e6);
         const QRegion area = watch.region;
+        drainWindowSystem();
 
         floorWindow.moved[1] = (moved->getRootNode()->getHeartpos() - start).toPoint();
         timer.restart();
         floorWindow.update(area);
         settle();
+        floorShape = restShape.united(movedShape.translated(floorWindow.moved[1]));
+        setWindowShape(&floorWindow, floorShape, composited);
         moveFloorMs = std::min(moveFloorMs, timer.nsecsElapsed() / 1e6);
+        drainWindowSystem();
         if (round == 0) {
             moveDifference = frameDifference(windowPixels(&window), windowPixels(&floorWindow), 0);
+            sameShape = floorShape ==
+                        XInputRegion().compute(WidgetState(window).xHexagonTreeList(), nullptr);
         }
     }
     window.removeEventFilter(&watch);
@@ -215,13 +233,15 @@ bool run(int cells)
     std::printf("  input region:      %8.2f ms cold, %.2f ms after one node moved (%d rects)\n",
                 coldMs, oneMovedMs, region.rectCount());
     std::printf("  cell moved, shown: %8.2f ms to its repaint (goal < 8 ms; %d nodes); floor "
-                "%.2f ms, ratio %.2f (goal <= 1.5; %d pixels differ, by at most %d)\n",
+                "%.2f ms, ratio %.2f (goal <= 1.5; %d pixels differ, by at most %d; input "
+                "shapes %s; floor %s the window)\n",
                 moveMs, int(movedNodes.size()), moveFloorMs, moveMs / moveFloorMs,
-                moveDifference.pixels, moveDifference.largest);
+                moveDifference.pixels, moveDifference.largest, sameShape ? "equal" : "DIFFER",
+                beside ? "beside" : "over");
 
     qDeleteAll(WidgetState(window).xHexagonTreeList());
     WidgetState(window).xHexagonTreeList().clear();
-    return difference.largest <= 2 && moveDifference.largest <= 2;
+    return difference.largest <= 2 && moveDifference.largest <= 2 && sameShape;
 }
 
 } // namespace

@@ -7,18 +7,27 @@
 // once from theirs: the least a frame needs of them is one blit. An update
 // of an area goes the same way through the toolkit and the window system as
 // the main window's (the paint event clipped to that area, the flush), and
-// yields the main window's pixels without any of its code.
+// yields the main window's pixels without any of its code; setWindowShape
+// gives it the main window's input shape.
 
 #include "nodepaintfloor.h"
 
 #include "cells/xhexagon.h"
 #include "cells/xhexagontree.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QWidget>
+#include <QX11Info>
 
+#include <cstdlib>
 #include <vector>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 namespace fenrot::bench {
 
@@ -46,6 +55,19 @@ protected:
         }
     }
 };
+
+// Puts floor, of window's size, beside window when the screen has room
+// (bench.sh gives these benchmarks a screen twice as wide), else over it;
+// true when beside. Over it, a change of the floor's shape changes what
+// shows of the main window, which the X server then works out, and the
+// floor's figures take that on.
+inline bool placeBeside(QWidget* floor, const QWidget* window)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect beside = window->geometry().translated(window->width(), 0);
+    floor->setGeometry(screen.contains(beside) ? beside : window->geometry());
+    return screen.contains(beside);
+}
 
 // pictures[from, to) blended into one, cut to where they lie: over a clear
 // frame it gives the pixels of their blits in turn.
@@ -90,6 +112,52 @@ inline std::vector<CellPicture> windowPictures(const QList<XHexagonTree*>& cells
         }));
     }
     return pictures;
+}
+
+// The least the X server must hear for a window's input to follow its
+// cells: its input shape, and while no compositing manager runs its visible
+// shape too, set to region by requests sent together and checked with one
+// round trip. False on an X error.
+inline bool setWindowShape(QWidget* window, const QRegion& region, bool composited)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(static_cast<size_t>(region.rectCount()));
+    for (const QRect& r : region) {
+        rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                         static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const auto count = static_cast<uint32_t>(rects.size());
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.push_back(xcb_shape_rectangles_checked(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                                   XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, count,
+                                                   rects.data()));
+    if (!composited) {
+        cookies.push_back(xcb_shape_rectangles_checked(
+            connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0,
+            0, count, rects.data()));
+    }
+    bool ok = true;
+    for (const xcb_void_cookie_t& cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+            std::free(error);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// What the X server sends in answer to a timed step (the exposures of a
+// changed shape) is taken after it, outside the figures, for road and floor
+// alike: else one would pay for the other's.
+inline void drainWindowSystem()
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
 }
 
 // The pixels a shown window holds now, as its paint code makes them.

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs one command under a virtual X server of its own, so suites that need a
-# real X server can run side by side.
+# real X server can run side by side. FENROT_XVFB_SCREEN sets its screen
+# (default 1920x1080x24).
 set -u
 exec 3>&1
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset +extension XFIXES +extension SHAPE \
+Xvfb -displayfd 5 -screen 0 "${FENROT_XVFB_SCREEN:-1920x1080x24}" -nolisten tcp -noreset +extension XFIXES +extension SHAPE \
     5>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 # A runner that stops this script (a timeout, ^C) must not leave the server
