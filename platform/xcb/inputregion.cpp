@@ -43,12 +43,25 @@ bool haveShapeExtension(xcb_connection_t* connection, const char* caller)
     return true;
 }
 
-// Sets one of the window's shapes to region, in device pixels.
-bool sendShape(QWidget* window, xcb_shape_sk_t kind, const QRegion& region, const char* caller)
+// A request for one of the window's shapes that is on its way; checked
+// after the others, so that the shapes a call sends cost one round trip.
+struct SentShape
 {
+    bool sent = false;
+    xcb_void_cookie_t cookie{};
+    const char* caller = "";
+    WId wid = 0;
+    size_t rects = 0;
+    bool cleared = false; // the visible shape given back its whole rectangle
+};
+
+// Sends one of the window's shapes, region in device pixels.
+SentShape sendShape(QWidget* window, xcb_shape_sk_t kind, const QRegion& region, const char* caller)
+{
+    SentShape shape;
     xcb_connection_t* connection = QX11Info::connection();
     if (!haveShapeExtension(connection, caller)) {
-        return false;
+        return shape;
     }
     const WId wid = window->winId();
     const qreal ratio = window->devicePixelRatioF();
@@ -60,39 +73,128 @@ bool sendShape(QWidget* window, xcb_shape_sk_t kind, const QRegion& region, cons
         rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
                          static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
     }
-    const xcb_void_cookie_t cookie = xcb_shape_rectangles_checked(
+    shape.cookie = xcb_shape_rectangles_checked(
         connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED,
         static_cast<xcb_window_t>(wid), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
-    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
-    if (error) {
-        writeLog(QString::fromLatin1(caller) +
-                     QStringLiteral(": window %1: X error %2 for %3 rectangles")
-                         .arg(wid)
-                         .arg(error->error_code)
-                         .arg(rects.size()),
-                 LogLevel_Warning);
-        return false;
-    }
-    return true;
+    shape.sent = true;
+    shape.caller = caller;
+    shape.wid = wid;
+    shape.rects = rects.size();
+    return shape;
 }
 
 // Gives the window back its whole rectangle as its visible shape.
-bool clearBoundingShape(QWidget* window)
+SentShape sendClearedBoundingShape(QWidget* window)
 {
+    SentShape shape;
     xcb_connection_t* connection = QX11Info::connection();
     if (!haveShapeExtension(connection, "platformSetWindowRegion")) {
-        return false;
+        return shape;
     }
     const WId wid = window->winId();
-    XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        connection, xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                           static_cast<xcb_window_t>(wid), 0, 0, XCB_PIXMAP_NONE)));
-    if (error) {
+    shape.cookie = xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                          static_cast<xcb_window_t>(wid), 0, 0, XCB_PIXMAP_NONE);
+    shape.sent = true;
+    shape.caller = "platformSetWindowRegion";
+    shape.wid = wid;
+    shape.cleared = true;
+    return shape;
+}
+
+// Whether the X server took the shape; a refusal is logged.
+bool shapeTaken(const SentShape& shape)
+{
+    if (!shape.sent) {
+        return false;
+    }
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(QX11Info::connection(), shape.cookie));
+    if (!error) {
+        return true;
+    }
+    if (shape.cleared) {
         writeLog(QStringLiteral("platformSetWindowRegion: window %1: X error %2 clearing the shape")
-                     .arg(wid)
+                     .arg(shape.wid)
                      .arg(error->error_code),
                  LogLevel_Warning);
+    } else {
+        writeLog(QString::fromLatin1(shape.caller) +
+                     QStringLiteral(": window %1: X error %2 for %3 rectangles")
+                         .arg(shape.wid)
+                         .arg(error->error_code)
+                         .arg(shape.rects),
+                 LogLevel_Warning);
+    }
+    return false;
+}
+
+// The input shape: nothing to send when region is the one set last on the
+// same native window (*unchanged).
+SentShape sendInputShape(QWidget* window, const QRegion& region, bool* unchanged)
+{
+    const QVariant last = window->property(kLastRegion);
+    *unchanged = last.isValid() &&
+                 window->property(kLastRegionWindow).value<WId>() == window->winId() &&
+                 last.value<QRegion>() == region;
+    return *unchanged ? SentShape()
+                      : sendShape(window, XCB_SHAPE_SK_INPUT, region, "platformSetInputRegion");
+}
+
+// Notes what the X server made of sendInputShape's request.
+bool noteInputShape(QWidget* window, const QRegion& region, bool unchanged, const SentShape& shape)
+{
+    if (unchanged) {
+        return true;
+    }
+    if (!shapeTaken(shape)) {
+        window->setProperty(kLastRegion, QVariant());
         return false;
+    }
+    window->setProperty(kLastRegion, QVariant::fromValue(region));
+    window->setProperty(kLastRegionWindow, QVariant::fromValue(shape.wid));
+    return true;
+}
+
+// The visible shape: the window cut to region while no compositing manager
+// runs (composited false), made whole while one does; nothing to send when
+// it already is (*unchanged).
+SentShape sendBoundingShape(QWidget* window, const QRegion& region, bool composited,
+                            bool* unchanged)
+{
+    const QVariant lastWindow = window->property(kLastBoundingWindow);
+    const QVariant last = window->property(kLastBounding);
+    const bool known = lastWindow.isValid() && lastWindow.value<WId>() == window->winId();
+    const bool wasCut = last.isValid();
+    *unchanged = known && (composited ? !wasCut : wasCut && last.value<QRegion>() == region);
+    if (*unchanged) {
+        return SentShape();
+    }
+    return composited ? sendClearedBoundingShape(window)
+                      : sendShape(window, XCB_SHAPE_SK_BOUNDING, region, "platformSetWindowRegion");
+}
+
+// Notes what the X server made of sendBoundingShape's request.
+bool noteBoundingShape(QWidget* window, const QRegion& region, bool composited, bool unchanged,
+                       const SentShape& shape)
+{
+    if (unchanged) {
+        return true;
+    }
+    const QVariant lastWindow = window->property(kLastBoundingWindow);
+    const bool known = lastWindow.isValid() && lastWindow.value<WId>() == window->winId();
+    const bool wasCut = window->property(kLastBounding).isValid();
+    if (!shapeTaken(shape)) {
+        // Unknown now: the next call sends again.
+        window->setProperty(kLastBoundingWindow, QVariant());
+        return false;
+    }
+    window->setProperty(kLastBounding, composited ? QVariant() : QVariant::fromValue(region));
+    window->setProperty(kLastBoundingWindow, QVariant::fromValue(shape.wid));
+    if (!known || wasCut == composited) {
+        writeLog(QStringLiteral("platformSetWindowRegion: window %1 %2")
+                     .arg(shape.wid)
+                     .arg(composited ? QStringLiteral("composited, no visible shape")
+                                     : QStringLiteral("not composited, cut to its region")),
+                 LogLevel_Normal);
     }
     return true;
 }
@@ -101,32 +203,9 @@ bool clearBoundingShape(QWidget* window)
 // false), and makes it whole while one does.
 bool applyBoundingShape(QWidget* window, const QRegion& region, bool composited)
 {
-    const WId wid = window->winId();
-    const QVariant lastWindow = window->property(kLastBoundingWindow);
-    const QVariant last = window->property(kLastBounding);
-    const bool known = lastWindow.isValid() && lastWindow.value<WId>() == wid;
-    const bool wasCut = last.isValid();
-    if (known && (composited ? !wasCut : wasCut && last.value<QRegion>() == region)) {
-        return true;
-    }
-    const bool ok =
-        composited ? clearBoundingShape(window)
-                   : sendShape(window, XCB_SHAPE_SK_BOUNDING, region, "platformSetWindowRegion");
-    if (!ok) {
-        // Unknown now: the next call sends again.
-        window->setProperty(kLastBoundingWindow, QVariant());
-        return false;
-    }
-    window->setProperty(kLastBounding, composited ? QVariant() : QVariant::fromValue(region));
-    window->setProperty(kLastBoundingWindow, QVariant::fromValue(wid));
-    if (!known || wasCut == composited) {
-        writeLog(QStringLiteral("platformSetWindowRegion: window %1 %2")
-                     .arg(wid)
-                     .arg(composited ? QStringLiteral("composited, no visible shape")
-                                     : QStringLiteral("not composited, cut to its region")),
-                 LogLevel_Normal);
-    }
-    return true;
+    bool unchanged = false;
+    const SentShape shape = sendBoundingShape(window, region, composited, &unchanged);
+    return noteBoundingShape(window, region, composited, unchanged, shape);
 }
 
 // Sends both shapes again, whatever was sent before.
@@ -195,19 +274,9 @@ bool platformSetInputRegion(QWidget* window, const QRegion& region)
     if (!QX11Info::isPlatformX11()) {
         return true;
     }
-    const WId wid = window->winId();
-    const QVariant last = window->property(kLastRegion);
-    if (last.isValid() && window->property(kLastRegionWindow).value<WId>() == wid &&
-        last.value<QRegion>() == region) {
-        return true;
-    }
-    if (!sendShape(window, XCB_SHAPE_SK_INPUT, region, "platformSetInputRegion")) {
-        window->setProperty(kLastRegion, QVariant());
-        return false;
-    }
-    window->setProperty(kLastRegion, QVariant::fromValue(region));
-    window->setProperty(kLastRegionWindow, QVariant::fromValue(wid));
-    return true;
+    bool unchanged = false;
+    const SentShape shape = sendInputShape(window, region, &unchanged);
+    return noteInputShape(window, region, unchanged, shape);
 }
 
 bool platformSetWindowRegion(QWidget* window, const QRegion& region)
@@ -221,7 +290,15 @@ bool platformSetWindowRegion(QWidget* window, const QRegion& region)
     }
     followCompositing(window);
     window->setProperty(kWindowRegion, QVariant::fromValue(region));
-    const bool input = platformSetInputRegion(window, region);
-    const bool bounding = applyBoundingShape(window, region, KX11Extras::compositingActive());
-    return input && bounding;
+    // Both shapes go out before either is checked: one round trip for the
+    // two, as a drag sets them on every step.
+    const bool composited = KX11Extras::compositingActive();
+    bool inputUnchanged = false;
+    bool boundingUnchanged = false;
+    const SentShape input = sendInputShape(window, region, &inputUnchanged);
+    const SentShape bounding = sendBoundingShape(window, region, composited, &boundingUnchanged);
+    const bool inputSet = noteInputShape(window, region, inputUnchanged, input);
+    const bool boundingSet =
+        noteBoundingShape(window, region, composited, boundingUnchanged, bounding);
+    return inputSet && boundingSet;
 }
