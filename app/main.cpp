@@ -4,6 +4,7 @@
 #include "app/firstrun.h"
 #include "app/hosthandle.h"
 #include "app/singleinstance.h"
+#include "app/startupwarmup.h"
 #include "app/stylesheet.h"
 #include "engine/leftovers.h"
 #include "log/xlogmanager.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
         return 0;
     }
     instance.fillSegment();
+    const StartupWarmup warmup;
     removeLeftovers();
 
     platformInstallCrashHandler();

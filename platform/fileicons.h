@@ -10,6 +10,12 @@ class QFileInfo;
 // The theme is the one the desktop names, else "oxygen", an installed theme
 // with real 256x256 images.
 
+// Makes what the first look-up needs, whatever its file: the theme, the MIME
+// database, the rule of which suffixes decide a type, and the toolkit's image
+// format plugins, which it loads all at the first image it reads from the
+// theme. Callable from any thread; a look-up meanwhile waits for it.
+void platformPrepareFileIcons();
+
 // The icon of the path's type: a launcher's (.desktop) Icon= entry, an
 // absolute file (read within the bounds of platformReadIconFile) or a plain
 // theme name (any other name is refused and logged), else the theme's icon of

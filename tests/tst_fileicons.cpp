@@ -475,11 +475,15 @@ void TestFileIcons::concurrentCalls()
     QList<QImage> gui;
     std::unique_ptr<QThread> one(QThread::create(work, &first));
     std::unique_ptr<QThread> two(QThread::create(work, &second));
+    // The start-up's preparation runs beside the load's first look-ups.
+    std::unique_ptr<QThread> prepare(QThread::create(platformPrepareFileIcons));
+    prepare->start();
     one->start();
     two->start();
     work(&gui);
     QVERIFY(one->wait(60000));
     QVERIFY(two->wait(60000));
+    QVERIFY(prepare->wait(60000));
     for (const QList<QImage>* results : {&first, &second, &gui}) {
         QCOMPARE(results->size(), 20 * paths.size());
         for (int i = 0; i < results->size(); ++i) {

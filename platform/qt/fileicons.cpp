@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QRegularExpression>
@@ -390,6 +391,20 @@ QPixmap onJumboCanvas(const QPixmap& image)
 }
 
 } // namespace
+
+void platformPrepareFileIcons()
+{
+    {
+        const std::lock_guard<std::mutex> locker(g_iconThemeMutex);
+        ensureTheme();
+        // The theme's folders are indexed at its first icon; an unknown
+        // file's icon is the one every look-up may end with.
+        typeIconCache().iconOfName(QStringLiteral("application/octet-stream"));
+    }
+    // Asking which formats they read loads every plugin, as the first read
+    // of an image file does; the toolkit's plugin loader has its own lock.
+    QImageReader::supportedImageFormats();
+}
 
 QIcon platformFileTypeIcon(const QString& path)
 {
