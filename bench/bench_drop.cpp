@@ -210,12 +210,21 @@ Round dropFiles(Widget* window, int count)
     const double cpuStart = processCpuSeconds();
     QMetaObject::invokeMethod(window, "xdropEvent");
     // Done when every node is in and the saves have been written. The GUI
-    // thread sleeps between events; the tick bounds each sleep.
+    // thread sleeps between events; the tick bounds each sleep. While files
+    // are added, each add's counting call wakes it, and a slow tick is only
+    // there for a drop that never ends: a quick one all along would wake it
+    // five times a file, which the program itself never does, and count those
+    // wake-ups in the road's CPU time. The end, the worker clearing its busy
+    // flag after it has asked for the prompt to hide, sends no event of its
+    // own, so from the last add on it is looked for on the quick tick.
     QTimer tick;
-    tick.start(2);
+    tick.start(100);
     while ((added < count || XNodeFileManager::isBusy()) && timer.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (added == count) {
+            if (tick.interval() != 2) {
+                tick.start(2);
+            }
             // The last add's save request is still on its way.
             QCoreApplication::processEvents();
         }
