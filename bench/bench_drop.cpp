@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -169,12 +170,21 @@ Floor floorRound(int count, QPointF centre, const QByteArray& config,
     return floor;
 }
 
+// CPU seconds the process has used so far, all its threads together.
+double processCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 struct Round
 {
-    double perFile = 0; // seconds beyond the pause
-    double pause = 0;   // seconds of one msleep(10) beside the round
-    QByteArray config;  // config.json as the road left it
-    QStringList cell;   // the cell as the road left it, once its animations ended
+    double perFile = 0;    // seconds beyond the pause
+    double cpuPerFile = 0; // CPU seconds per file, every thread of the process
+    double pause = 0;      // seconds of one msleep(10) beside the round
+    QByteArray config;     // config.json as the road left it
+    QStringList cell;      // the cell as the road left it, once its animations ended
     bool ok = false;
 };
 
@@ -197,19 +207,30 @@ Round dropFiles(Widget* window, int count)
     PauseGauge gauge;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processCpuSeconds();
     QMetaObject::invokeMethod(window, "xdropEvent");
     // Done when every node is in and the saves have been written. The GUI
-    // thread sleeps between events; the tick bounds each sleep.
+    // thread sleeps between events; the tick bounds each sleep. While files
+    // are added, each add's counting call wakes it, and a slow tick is only
+    // there for a drop that never ends: a quick one all along would wake it
+    // five times a file, which the program itself never does, and count those
+    // wake-ups in the road's CPU time. The end, the worker clearing its busy
+    // flag after it has asked for the prompt to hide, sends no event of its
+    // own, so from the last add on it is looked for on the quick tick.
     QTimer tick;
-    tick.start(2);
+    tick.start(100);
     while ((added < count || XNodeFileManager::isBusy()) && timer.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (added == count) {
+            if (tick.interval() != 2) {
+                tick.start(2);
+            }
             // The last add's save request is still on its way.
             QCoreApplication::processEvents();
         }
     }
     const double total = timer.nsecsElapsed() / 1e9;
+    round.cpuPerFile = (processCpuSeconds() - cpuStart) / count;
     round.pause = gauge.pause();
     QObject::disconnect(counting);
     round.perFile = total / count - round.pause;
@@ -245,8 +266,8 @@ int main(int argc, char** argv)
                 "  rename into the cell's folder, and the road's config.json saved once, per file\n"
                 "  goal: at most 2x the paused floor (above it: a worker job per file and the\n"
                 "  locked attach; the GUI thread's animating mostly runs during the pause)\n");
-    std::printf("  %5s %8s %10s %10s %10s %7s %8s %8s %9s\n", "files", "pause", "per file", "floor",
-                "paused", "ratio", "growth", "(floor)", "config");
+    std::printf("  %5s %8s %10s %10s %10s %7s %8s %8s %9s %10s\n", "files", "pause", "per file",
+                "floor", "paused", "ratio", "growth", "(floor)", "config", "cpu/file");
     double firstCost = 0;
     double firstFloor = 0;
     bool ok = true;
@@ -255,6 +276,7 @@ int main(int argc, char** argv)
         QVector<double> pauses;
         QVector<double> floors;
         QVector<double> pausedFloors;
+        QVector<double> cpus;
         int bytes = 0;
         const int rounds = count >= 800 ? 2 : 3;
         for (int i = 0; i < rounds; ++i) {
@@ -267,6 +289,7 @@ int main(int argc, char** argv)
             ok = ok && round.ok && floor.ok;
             roads << round.perFile;
             pauses << round.pause;
+            cpus << round.cpuPerFile;
             floors << floor.seconds / count;
             pausedFloors << floor.pausedSeconds / count;
             bytes = round.config.size();
@@ -278,14 +301,17 @@ int main(int argc, char** argv)
             firstCost = road;
             firstFloor = pausedFloor;
         }
-        std::printf("  %5d %6.2fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB\n", count,
-                    fenrot::bench::median(pauses) * 1e3, road * 1e3, floor * 1e3, pausedFloor * 1e3,
-                    road / pausedFloor, road / firstCost, pausedFloor / firstFloor, bytes / 1024.0);
+        std::printf("  %5d %6.2fms %8.3fms %8.3fms %8.3fms %6.1fx %7.2fx %7.2fx %7.1fkB %8.3fms\n",
+                    count, fenrot::bench::median(pauses) * 1e3, road * 1e3, floor * 1e3,
+                    pausedFloor * 1e3, road / pausedFloor, road / firstCost,
+                    pausedFloor / firstFloor, bytes / 1024.0, fenrot::bench::median(cpus) * 1e3);
     }
-    std::printf("  pause: one msleep(10) beside the road's rounds (median)\n"
-                "  floor: per file, back to back; paused: the same, each file's work after a\n"
-                "  msleep(10), as the worker works after its pause; ratio: per-file cost over it\n"
-                "  growth: per-file cost against 50 files, beside the paused floor's\n");
+    std::printf(
+        "  pause: one msleep(10) beside the road's rounds (median)\n"
+        "  floor: per file, back to back; paused: the same, each file's work after a\n"
+        "  msleep(10), as the worker works after its pause; ratio: per-file cost over it\n"
+        "  growth: per-file cost against 50 files, beside the paused floor's\n"
+        "  cpu/file: the CPU time of all the process's threads during the drop, per file\n");
     XNodeFileManager::releaseInstance();
     if (!ok) {
         std::printf("  not every file was added and saved\n");

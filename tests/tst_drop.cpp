@@ -608,6 +608,9 @@ void TestDrop::dropJobsAddNodesOnTheWorker()
         },
         Qt::QueuedConnection);
     QSignalSpy saves(m_window.get(), &Widget::sigSaveConfig);
+    // Save requests made before (the new cell's own among them) are taken
+    // before the drops begin.
+    QCoreApplication::processEvents();
 
     const QByteArray log = logDuring([&] {
         XNodeFileManager::appendItem(dropJob(m_window.get(), root, one));
@@ -645,6 +648,9 @@ void TestDrop::dropJobsAddNodesOnTheWorker()
     QVERIFY(log.contains(logLine("Warning", "dropEvent addNode failed!:" + gone)));
     QVERIFY(log.contains(logLine("Warning", "dropAddNode srcFullPath is empty!")));
     QVERIFY(log.contains(logLine("Critical", "dropAddNode parentWnd or hitNode is null!")));
+    // The GUI thread took the save each added file asked for, and none for
+    // the failed ones.
+    QCOMPARE(log.count("MyLog Widget::xsaveConfig() saveConfig"), 2);
 }
 
 void TestDrop::launcherIconsWithinBoundsOnTheWorker()

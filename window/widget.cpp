@@ -215,16 +215,77 @@ void Widget::initConnections()
     // Queued even when emitted on the GUI thread: the file engine's worker
     // emits them too, and their slots must run where the window lives.
     connect(this, &Widget::sigDropEvent, this, &Widget::xdropEvent, Qt::QueuedConnection);
-    connect(this, &Widget::sigSaveConfig, this, &Widget::xsaveConfig, Qt::QueuedConnection);
-    // Marked at once on the emitting thread: a close may come before the
-    // queued save runs.
+    // A save request and an added node are posted to the window's thread
+    // as reports, in the order emitted (postReport); the save is marked due
+    // at once on the emitting thread: a close may come before it is taken.
     connect(
-        this, &Widget::sigSaveConfig, this, [this] { m_bSaveDue = true; }, Qt::DirectConnection);
+        this, &Widget::sigSaveConfig, this,
+        [this] {
+            m_bSaveDue = true;
+            postReport({nullptr, nullptr, true});
+        },
+        Qt::DirectConnection);
+    connect(
+        this, &Widget::sigAddNodeSuccess, this,
+        [this](XHexagonTree* tree, XHexagon* node) {
+            postReport({tree, node, false});
+        },
+        Qt::DirectConnection);
     // sigUpdate: repaint requests reach the window through postUpdate's own
     // queue, which gathers them (widget_paint.cpp).
     connect(this, &Widget::sigMsgBox, this, &Widget::xMsgBox, Qt::QueuedConnection);
-    connect(this, &Widget::sigAddNodeSuccess, this, &Widget::xAddNodeSuccess, Qt::QueuedConnection);
     connect(this, &Widget::sigDeleteNode, this, &Widget::xDeleteNode, Qt::QueuedConnection);
+}
+
+namespace {
+
+// How deep the calling thread is in holds of its reports.
+thread_local int t_reportHolds = 0;
+
+} // namespace
+
+void Widget::postReport(const Report& report)
+{
+    std::lock_guard<std::mutex> locker(m_pendingReportsMutex);
+    m_pendingReports.append(report);
+    if (!m_bReportsPosted && t_reportHolds == 0) {
+        m_bReportsPosted = true;
+        QMetaObject::invokeMethod(this, &Widget::xtakeReports, Qt::QueuedConnection);
+    }
+}
+
+void Widget::holdReports()
+{
+    ++t_reportHolds;
+}
+
+void Widget::releaseReports()
+{
+    if (--t_reportHolds > 0) {
+        return;
+    }
+    std::lock_guard<std::mutex> locker(m_pendingReportsMutex);
+    if (!m_bReportsPosted && !m_pendingReports.isEmpty()) {
+        m_bReportsPosted = true;
+        QMetaObject::invokeMethod(this, &Widget::xtakeReports, Qt::QueuedConnection);
+    }
+}
+
+void Widget::xtakeReports()
+{
+    QVector<Report> reports;
+    {
+        std::lock_guard<std::mutex> locker(m_pendingReportsMutex);
+        reports.swap(m_pendingReports);
+        m_bReportsPosted = false;
+    }
+    for (const Report& report : qAsConst(reports)) {
+        if (report.save) {
+            xsaveConfig();
+        } else {
+            xAddNodeSuccess(report.tree, report.node);
+        }
+    }
 }
 
 QRect Widget::getDesktopRect()

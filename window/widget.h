@@ -197,6 +197,8 @@ private slots:
     void xupdatePending();
     void xdropEvent();
     void xAddNodeSuccess(XHexagonTree* pNodeTree, XHexagon* pNode);
+    // Runs every report posted since the last call, in the order posted.
+    void xtakeReports();
     // Deletes a node the worker has unlinked; ends the process when no cell
     // is left.
     void xDeleteNode(XHexagon* pNode);
@@ -340,4 +342,23 @@ private:
     std::atomic<bool> m_bEverShown{false};
     std::mutex m_pendingUpdatesMutex;
     QVector<QRect> m_pendingUpdates;
+
+    // What sigAddNodeSuccess and sigSaveConfig tell the window, from any
+    // thread: an added node (with its cell), or a save asked for. One queued
+    // call runs all that are posted before it runs, in the order posted, each
+    // as its own slot would. While a thread holds its reports (an add of a
+    // dropped file: its node, then the save it asks for), they wait for the
+    // end of the hold, which posts the call: one event for both, not two.
+    struct Report
+    {
+        XHexagonTree* tree = nullptr;
+        XHexagon* node = nullptr;
+        bool save = false;
+    };
+    void postReport(const Report& report);
+    void holdReports();
+    void releaseReports();
+    std::mutex m_pendingReportsMutex;
+    QVector<Report> m_pendingReports;
+    bool m_bReportsPosted = false; // under m_pendingReportsMutex
 };

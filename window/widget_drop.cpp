@@ -382,6 +382,9 @@ bool Widget::addNode(XHexagon* desNode, QString path)
     }
     writeLog("MyLog Widget::addNode pDesNode Name:" + desNode->getText() + ":fullpath:" + path,
              LogLevel_Normal);
+    // The new node and the save it asks for reach the window's thread
+    // together, once the add is over.
+    holdReports();
     // The toolkit's icon is asked for only when there is no big one: it is
     // the one of the two that costs, and the node shows the big one.
     XNodeFileInfo info;
@@ -396,6 +399,7 @@ bool Widget::addNode(XHexagon* desNode, QString path)
     if (added) {
         emit sigSaveConfig();
     }
+    releaseReports();
     // Whatever this add came to, the burst ends when the worker's next job
     // is anything but one more drop onto the same node: a save, above all,
     // must find the cell laid out.
