@@ -101,7 +101,7 @@ QRect XCellPicture::shownOf(QPainter* painter)
     return QRect(QPoint(-int(t.dx()), -int(t.dy())), QSize(device->width(), device->height()));
 }
 
-bool XCellPicture::lookOf(XHexagon* root, const QRect& shown, Look* look, QRect* bounds)
+bool XCellPicture::lookOf(XHexagon* root, const QRect& shown, Look* look)
 {
     look->clear();
     const quint64 stamp = XHexagon::linkChanges();
@@ -116,7 +116,6 @@ bool XCellPicture::lookOf(XHexagon* root, const QRect& shown, Look* look, QRect*
         return false;
     }
     look->reserve(nodes.size());
-    QRect area;
     for (const XHexagon* node : qAsConst(nodes)) {
         // The hovered node is painted apart, after every cell.
         if (node->isDeferPaint()) {
@@ -124,15 +123,23 @@ bool XCellPicture::lookOf(XHexagon* root, const QRect& shown, Look* look, QRect*
             continue;
         }
         const std::uint64_t epoch = node->blitsEpoch();
-        const QRect rect = node->repaintRect();
-        if (epoch == 0 && rect.intersects(shown)) {
+        if (epoch == 0 && node->repaintRect().intersects(shown)) {
             return false;
         }
         look->push_back({node, epoch, node->getHeartpos(), false});
-        area |= rect;
     }
-    *bounds = area;
     return true;
+}
+
+QRect XCellPicture::boundsOf(const Look& look)
+{
+    QRect area;
+    for (const Seen& seen : look) {
+        if (!seen.deferred) {
+            area |= seen.node->repaintRect();
+        }
+    }
+    return area;
 }
 
 bool XCellPicture::follows(const Look& now, const Look& then, QPoint* moved)
@@ -206,37 +213,40 @@ bool XCellPicture::prepare(QPainter* painter, XHexagon* root,
     // and checked with it set.
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     const Target target = targetOf(painter);
-    Look look;
-    QRect bounds;
+    // The buffer of the last look taken, kept for its room.
+    Look look = std::move(m_spareLook);
     const QRect shown = shownOf(painter);
-    const bool cacheable = lookOf(root, shown, &look, &bounds);
+    const bool cacheable = lookOf(root, shown, &look);
     QPoint moved;
-    if (cacheable && !m_image.isNull() && target == m_pictureTarget &&
-        follows(look, m_pictureLook, &moved) && covers(painter, moved)) {
+    const bool holds = cacheable && !m_image.isNull() && target == m_pictureTarget &&
+                       follows(look, m_pictureLook, &moved) && covers(painter, moved);
+    if (holds) {
         *blit = blitOf(moved);
         touch();
-        return true;
-    }
-    drop();
-    // Unchanged since the last paint but for a move: the cell is likely to
-    // stay so. Made only when this paint draws all of it anyway: it covers
-    // the cell, or the cell moved, and each node asked for its old and new
-    // places.
-    if (cacheable && target == m_seenTarget && follows(look, m_seenLook, &moved) &&
-        (!moved.isNull() || paintsAll(painter, bounds)) && make(painter, bounds, drawNodes)) {
+    } else {
+        drop();
+        // Unchanged since the last paint but for a move: the cell is likely
+        // to stay so. Made only when this paint draws all of it anyway: it
+        // covers the cell, or the cell moved, and each node asked for its old
+        // and new places.
+        bool made = false;
+        if (cacheable && target == m_seenTarget && follows(look, m_seenLook, &moved)) {
+            const QRect bounds = boundsOf(look);
+            made =
+                (!moved.isNull() || paintsAll(painter, bounds)) && make(painter, bounds, drawNodes);
+        }
         // Nodes beyond the device that the picture's margin reached were
         // drawn now, for the first time: the look is taken after.
-        if (!lookOf(root, shown, &m_pictureLook, &bounds)) {
+        if (made && lookOf(root, shown, &m_pictureLook)) {
+            m_pictureTarget = target;
+            *blit = blitOf(QPoint());
+        } else {
             drop();
             m_bNoteSeen = true;
-            return false;
         }
-        m_pictureTarget = target;
-        *blit = blitOf(QPoint());
-        return true;
     }
-    m_bNoteSeen = true;
-    return false;
+    m_spareLook = std::move(look);
+    return !m_bNoteSeen;
 }
 
 void XCellPicture::drawNodesNow(QPainter* painter, XHexagon* root,
@@ -249,8 +259,7 @@ void XCellPicture::drawNodesNow(QPainter* painter, XHexagon* root,
     }
     m_bNoteSeen = false;
     m_seenTarget = targetOf(painter);
-    QRect bounds;
-    if (!lookOf(root, shownOf(painter), &m_seenLook, &bounds)) {
+    if (!lookOf(root, shownOf(painter), &m_seenLook)) {
         m_seenLook.clear();
     }
 }

@@ -85,11 +85,13 @@ private:
         }
     };
 
-    // The cell's nodes and their epochs, and what they may paint; false
-    // when a node that reaches shown, the device's area, keeps no images. A
-    // node wholly off the device may have none, as one no paint reached
-    // yet: its epoch is 0, and it counts again once it comes onto the device.
-    bool lookOf(XHexagon* root, const QRect& shown, Look* look, QRect* bounds);
+    // The cell's nodes and their epochs; false when a node that reaches
+    // shown, the device's area, keeps no images. A node wholly off the device
+    // may have none, as one no paint reached yet: its epoch is 0, and it
+    // counts again once it comes onto the device.
+    bool lookOf(XHexagon* root, const QRect& shown, Look* look);
+    // What the look's nodes may paint, the hovered one's aside.
+    static QRect boundsOf(const Look& look);
     // The device's area in the painter's coordinates.
     static QRect shownOf(QPainter* painter);
     // Whether now is then with every node moved by the same whole pixels,
@@ -125,6 +127,7 @@ private:
     QList<XHexagon*> m_nodes;
     const XHexagon* m_nodesRoot = nullptr;
     quint64 m_nodesStamp = 0;
+    Look m_spareLook;
     // The last blit handed out, to tell a steady one.
     std::uint64_t m_lastSerial = 0;
     QPoint m_lastAt;
