@@ -424,8 +424,9 @@ void TestWindow::closeStopsEngineThenLog()
 FENROT_TEST_MAIN(TestWindow)
 void TestWindow::inputRegionFollowsTheCells()
 {
-    // One region object through a run of changes: each time it must cover
-    // exactly the hexagons of the nodes shown, as made afresh from them.
+    // One region object through a run of changes: each time it must be the
+    // region of the hexagons of the nodes shown as QRegion's union makes it
+    // afresh from them, rectangle for rectangle (the X server is sent these).
     GridCell a(QPoint(0, 0), QPointF(300, 300));
     GridCell b(QPoint(0, 0), QPointF(900, 300));
     for (int i = 1; i <= 7; ++i) {
@@ -470,6 +471,8 @@ void TestWindow::inputRegionFollowsTheCells()
         {"a member moved alone", [&] { member->setHeartpos(QPointF(100, 600)); }},
         {"a member hidden", [&] { member->setShowType(XHexagon::ShowType_GONE); }},
         {"shown again", [&] { member->setShowType(XHexagon::ShowType_VISIBLE); }},
+        {"a member far off", [&] { member->setHeartpos(QPointF(30000, 20000)); }},
+        {"back among the others", [&] { member->setHeartpos(QPointF(330, 330)); }},
         {"a drag clone beside the cells", [&] { extra = clone; }},
         {"the clone moved", [&] { clone->setHeartpos(QPointF(640, 720)); }},
         {"a cell gone", [&] { trees.removeOne(b.tree), extra = nullptr; }},
@@ -483,7 +486,11 @@ void TestWindow::inputRegionFollowsTheCells()
         step.second();
         const QRegion expected = fresh();
         QVERIFY2(!expected.isEmpty() || trees.isEmpty(), step.first);
-        QVERIFY2(region.compute(trees, extra).xored(expected).isEmpty(), step.first);
+        const QRegion computed = region.compute(trees, extra);
+        QVERIFY2(computed.xored(expected).isEmpty(), step.first);
+        QVERIFY2(computed == expected, step.first);
+        QCOMPARE(QVector<QRect>(computed.begin(), computed.end()),
+                 QVector<QRect>(expected.begin(), expected.end()));
     }
 }
 

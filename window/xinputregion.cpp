@@ -10,7 +10,7 @@
 namespace {
 
 // Pairwise, so that n regions cost about n log n instead of n squared.
-QRegion unite(std::vector<QRegion> regions)
+QRegion unitePairwise(std::vector<QRegion> regions)
 {
     if (regions.empty()) {
         return QRegion();
@@ -27,6 +27,128 @@ QRegion unite(std::vector<QRegion> regions)
         regions.swap(next);
     }
     return regions.front();
+}
+
+// Beyond this many words of 64 pixels (8 MB), the bitmap below costs more
+// than the pairwise union it stands in for.
+constexpr qint64 kMaxBitmapWords = qint64(1) << 20;
+
+// Sets the pixels from to to (both inclusive) of one bitmap row.
+void setSpan(quint64* row, int from, int to)
+{
+    const int first = from / 64;
+    const int last = to / 64;
+    const quint64 head = ~quint64(0) << (from % 64);
+    const quint64 tail = ~quint64(0) >> (63 - to % 64);
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    for (int word = first + 1; word < last; ++word) {
+        row[word] = ~quint64(0);
+    }
+    row[last] |= tail;
+}
+
+// The runs of set pixels of one row, as pairs of first and last pixel.
+void spansOf(const quint64* row, int words, std::vector<std::pair<int, int>>* spans)
+{
+    spans->clear();
+    bool inRun = false;
+    int start = 0;
+    for (int word = 0; word < words; ++word) {
+        const quint64 bits = row[word];
+        if (bits == (inRun ? ~quint64(0) : quint64(0))) {
+            continue;
+        }
+        // The next pixel from pos on where the row changes between set and clear.
+        int pos = 0;
+        for (;;) {
+            const quint64 changes = (inRun ? ~bits : bits) & (~quint64(0) << pos);
+            if (changes == 0) {
+                break;
+            }
+            pos = __builtin_ctzll(changes);
+            if (inRun) {
+                spans->emplace_back(start, word * 64 + pos - 1);
+            } else {
+                start = word * 64 + pos;
+            }
+            inRun = !inRun;
+        }
+    }
+    if (inRun) {
+        spans->emplace_back(start, words * 64 - 1);
+    }
+}
+
+// A region to be taken moved by an offset: the nodes of a cell share a
+// handful of hexagons up to a whole-pixel offset.
+using Piece = std::pair<QRegion, QPoint>;
+
+// The union of the pieces. Uniting a few thousand hexagons pairwise takes
+// milliseconds; painting their rectangles into a bitmap of the bounds and
+// reading it back row by row takes a fraction. The rectangles come out as
+// QRegion's own union leaves them, banded from the top, each band's spans
+// from the left, no two touching spans in a band and no two adjacent bands
+// alike, so both roads give the same region, rectangle for rectangle.
+QRegion unite(const std::vector<Piece>& pieces)
+{
+    QRect bounds;
+    for (const Piece& piece : pieces) {
+        bounds |= piece.first.boundingRect().translated(piece.second);
+    }
+    if (bounds.isEmpty()) {
+        return QRegion();
+    }
+    const int words = (bounds.width() + 63) / 64;
+    if (qint64(words) * bounds.height() > kMaxBitmapWords) {
+        std::vector<QRegion> regions;
+        regions.reserve(pieces.size());
+        for (const Piece& piece : pieces) {
+            regions.push_back(piece.first.translated(piece.second));
+        }
+        return unitePairwise(std::move(regions));
+    }
+    const int left = bounds.left();
+    const int top = bounds.top();
+    std::vector<quint64> bitmap(size_t(words) * size_t(bounds.height()), 0);
+    for (const Piece& piece : pieces) {
+        const int dx = piece.second.x() - left;
+        const int dy = piece.second.y() - top;
+        for (const QRect& rect : piece.first) {
+            const int from = rect.left() + dx;
+            const int to = rect.right() + dx;
+            for (int y = rect.top() + dy; y <= rect.bottom() + dy; ++y) {
+                setSpan(&bitmap[size_t(y) * size_t(words)], from, to);
+            }
+        }
+    }
+    QVector<QRect> rects;
+    std::vector<std::pair<int, int>> band;
+    std::vector<std::pair<int, int>> row;
+    int bandTop = 0;
+    const auto closeBand = [&](int bottom) {
+        for (const auto& span : band) {
+            rects.append(
+                QRect(QPoint(span.first + left, bandTop), QPoint(span.second + left, bottom)));
+        }
+        band.clear();
+    };
+    for (int y = 0; y < bounds.height(); ++y) {
+        spansOf(&bitmap[size_t(y) * size_t(words)], words, &row);
+        if (row == band && !band.empty()) {
+            continue;
+        }
+        closeBand(top + y - 1);
+        band.swap(row);
+        bandTop = top + y;
+    }
+    closeBand(bounds.bottom());
+    QRegion result;
+    result.setRects(rects.constData(), rects.size());
+    return result;
 }
 
 // Whether every outline of after is the same one of before moved by one
@@ -72,11 +194,11 @@ void XInputRegion::remake(CellArea* area, const QVector<QPolygonF>& shapes)
         // offset: each of those is scanned once and its region moved.
         constexpr int kMaxKinds = 16;
         std::vector<std::pair<QPolygon, QRegion>> kinds;
-        std::vector<QRegion> hexagons;
+        std::vector<Piece> hexagons;
         hexagons.reserve(static_cast<size_t>(outlines.size()));
         for (const QPolygon& outline : qAsConst(outlines)) {
             if (outline.isEmpty()) {
-                hexagons.emplace_back(outline);
+                hexagons.emplace_back(QRegion(), QPoint());
                 continue;
             }
             const QPoint at = outline.first();
@@ -84,15 +206,17 @@ void XInputRegion::remake(CellArea* area, const QVector<QPolygonF>& shapes)
             const auto kind = std::find_if(kinds.cbegin(), kinds.cend(),
                                            [&](const auto& k) { return k.first == shape; });
             if (kind != kinds.cend()) {
-                hexagons.push_back(kind->second.translated(at));
+                hexagons.emplace_back(kind->second, at);
                 continue;
             }
-            hexagons.emplace_back(outline);
             if (kinds.size() < kMaxKinds) {
-                kinds.emplace_back(shape, hexagons.back().translated(-at));
+                kinds.emplace_back(shape, QRegion(shape));
+                hexagons.emplace_back(kinds.back().second, at);
+            } else {
+                hexagons.emplace_back(QRegion(outline), QPoint());
             }
         }
-        area->region = unite(std::move(hexagons));
+        area->region = unite(hexagons);
     }
     area->outlines = outlines;
     area->shapes = shapes;
@@ -168,23 +292,23 @@ QRegion XInputRegion::regionOf(const Shapes& cellShapes)
     // Cells that are gone leave the cache with this swap.
     m_cells.swap(cells);
     if (!sameCells || changes > 1) {
-        std::vector<QRegion> parts;
+        std::vector<Piece> parts;
         parts.reserve(static_cast<size_t>(m_cells.size()));
         for (const CellArea& area : qAsConst(m_cells)) {
-            parts.push_back(area.region);
+            parts.emplace_back(area.region, QPoint());
         }
-        m_cellsRegion = unite(std::move(parts));
+        m_cellsRegion = unite(parts);
         m_restKept = false;
     } else if (changes == 1) {
         if (!m_restKept || m_restCell != changed) {
-            std::vector<QRegion> parts;
+            std::vector<Piece> parts;
             parts.reserve(static_cast<size_t>(m_cells.size()));
             for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
                 if (it.key() != changed) {
-                    parts.push_back(it.value().region);
+                    parts.emplace_back(it.value().region, QPoint());
                 }
             }
-            m_rest = unite(std::move(parts));
+            m_rest = unite(parts);
             m_restCell = changed;
             m_restKept = true;
         }
