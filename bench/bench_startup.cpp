@@ -1,7 +1,10 @@
 // Start-up of the real program, from starting the process to its first
 // painted frame, with no cell and with a config.json of 5,000 nodes (50 cells
 // of 100, each member's file in its cell's folder), beside the floor: a bare
-// Qt window as large as the screen, shown and painted once, that first does
+// see-through Qt window as large as the screen (the program's window shows
+// the desktop between its cells: the X server gives such a window a visual
+// and colour map of its own, and the toolkit clears its whole frame before
+// the first paint), shown and painted once, that first does
 // the least load of the same config.json (loadfloor.h: the toolkit's parse,
 // a record per node in the key maps, the links along the stored keys, a look
 // at each member's file with one icon look-up per type, the folder scans)
@@ -13,7 +16,8 @@
 // frame is not compared with the program's pixel for pixel: it shows the
 // same nodes at the same places, drawn the least way.
 // Goals: with no cell at most 1.2x (above it the data root, the instance
-// test, the style sheet, the log file and the desktop attachment); with the
+// test, the style sheet, the log file, the desktop attachment and the input
+// region); with the
 // 5,000 nodes at most 1.5x (above it besides, the window's node objects and
 // their first drawing through their layers).
 //
@@ -56,7 +60,10 @@ constexpr int kColumns = 10;
 class FloorWindow : public QWidget
 {
 public:
-    FloorWindow() : QWidget(nullptr, Qt::FramelessWindowHint) {}
+    FloorWindow() : QWidget(nullptr, Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
     FloorLoad load;
 
 protected:
@@ -261,10 +268,11 @@ int main(int argc, char** argv)
     const QString work = env.makeScratchDir("work");
     const QString configPath = env.configDir() + "/config.json";
 
-    std::printf("start-up to the first painted frame, median of %d runs in turns with the floor "
-                "(a bare window, after the least load of the same config.json, painting each "
-                "node with one blit)\n",
-                kRuns);
+    std::printf(
+        "start-up to the first painted frame, median of %d runs in turns with the floor "
+        "(a bare see-through window, after the least load of the same config.json, painting each "
+        "node with one blit)\n",
+        kRuns);
     QFile::remove(configPath);
     const Figures empty = medians(fenrot, {"--floor"}, work);
     report("no cell:", empty, 1.2, nullptr);
