@@ -532,7 +532,9 @@ void XHexagon::placeAt(QPointF pos, bool resetAnchor)
     // on, so that it stands, and paints, as it did, only moved.
     const QPointF step = pos - m_heartPos;
     const QPointF whole(std::round(step.x()), std::round(step.y()));
-    if (std::abs(step.x() - whole.x()) <= kWholePixelSlack &&
+    // A step of no whole pixel is taken as asked: a layout puts a node
+    // exactly where its walk from the root says.
+    if (!whole.isNull() && std::abs(step.x() - whole.x()) <= kWholePixelSlack &&
         std::abs(step.y() - whole.y()) <= kWholePixelSlack) {
         pos = m_heartPos + whole;
     }
