@@ -526,23 +526,25 @@ bool XHexagon::blitsFollowShift(QPointF shift) const
 void XHexagon::placeAt(QPointF pos, bool resetAnchor)
 {
     m_markFlags &= ~MarkFlag_Move;
-    // A walk puts each node beside the one it came from by adding the grid's
-    // steps, whose rounding leaves a cluster moved by whole pixels some
-    // billionths of a pixel off them: such a node goes exactly those pixels
-    // on, so that it stands, and paints, as it did, only moved.
-    const QPointF step = pos - m_heartPos;
-    const QPointF whole(std::round(step.x()), std::round(step.y()));
-    // A step of no whole pixel is taken as asked: a layout puts a node
-    // exactly where its walk from the root says.
-    if (!whole.isNull() && std::abs(step.x() - whole.x()) <= kWholePixelSlack &&
-        std::abs(step.y() - whole.y()) <= kWholePixelSlack) {
-        pos = m_heartPos + whole;
-    }
     // A layout puts most members where they already stand: their geometry
     // and their pixels stay, and asking for a repaint of each would make the
     // window unite a rectangle per member for every file added. Compared
     // exactly: QPointF's == is fuzzy.
     const bool heartStays = pos.x() == m_heartPos.x() && pos.y() == m_heartPos.y();
+    if (!heartStays) {
+        // A walk puts each node beside the one it came from by adding the
+        // grid's steps, whose rounding leaves a cluster moved by whole pixels
+        // some billionths of a pixel off them: such a node goes exactly those
+        // pixels on, so that it stands, and paints, as it did, only moved. A
+        // step of no whole pixel is taken as asked: a layout puts a node
+        // exactly where its walk from the root says.
+        const QPointF step = pos - m_heartPos;
+        const QPointF whole(std::round(step.x()), std::round(step.y()));
+        if (!whole.isNull() && std::abs(step.x() - whole.x()) <= kWholePixelSlack &&
+            std::abs(step.y() - whole.y()) <= kWholePixelSlack) {
+            pos = m_heartPos + whole;
+        }
+    }
     const bool anchorStays =
         !resetAnchor || (pos.x() == m_anchorPos.x() && pos.y() == m_anchorPos.y());
     if (heartStays && anchorStays) {
