@@ -11,8 +11,11 @@ namespace {
 
 // Fewer pictures than this are blitted one by one.
 const size_t kLeastRun = 2;
-// Each costs the device's area in ARGB32.
+// Each costs the area its run covers in ARGB32.
 const size_t kKeptComposites = 2;
+// A run that covers more is blitted picture by picture: a desktop of many
+// large screens would otherwise keep hundreds of megabytes.
+const qint64 kMaxCompositeBytes = 64ll * 1024 * 1024;
 
 } // namespace
 
@@ -68,15 +71,24 @@ void XCellStack::flush(QPainter* painter, std::vector<XCellPicture::Blit>* run)
     // area, none the whole device.
     const QRegion system =
         painter->paintEngine() ? painter->paintEngine()->systemClip() : QRegion();
-    const QRegion shown = (system.isEmpty() ? QRegion(deviceRect) : system) & (bounds & deviceRect);
+    const QRect covered = bounds & deviceRect;
+    const QRegion shown = (system.isEmpty() ? QRegion(deviceRect) : system) & covered;
     if (shown.isEmpty()) {
         run->clear();
         return;
     }
-    Composite* composite = compositeFor(key, offset, deviceRect.size());
+    if (qint64(covered.width()) * covered.height() * 4 > kMaxCompositeBytes) {
+        for (const XCellPicture::Blit& blit : *run) {
+            XCellPicture::blit(painter, *blit.image, blit.at);
+        }
+        run->clear();
+        return;
+    }
+    Composite* composite = compositeFor(key, offset, covered);
     const QRegion missing = shown.subtracted(composite->made);
     if (!missing.isEmpty()) {
         QPainter making(&composite->image);
+        making.translate(-covered.topLeft());
         making.setClipRegion(missing);
         for (const XCellPicture::Blit& blit : *run) {
             if (missing.intersects(QRect(blit.at + offset, blit.image->size()))) {
@@ -91,19 +103,19 @@ void XCellStack::flush(QPainter* painter, std::vector<XCellPicture::Blit>* run)
     const QRect area = shown.boundingRect();
     const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(area.topLeft() - offset, composite->image, area);
+    painter->drawImage(area.topLeft() - offset, composite->image,
+                       area.translated(-covered.topLeft()));
     painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     run->clear();
 }
 
 XCellStack::Composite* XCellStack::compositeFor(const std::vector<Member>& key, QPoint offset,
-                                                QSize device)
+                                                const QRect& area)
 {
     ++m_uses;
     Composite* oldest = nullptr;
     for (Composite& composite : m_composites) {
-        if (composite.key == key && composite.offset == offset &&
-            composite.image.size() == device) {
+        if (composite.key == key && composite.offset == offset && composite.area == area) {
             composite.used = m_uses;
             return &composite;
         }
@@ -116,19 +128,21 @@ XCellStack::Composite* XCellStack::compositeFor(const std::vector<Member>& key, 
         oldest = &m_composites.back();
     }
     Composite& composite = *oldest;
-    if (composite.image.size() != device) {
-        composite.image = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    if (composite.image.size() != area.size()) {
+        composite.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
         composite.image.fill(Qt::transparent);
     } else if (!composite.made.isEmpty()) {
         // Only what was made holds pixels: clearing that clears it all.
         QPainter clearing(&composite.image);
         clearing.setCompositionMode(QPainter::CompositionMode_Source);
+        clearing.translate(-composite.area.topLeft());
         for (const QRect& rect : composite.made) {
             clearing.fillRect(rect, Qt::transparent);
         }
     }
     composite.key = key;
     composite.offset = offset;
+    composite.area = area;
     composite.made = QRegion();
     composite.used = m_uses;
     return &composite;

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPoint>
 #include <QRegion>
-#include <QSize>
 
 #include <cstdint>
 #include <vector>
@@ -17,10 +16,10 @@ class XHexagonTree;
 // A window's cells painted from the back to the front. A run of cells that
 // are each drawn from a picture that stood where it stands now at the paint
 // before (the cells a drag, a hover or an animation leaves alone) is put
-// together into one picture of the device's size and blitted once, in place
-// of a blit per cell: on a crowded desktop the cells' pictures lie many deep.
-// That picture's pixels are made as paints reach them, from the cells'
-// pictures, and kept while its run stays the same. Blended over a transparent
+// together into one picture of the part of the device the run covers and
+// blitted once, in place of a blit per cell: on a crowded desktop the cells'
+// pictures lie many deep. That picture's pixels are made as paints reach
+// them, from the cells' pictures, and kept while its run stays the same. Blended over a transparent
 // device, as the runs at the back are, it gives the very pixels of the cells'
 // own blits; over a cell drawn node by node, within the rounding of its
 // blending done first. A few such pictures are kept, the least recently used
@@ -47,15 +46,18 @@ private:
     {
         std::vector<Member> key;
         QPoint offset;
+        // Where image lies on the device.
+        QRect area;
         QImage image;
-        // What of image holds the run's pixels; outside it, image is clear.
+        // What of the device image holds the run's pixels of; outside it,
+        // image is clear.
         QRegion made;
         std::uint64_t used = 0;
     };
 
     // Blits the run's pictures, as one when it is worth it.
     void flush(QPainter* painter, std::vector<XCellPicture::Blit>* run);
-    Composite* compositeFor(const std::vector<Member>& key, QPoint offset, QSize device);
+    Composite* compositeFor(const std::vector<Member>& key, QPoint offset, const QRect& area);
 
     std::vector<Composite> m_composites;
     std::uint64_t m_uses = 0;
