@@ -101,17 +101,9 @@ QRect XCellPicture::shownOf(QPainter* painter)
     return QRect(QPoint(-int(t.dx()), -int(t.dy())), QSize(device->width(), device->height()));
 }
 
-bool XCellPicture::lookOf(XHexagon* root, const QRect& shown, Look* look)
+bool XCellPicture::lookOf(const QList<XHexagon*>& nodes, const QRect& shown, Look* look)
 {
     look->clear();
-    const quint64 stamp = XHexagon::linkChanges();
-    if (m_nodesRoot != root || m_nodesStamp != stamp || m_nodes.isEmpty()) {
-        m_nodes.clear();
-        root->getNodeList(m_nodes);
-        m_nodesRoot = root;
-        m_nodesStamp = stamp;
-    }
-    const QList<XHexagon*>& nodes = m_nodes;
     if (nodes.size() < kLeastNodes) {
         return false;
     }
@@ -190,18 +182,18 @@ XCellPicture::Target XCellPicture::targetOf(QPainter* painter)
     return target;
 }
 
-void XCellPicture::draw(QPainter* painter, XHexagon* root,
+void XCellPicture::draw(QPainter* painter, const QList<XHexagon*>& nodes,
                         const std::function<void(QPainter*)>& drawNodes)
 {
     Blit picture;
-    if (prepare(painter, root, drawNodes, &picture)) {
+    if (prepare(painter, nodes, drawNodes, &picture)) {
         blit(painter, *picture.image, picture.at);
     } else {
-        drawNodesNow(painter, root, drawNodes);
+        drawNodesNow(painter, nodes, drawNodes);
     }
 }
 
-bool XCellPicture::prepare(QPainter* painter, XHexagon* root,
+bool XCellPicture::prepare(QPainter* painter, const QList<XHexagon*>& nodes,
                            const std::function<void(QPainter*)>& drawNodes, Blit* blit)
 {
     m_bNoteSeen = false;
@@ -216,7 +208,7 @@ bool XCellPicture::prepare(QPainter* painter, XHexagon* root,
     // The buffer of the last look taken, kept for its room.
     Look look = std::move(m_spareLook);
     const QRect shown = shownOf(painter);
-    const bool cacheable = lookOf(root, shown, &look);
+    const bool cacheable = lookOf(nodes, shown, &look);
     QPoint moved;
     const bool holds = cacheable && !m_image.isNull() && target == m_pictureTarget &&
                        follows(look, m_pictureLook, &moved) && covers(painter, moved);
@@ -237,11 +229,14 @@ bool XCellPicture::prepare(QPainter* painter, XHexagon* root,
         }
         // Nodes beyond the device that the picture's margin reached were
         // drawn now, for the first time: the look is taken after.
-        if (made && lookOf(root, shown, &m_pictureLook)) {
+        if (made && lookOf(nodes, shown, &m_pictureLook)) {
             m_pictureTarget = target;
             *blit = blitOf(QPoint());
         } else {
-            drop();
+            // The picture was dropped above; one made now goes again.
+            if (made) {
+                drop();
+            }
             m_bNoteSeen = true;
         }
     }
@@ -249,7 +244,7 @@ bool XCellPicture::prepare(QPainter* painter, XHexagon* root,
     return !m_bNoteSeen;
 }
 
-void XCellPicture::drawNodesNow(QPainter* painter, XHexagon* root,
+void XCellPicture::drawNodesNow(QPainter* painter, const QList<XHexagon*>& nodes,
                                 const std::function<void(QPainter*)>& drawNodes)
 {
     drawNodes(painter);
@@ -259,7 +254,7 @@ void XCellPicture::drawNodesNow(QPainter* painter, XHexagon* root,
     }
     m_bNoteSeen = false;
     m_seenTarget = targetOf(painter);
-    if (!lookOf(root, shownOf(painter), &m_seenLook)) {
+    if (!lookOf(nodes, shownOf(painter), &m_seenLook)) {
         m_seenLook.clear();
     }
 }
@@ -297,13 +292,17 @@ bool XCellPicture::covers(QPainter* painter, QPoint moved) const
     return m_pictureRect.translated(moved).contains(m_cellRect.translated(moved) & device);
 }
 
-void XCellPicture::blit(QPainter* painter, const QImage& image, QPoint at)
+void XCellPicture::blit(QPainter* painter, const QImage& image, QPoint at, const QRect& source)
 {
     // On whole pixels the picture needs no filtering, which the smooth
     // hint would have the paint engine do all the same.
     const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(at, image);
+    if (source.isNull()) {
+        painter->drawImage(at, image);
+    } else {
+        painter->drawImage(at, image, source);
+    }
     painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 

@@ -46,23 +46,27 @@ public:
     XCellPicture(const XCellPicture&) = delete;
     XCellPicture& operator=(const XCellPicture&) = delete;
 
-    // Draws the cell of root on painter, from the picture when it is still
-    // true, else with drawNodes, which paints the cell node by node.
-    void draw(QPainter* painter, XHexagon* root, const std::function<void(QPainter*)>& drawNodes);
+    // Draws the cell of nodes, in walk order, on painter, from the picture
+    // when it is still true, else with drawNodes, which paints the cell node
+    // by node.
+    void draw(QPainter* painter, const QList<XHexagon*>& nodes,
+              const std::function<void(QPainter*)>& drawNodes);
     // draw() in two steps, for a caller that puts the pictures of several
     // cells together: true with *blit when the picture is still true (or was
     // made now), the caller blitting it; false when the cell is to be drawn
     // node by node, which drawNodesNow then does.
-    bool prepare(QPainter* painter, XHexagon* root, const std::function<void(QPainter*)>& drawNodes,
-                 Blit* blit);
-    void drawNodesNow(QPainter* painter, XHexagon* root,
+    bool prepare(QPainter* painter, const QList<XHexagon*>& nodes,
+                 const std::function<void(QPainter*)>& drawNodes, Blit* blit);
+    void drawNodesNow(QPainter* painter, const QList<XHexagon*>& nodes,
                       const std::function<void(QPainter*)>& drawNodes);
     // The picture's pixels go: a node changed in a way its epoch does not
     // tell.
     void drop();
 
-    // The painters blit pictures on whole pixels only, unfiltered.
-    static void blit(QPainter* painter, const QImage& image, QPoint at);
+    // The painters blit pictures on whole pixels only, unfiltered: all of
+    // image, or the part of it source gives.
+    static void blit(QPainter* painter, const QImage& image, QPoint at,
+                     const QRect& source = QRect());
 
 private:
     struct Seen
@@ -89,7 +93,7 @@ private:
     // shown, the device's area, keeps no images. A node wholly off the device
     // may have none, as one no paint reached yet: its epoch is 0, and it
     // counts again once it comes onto the device.
-    bool lookOf(XHexagon* root, const QRect& shown, Look* look);
+    static bool lookOf(const QList<XHexagon*>& nodes, const QRect& shown, Look* look);
     // What the look's nodes may paint, the hovered one's aside.
     static QRect boundsOf(const Look& look);
     // The device's area in the painter's coordinates.
@@ -122,11 +126,6 @@ private:
     // The look after the last drawing node by node, and for which painter.
     Look m_seenLook;
     Target m_seenTarget;
-    // The cell's nodes at the last look, and the link changes then: while
-    // no node was linked or unlinked anywhere, the cell holds the same.
-    QList<XHexagon*> m_nodes;
-    const XHexagon* m_nodesRoot = nullptr;
-    quint64 m_nodesStamp = 0;
     Look m_spareLook;
     // The last blit handed out, to tell a steady one.
     std::uint64_t m_lastSerial = 0;

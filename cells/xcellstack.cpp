@@ -17,12 +17,15 @@ const size_t kKeptComposites = 2;
 // large screens would otherwise keep hundreds of megabytes.
 const qint64 kMaxCompositeBytes = 64ll * 1024 * 1024;
 
-} // namespace
-
-void XCellStack::drop()
+void blitEach(QPainter* painter, std::vector<XCellPicture::Blit>* run)
 {
-    m_composites.clear();
+    for (const XCellPicture::Blit& blit : *run) {
+        XCellPicture::blit(painter, *blit.image, blit.at);
+    }
+    run->clear();
 }
+
+} // namespace
 
 void XCellStack::draw(QPainter* painter, const QList<XHexagonTree*>& cells)
 {
@@ -52,10 +55,7 @@ void XCellStack::flush(QPainter* painter, std::vector<XCellPicture::Blit>* run)
     const QPaintDevice* device = painter->device();
     if (run->size() < kLeastRun || painter->hasClipping() || !device ||
         !XPaintLayerCache::canUse(painter)) {
-        for (const XCellPicture::Blit& blit : *run) {
-            XCellPicture::blit(painter, *blit.image, blit.at);
-        }
-        run->clear();
+        blitEach(painter, run);
         return;
     }
     const QPoint offset(int(painter->deviceTransform().dx()), int(painter->deviceTransform().dy()));
@@ -78,10 +78,7 @@ void XCellStack::flush(QPainter* painter, std::vector<XCellPicture::Blit>* run)
         return;
     }
     if (qint64(covered.width()) * covered.height() * 4 > kMaxCompositeBytes) {
-        for (const XCellPicture::Blit& blit : *run) {
-            XCellPicture::blit(painter, *blit.image, blit.at);
-        }
-        run->clear();
+        blitEach(painter, run);
         return;
     }
     Composite* composite = compositeFor(key, offset, covered);
@@ -101,11 +98,8 @@ void XCellStack::flush(QPainter* painter, std::vector<XCellPicture::Blit>* run)
     // Outside what is made the picture is clear, and there the run has no
     // pixel either; the paint's clip keeps the rest off.
     const QRect area = shown.boundingRect();
-    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(area.topLeft() - offset, composite->image,
+    XCellPicture::blit(painter, composite->image, area.topLeft() - offset,
                        area.translated(-covered.topLeft()));
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     run->clear();
 }
 

@@ -19,18 +19,17 @@ class XHexagonTree;
 // together into one picture of the part of the device the run covers and
 // blitted once, in place of a blit per cell: on a crowded desktop the cells'
 // pictures lie many deep. That picture's pixels are made as paints reach
-// them, from the cells' pictures, and kept while its run stays the same. Blended over a transparent
-// device, as the runs at the back are, it gives the very pixels of the cells'
-// own blits; over a cell drawn node by node, within the rounding of its
-// blending done first. A few such pictures are kept, the least recently used
-// going first. Painting runs on the GUI thread.
+// them, from the cells' pictures, and kept while its run stays the same.
+// Blended over a transparent device, as the runs at the back are, it gives
+// the very pixels of the cells' own blits; over a cell drawn node by node,
+// within the rounding of its blending done first. A few such pictures are
+// kept, the least recently used going first. Painting runs on the GUI
+// thread.
 class XCellStack
 {
 public:
     // Paints cells, which lists the front cell first.
     void draw(QPainter* painter, const QList<XHexagonTree*>& cells);
-    // Every kept picture goes.
-    void drop();
 
 private:
     struct Member
@@ -49,8 +48,8 @@ private:
         // Where image lies on the device.
         QRect area;
         QImage image;
-        // What of the device image holds the run's pixels of; outside it,
-        // image is clear.
+        // Where on the device image holds the run's pixels; elsewhere image
+        // is clear.
         QRegion made;
         std::uint64_t used = 0;
     };

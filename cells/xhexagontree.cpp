@@ -105,6 +105,18 @@ void XHexagonTree::getAllNodes(QList<XHexagon*>& list) const
     }
 }
 
+const QList<XHexagon*>& XHexagonTree::nodesNow() const
+{
+    const quint64 stamp = XHexagon::linkChanges();
+    if (m_nodesNowRoot != m_pRootNode || m_nodesNowStamp != stamp || m_nodesNow.isEmpty()) {
+        m_nodesNow.clear();
+        getAllNodes(m_nodesNow);
+        m_nodesNowRoot = m_pRootNode;
+        m_nodesNowStamp = stamp;
+    }
+    return m_nodesNow;
+}
+
 bool XHexagonTree::hasNode(XHexagon* node) const
 {
     if (!node || !m_pRootNode) {

@@ -48,6 +48,10 @@ public:
     bool isLockmove() const { return m_bIsLockmove; }
     bool isHovered() const { return m_bIsHovered; }
     void getAllNodes(QList<XHexagon*>& list) const;
+    // getAllNodes, walked again only after a node was linked or unlinked
+    // anywhere (XHexagon::linkChanges): the painters ask on every paint.
+    // GUI thread.
+    const QList<XHexagon*>& nodesNow() const;
     bool hasNode(XHexagon* node) const;
     XHexagon* hitNode(QPointF point) const;
     bool checkNearReducedRoot(XHexagon* node) const;
@@ -121,4 +125,8 @@ private:
     std::unique_ptr<XPlaceIndex> m_pPlaceIndex;
     // The whole cell as one picture while none of its nodes changes.
     std::unique_ptr<XCellPicture> m_picture;
+    // nodesNow's walk: its root and the link changes then.
+    mutable QList<XHexagon*> m_nodesNow;
+    mutable const XHexagon* m_nodesNowRoot = nullptr;
+    mutable quint64 m_nodesNowStamp = 0;
 };

@@ -22,7 +22,7 @@ void XHexagonTree::draw(QPainter* painter)
         return;
     }
     XHexagon* root = m_pRootNode;
-    m_picture->draw(painter, root, [root](QPainter* p) { drawCellNodes(root, p); });
+    m_picture->draw(painter, nodesNow(), [root](QPainter* p) { drawCellNodes(root, p); });
 }
 
 bool XHexagonTree::preparePicture(QPainter* painter, XCellPicture::Blit* blit)
@@ -32,7 +32,7 @@ bool XHexagonTree::preparePicture(QPainter* painter, XCellPicture::Blit* blit)
     }
     XHexagon* root = m_pRootNode;
     return m_picture->prepare(
-        painter, root, [root](QPainter* p) { drawCellNodes(root, p); }, blit);
+        painter, nodesNow(), [root](QPainter* p) { drawCellNodes(root, p); }, blit);
 }
 
 void XHexagonTree::drawNodesNow(QPainter* painter)
@@ -41,5 +41,5 @@ void XHexagonTree::drawNodesNow(QPainter* painter)
         return;
     }
     XHexagon* root = m_pRootNode;
-    m_picture->drawNodesNow(painter, root, [root](QPainter* p) { drawCellNodes(root, p); });
+    m_picture->drawNodesNow(painter, nodesNow(), [root](QPainter* p) { drawCellNodes(root, p); });
 }

@@ -114,7 +114,7 @@ void Widget::refreshInputRegion()
     XInputRegion::Shapes shapes;
     {
         QReadLocker locker(&m_rwLock);
-        shapes = m_pInputRegion->shapesOf(m_xHexagonTreeList, dragClone(m_pLBPressedHitNode));
+        shapes = XInputRegion::shapesOf(m_xHexagonTreeList, dragClone(m_pLBPressedHitNode));
     }
     // United without the lock: a large cell takes milliseconds, during which
     // the file worker would wait to link or unlink the next node.

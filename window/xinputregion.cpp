@@ -232,19 +232,8 @@ XInputRegion::Shapes XInputRegion::shapesOf(const QList<XHexagonTree*>& trees, X
     Shapes result;
     result.cells.reserve(trees.size());
     result.shapes.reserve(trees.size());
-    const quint64 stamp = XHexagon::linkChanges();
-    QHash<const XHexagonTree*, CellNodes> known;
-    known.reserve(trees.size());
     for (const XHexagonTree* tree : trees) {
-        CellNodes cell = m_nodes.value(tree);
-        if (cell.nodes.isEmpty() || cell.root != tree->getRootNode() || cell.stamp != stamp) {
-            cell.nodes.clear();
-            tree->getAllNodes(cell.nodes);
-            cell.root = tree->getRootNode();
-            cell.stamp = stamp;
-        }
-        const QList<XHexagon*>& nodes = cell.nodes;
-        known.insert(tree, cell);
+        const QList<XHexagon*>& nodes = tree->nodesNow();
         QVector<QPolygonF> shapes;
         shapes.reserve(nodes.size());
         for (const XHexagon* node : qAsConst(nodes)) {
@@ -255,8 +244,6 @@ XInputRegion::Shapes XInputRegion::shapesOf(const QList<XHexagonTree*>& trees, X
         result.cells.append(tree);
         result.shapes.append(shapes);
     }
-    // Cells that are gone leave with this swap.
-    m_nodes.swap(known);
     if (extraNode) {
         result.extra.append(extraNode->getPolygon());
     }

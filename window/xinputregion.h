@@ -34,7 +34,7 @@ public:
     QRegion compute(const QList<XHexagonTree*>& trees, XHexagon* extraNode);
     // compute() in two halves: only the first reads nodes and needs the
     // lock; the second, uniting the hexagons, may run without it.
-    Shapes shapesOf(const QList<XHexagonTree*>& trees, XHexagon* extraNode);
+    static Shapes shapesOf(const QList<XHexagonTree*>& trees, XHexagon* extraNode);
     QRegion regionOf(const Shapes& cellShapes);
 
 private:
@@ -46,17 +46,7 @@ private:
         QVector<QPolygon> outlines;
         QRegion region;
     };
-    // A cell's nodes, walked again only after a node was linked or
-    // unlinked anywhere (XHexagon::linkChanges).
-    struct CellNodes
-    {
-        const XHexagon* root = nullptr;
-        quint64 stamp = 0;
-        QList<XHexagon*> nodes;
-    };
     static void remake(CellArea* area, const QVector<QPolygonF>& shapes);
-
-    QHash<const XHexagonTree*, CellNodes> m_nodes;
 
     QHash<const XHexagonTree*, CellArea> m_cells;
     // The union of every cell's region.
