@@ -1,25 +1,26 @@
 // Start-up of the real program, from starting the process to its first
-// painted frame, with no cell and with a config.json of 5,000 nodes (50 cells
-// of 100, each member's file in its cell's folder), beside the floor: a bare
-// see-through Qt window as large as the screen (the program's window shows
-// the desktop between its cells: the X server gives such a window a visual
-// and colour map of its own, and the toolkit clears its whole frame before
-// the first paint), shown and painted once, that first does
-// the least load of the same config.json (loadfloor.h: the toolkit's parse,
-// a record per node in the key maps, the links along the stored keys, a look
-// at each member's file with one icon look-up per type, the folder scans)
-// and paints every node in its first frame with one blit of a picture made
-// once per look (a member's hexagon with its type's icon, a root's image
-// with its name). The two are started in turns. Both make their window
-// without Qt's OpenGL integration. The frame is reported by the paint probe
-// that FENROT_FIRST_PAINT_PROBE turns on, in both programs alike. The floor's
+// painted frame, without config.json (the program shows one new cell) and
+// with a config.json of 5,000 nodes (50 cells of 100, each member's file in
+// its cell's folder), beside the floor: a bare see-through Qt window as large
+// as the screen (the program's window shows the desktop between its cells:
+// the X server gives such a window a visual and colour map of its own, and
+// the toolkit clears its whole frame before the first paint), shown and
+// painted once, that first does the least load of the same config.json
+// (loadfloor.h: the toolkit's parse, a record per node in the key maps, the
+// links along the stored keys, a look at each member's file with one icon
+// look-up per type, the folder scans) and paints every node in its first
+// frame with one blit of a picture made once per look (a member's hexagon
+// with its type's icon, a root's image with its name); without config.json
+// it paints the one new cell's root that the program shows, with its name.
+// The two are started in turns. Both make their window without Qt's OpenGL
+// integration. The frame is reported by the paint probe that
+// FENROT_FIRST_PAINT_PROBE turns on, in both programs alike. The floor's
 // frame is not compared with the program's pixel for pixel: it shows the
 // same nodes at the same places, drawn the least way.
-// Goals: with no cell at most 1.2x (above it the data root, the instance
-// test, the style sheet, the log file, the desktop attachment and the input
-// region); with the
-// 5,000 nodes at most 1.5x (above it besides, the window's node objects and
-// their first drawing through their layers).
+// Goals: without config.json at most 1.2x (above it the data root, the
+// instance test, the style sheet, the log file, the desktop attachment and
+// the input region); with the 5,000 nodes at most 1.5x (above it besides,
+// the window's node objects and their first drawing through their layers).
 //
 //   bench_startup            runs on $DISPLAY, or on a virtual X server
 //   bench_startup --floor [FILE.json]   the floor program (used by the bench)
@@ -125,7 +126,16 @@ int runFloor(int argc, char** argv)
     platformSettleGlIntegration();
     FloorWindow window;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    if (argc > 2) {
+    const QPointF newCellsAt(screen.left() + screen.width() / 2, screen.top() + 100);
+    if (argc <= 2) {
+        // Without config.json the program shows one new cell, its root named
+        // near the screen's top: the name needs the font database as well.
+        auto root = std::make_unique<FloorNode>();
+        root->key = floorNewKey();
+        root->text = QStringLiteral("新分类");
+        root->centre = newCellsAt;
+        window.load.cells.push_back(std::make_unique<FloorCell>(std::move(root)));
+    } else {
         const QString path = QString::fromLocal8Bit(argv[2]);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -135,9 +145,7 @@ int runFloor(int argc, char** argv)
         FloorIcons icons;
         // The file lies in the config folder of the data root.
         const QString dataRoot = QFileInfo(path).absoluteDir().absolutePath().section('/', 0, -2);
-        floorLoadText(file.readAll(), dataRoot,
-                      QPointF(screen.left() + screen.width() / 2, screen.top() + 100), &icons,
-                      &window.load);
+        floorLoadText(file.readAll(), dataRoot, newCellsAt, &icons, &window.load);
         // Every stored node must have found its place.
         int placed = 0;
         for (const auto& cell : window.load.cells) {
@@ -233,7 +241,7 @@ void report(const char* label, const Figures& figures, double goal, const Figure
     std::printf("  %-30s fenrot %7.1f ms  floor %7.1f ms  ratio %4.2fx (goal <= %.1fx)", label,
                 figures.fenrot, figures.floor, figures.fenrot / figures.floor, goal);
     if (base && base->fenrot > 0 && base->floor > 0) {
-        std::printf("  growth over no cell: fenrot %4.2fx, floor %4.2fx",
+        std::printf("  growth over a new cell: fenrot %4.2fx, floor %4.2fx",
                     figures.fenrot / base->fenrot, figures.floor / base->floor);
     }
     std::printf("\n");
@@ -275,7 +283,7 @@ int main(int argc, char** argv)
         kRuns);
     QFile::remove(configPath);
     const Figures empty = medians(fenrot, {"--floor"}, work);
-    report("no cell:", empty, 1.2, nullptr);
+    report("no config.json, a new cell:", empty, 1.2, nullptr);
 
     BlockCells block;
     block.cells = kCells;

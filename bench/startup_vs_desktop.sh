@@ -7,6 +7,11 @@
 # over until it has stayed unchanged for the settle period
 # (tools/fenrotframewatch); the time of the last change counts, the settle
 # period not. Medians of the rounds and their ratio, beside the goal.
+# Beside them, in the same turns, the floor of bench_startup: a bare
+# see-through window as large as the screen, shown and painted once after
+# the least load of fenrot's config.json, each node painted with one blit; it
+# tells how much of the goal any program that shows these nodes with the
+# toolkit has left.
 # HOME and the XDG folders lie in a temporary folder. fenrot's config.json is
 # the program's own: a first run adopts the 2,000 files found in a cell
 # folder and saves them.
@@ -29,6 +34,8 @@ done
 for program in fenrot fenrotnotice fenrotframewatch; do
     [ -x "$BIN/$program" ] || { echo "startup_vs_desktop: $BIN/$program is not built" >&2; exit 1; }
 done
+FLOOR=${FENROT_FLOOR:-$BIN/../bench/bench_startup/bench_startup}
+[ -x "$FLOOR" ] || { echo "startup_vs_desktop: $FLOOR is not built" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fenrot-startup-XXXXXX")
 pids=()
@@ -120,17 +127,24 @@ median() {
 # One start of each to warm the caches, not counted.
 watch "$work/program/fenrot" >/dev/null
 watch pcmanfm-qt --desktop >/dev/null
+watch "$FLOOR" --floor "$data/config/config.json" >/dev/null
 fenrot_ms=()
 desktop_ms=()
+floor_ms=()
 for ((round = 1; round <= ROUNDS; ++round)); do
     fenrot_ms+=("$(watch "$work/program/fenrot")")
     desktop_ms+=("$(watch pcmanfm-qt --desktop)")
+    floor_ms+=("$(watch "$FLOOR" --floor "$data/config/config.json")")
 done
 fenrot_median=$(echo "${fenrot_ms[*]}" | median)
 desktop_median=$(echo "${desktop_ms[*]}" | median)
+floor_median=$(echo "${floor_ms[*]}" | median)
 echo "start-up to the last changed frame, $FILES files, median of $ROUNDS rounds in turns" \
     "(settle ${SETTLE_MS} ms, not counted)"
 echo "  fenrot (stored):        ${fenrot_median} ms   (${fenrot_ms[*]})"
 echo "  pcmanfm-qt --desktop:   ${desktop_median} ms   (${desktop_ms[*]})"
 awk -v a="$fenrot_median" -v b="$desktop_median" -v goal="$GOAL" \
     'BEGIN { printf "  ratio %.2fx (goal <= %.1fx)\n", a / b, goal }'
+awk -v a="$floor_median" -v b="$desktop_median" -v c="$fenrot_median" -v list="${floor_ms[*]}" \
+    'BEGIN { printf "  floor (the least load, a blit a node): %d ms   (%s)\n" \
+        "  floor %.2fx pcmanfm-qt; fenrot %.2fx the floor\n", a, list, a / b, c / a }'
