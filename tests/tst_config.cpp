@@ -1,3 +1,4 @@
+#include "support/cellfixture.h"
 #include "support/hostileicons.h"
 #include "support/logreader.h"
 #include "support/rawnames.h"
@@ -28,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QScreen>
@@ -255,6 +257,7 @@ private slots:
 
     void roundTrip();
     void emptyAndRootlessCellsSave();
+    void savedTextIsTheToolkitsIndentedJson();
 
     void nodeDefaults_data();
     void nodeDefaults();
@@ -410,6 +413,147 @@ void TestConfig::emptyAndRootlessCellsSave()
     QCOMPARE(cells.size(), 1);
     QCOMPARE(cells.at(0).toObject().value("rootNode").toObject().value("viewText").toString(),
              QString("kept"));
+}
+
+// The text a save writes is the one the toolkit's document gives for the
+// same values, byte for byte: strings with every kind of character, numbers
+// whole and not, large and small, cells collapsed, pinned and without
+// members.
+void TestConfig::savedTextIsTheToolkitsIndentedJson()
+{
+    const QString high(QChar(0xd83d));
+    const QString low(QChar(0xde00));
+    QStringList strings;
+    QString controls;
+    for (char16_t u = 0; u < 0x20; ++u) {
+        controls += QChar(u);
+    }
+    strings << controls << QStringLiteral("\"quoted\" back\\slash/ \x7f")
+            << high + low + QStringLiteral("=pair") << low + high << QStringLiteral("end") + high
+            << low + QStringLiteral("start") << QString(QChar(0xdc80)) + QChar(0xdcff)
+            << QString::fromUtf8("文档 報告 \u2028\ufeff\uffff \u0080\u07ff\u0800") << QString()
+            << QStringLiteral("plain.txt");
+    // And strings of any UTF-16 units, the same on every run.
+    QRandomGenerator random(20261217);
+    for (int i = 0; i < 150; ++i) {
+        QString text;
+        const int length = int(random.bounded(12));
+        for (int j = 0; j < length; ++j) {
+            const quint32 pick = random.bounded(4);
+            const quint32 range = pick == 0 ? 0x80 : pick == 1 ? 0x800 : 0x10000;
+            text +=
+                QChar(char16_t(pick == 3 ? 0xd800 + random.bounded(0x800) : random.bounded(range)));
+        }
+        strings << text;
+    }
+    const double numbers[] = {0.1,
+                              -0.0,
+                              1e-7,
+                              -3.25,
+                              123456.789,
+                              9007199254740994.0,
+                              1e16,
+                              1.5e19,
+                              1.8446744073709552e19,
+                              1e21,
+                              0.30000000000000004,
+                              -1e20,
+                              1e300,
+                              5e-324,
+                              640.5,
+                              -0.001,
+                              0.0001,
+                              0.00123,
+                              999999999999999.9,
+                              1e15 + 0.5,
+                              -2.5e-4,
+                              1234.0000001};
+
+    Window w = loadWindow(QByteArray());
+    CellFixture cells(w.get());
+    int next = 0;
+    auto take = [&strings, &next] { return strings.at(next++ % strings.size()); };
+    for (int c = 0; next < strings.size() * 2; ++c) {
+        XHexagonTree* tree =
+            w->createTree(QStringLiteral("cell%1").arg(c), QPoint(300 * c, 200), true);
+        QList<XHexagon*> nodes{tree->getRootNode()};
+        for (int side = 1; side <= 6 && c % 4 != 3; ++side) {
+            nodes << cells.member(tree, side, QStringLiteral("m%1").arg(side));
+        }
+        tree->setLockmove(c % 2 == 1);
+        if (c % 3 == 2) {
+            tree->reduceNode(false);
+        }
+        for (int i = 0; i < nodes.size(); ++i) {
+            XHexagon* node = nodes.at(i);
+            QVERIFY(node);
+            node->setText(take());
+            if (i > 0) {
+                setNodeRealName(node->getNodeKey(), take());
+                node->setFullPath(cellDir(tree->getRootNode()->getText()) + "/" + take());
+            }
+            node->setBackgroundOpacity(numbers[(next + i) % std::size(numbers)]);
+            node->moveToPos(QPointF(numbers[(next + 3 * i) % std::size(numbers)],
+                                    numbers[(next + 5 * i + 1) % std::size(numbers)]),
+                            false, true);
+        }
+    }
+
+    // The same values through the toolkit's document.
+    auto object = [](XHexagon* node, const XHexagonTree* rootOf) {
+        QJsonObject borders;
+        for (int side = 1; side <= 6; ++side) {
+            XHexagon* other = node->getBorderNode(side);
+            const char* names[] = {
+                "",           "pLeftNode",        "pLeftTopNode",   "pRightTopNode",
+                "pRightNode", "pRightBottomNode", "pLeftBottomNode"};
+            borders.insert(QLatin1String(names[side]), other ? other->getNodeKey() : QString());
+        }
+        const QString realName = getNodeRealName(node->getNodeKey());
+        QJsonObject o{{"configfullpath", node->getRelativeConfigFullPath(realName)},
+                      {"fullpath", node->getRelativeFullPath()},
+                      {"isRootNode", node->isRootNode()},
+                      {"nodeBorderPtr", borders},
+                      {"nodeKey", node->getNodeKey()},
+                      {"nodeopacity", node->getBackgroundOpacity()},
+                      {"realName", realName},
+                      {"viewText", node->getText()},
+                      {"x", node->getHeartpos().x()},
+                      {"y", node->getHeartpos().y()}};
+        if (rootOf) {
+            o.insert("isExpand", rootOf->isExpand());
+            o.insert("isLockmove", rootOf->isLockmove());
+        }
+        return o;
+    };
+    QJsonArray array;
+    for (XHexagonTree* tree : qAsConst(WidgetState(*w).xHexagonTreeList())) {
+        QList<XHexagon*> nodes;
+        tree->getAllNodes(nodes);
+        QJsonArray members;
+        for (XHexagon* node : qAsConst(nodes)) {
+            if (node != tree->getRootNode()) {
+                members.append(object(node, nullptr));
+            }
+        }
+        array.append(
+            QJsonObject{{"rootNode", object(tree->getRootNode(), tree)}, {"treeMember", members}});
+    }
+    const QByteArray expected = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    QReadLocker locker(&WidgetState(*w).rwLock());
+    const QByteArray text = XConfigDocument::toJson(WidgetState(*w).xHexagonTreeList());
+    QVERIFY(array.size() >= 4);
+    if (text != expected) {
+        int at = 0;
+        while (at < text.size() && at < expected.size() && text.at(at) == expected.at(at)) {
+            ++at;
+        }
+        QFAIL(qPrintable(
+            QString("first difference at byte %1: %2 | %3")
+                .arg(at)
+                .arg(QString::fromLatin1(text.mid(at - 40, 80).toPercentEncoding()),
+                     QString::fromLatin1(expected.mid(at - 40, 80).toPercentEncoding()))));
+    }
 }
 
 void TestConfig::nodeDefaults_data()

@@ -9,9 +9,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,34 +38,253 @@ QString keyOf(const XHexagon* node)
     return node ? node->getNodeKey() : QString();
 }
 
-// Members go in in ascending key order, the order the object keeps them in,
-// so every insert appends.
-QJsonObject nodeObject(XHexagon* node, const XHexagonTree* rootOf)
+// Writes into one buffer the text QJsonDocument::toJson(Indented) gives for
+// the same values: four spaces a level, "key": value, the strings escaped and
+// the numbers written as the toolkit writes them. The caller gives an
+// object's keys in ascending order, the order the toolkit's object keeps.
+// The text is built with the window's lock held for writing, which keeps the
+// window from painting: this takes well under half the time the toolkit's
+// document took to build and serialise.
+class IndentedJsonWriter
 {
-    QJsonObject borders;
-    for (int side = 1; side <= 6; ++side) {
-        borders.insert(kBorderNames[kSidesByName[side - 1]],
-                       keyOf(node->getBorderNode(kSidesByName[side - 1])));
+public:
+    // out's size is the room to start with; finish() cuts it to the text.
+    explicit IndentedJsonWriter(QByteArray* out)
+        : m_out(out), m_p(out->data()), m_end(out->data() + out->size())
+    {
     }
+
+    void beginArray() { begin('['); }
+    void endArray() { end(']'); }
+    void beginObject() { begin('{'); }
+    void endObject() { end('}'); }
+    // The key of the object member whose value comes next.
+    void key(QLatin1String name)
+    {
+        nextItem();
+        room(name.size() + 4);
+        *m_p++ = '"';
+        m_p = std::copy(name.data(), name.data() + name.size(), m_p);
+        m_p = std::copy_n("\": ", 3, m_p);
+        m_bKeyWritten = true;
+    }
+    void value(const QString& text)
+    {
+        nextItem();
+        string(text);
+    }
+    void value(bool on)
+    {
+        nextItem();
+        put(on ? QLatin1String("true") : QLatin1String("false"));
+    }
+    void value(double number)
+    {
+        nextItem();
+        const double magnitude = std::abs(number);
+        const bool whole = number == std::trunc(number);
+        room(32);
+        if (!std::isfinite(number)) {
+            put(QLatin1String("null"));
+        } else if (number == 0) {
+            // -0 too: the toolkit keeps a whole number as an integer.
+            *m_p++ = '0';
+        } else if (whole && magnitude < 9007199254740992.0) {
+            m_p = std::to_chars(m_p, m_end, qint64(number)).ptr;
+        } else if (!whole && magnitude >= 1e-3 && magnitude < 1e15) {
+            // Here the shortest form that reads back the same is the
+            // toolkit's too: no exponent, or one where the toolkit puts one.
+            m_p = std::to_chars(m_p, m_end, number).ptr;
+        } else {
+            // Whole below 2^64: all its digits, no exponent; else the
+            // toolkit's general form.
+            const QByteArray text =
+                QByteArray::number(number, whole && magnitude < 18446744073709551616.0 ? 'f' : 'g',
+                                   QLocale::FloatingPointShortest);
+            put(QLatin1String(text.constData(), text.size()));
+        }
+    }
+    // The document's end.
+    void finish()
+    {
+        room(1);
+        *m_p++ = '\n';
+        m_out->resize(int(m_p - m_out->data()));
+    }
+
+private:
+    void room(qsizetype bytes)
+    {
+        if (m_end - m_p >= bytes) {
+            return;
+        }
+        const qsizetype used = m_p - m_out->data();
+        m_out->resize(int(std::max<qsizetype>(2 * m_out->size(), used + bytes + 4096)));
+        m_p = m_out->data() + used;
+        m_end = m_out->data() + m_out->size();
+    }
+    void put(QLatin1String text)
+    {
+        room(text.size());
+        m_p = std::copy(text.data(), text.data() + text.size(), m_p);
+    }
+    void begin(char bracket)
+    {
+        nextItem();
+        room(1);
+        *m_p++ = bracket;
+        m_items.push_back(0);
+    }
+    void end(char bracket)
+    {
+        m_items.pop_back();
+        room(2 + 4 * qsizetype(m_items.size()));
+        *m_p++ = '\n';
+        indent();
+        *m_p++ = bracket;
+    }
+    // Before an array's element or an object's key: the line it stands on.
+    void nextItem()
+    {
+        if (m_bKeyWritten) {
+            m_bKeyWritten = false;
+            return;
+        }
+        if (m_items.empty()) {
+            return;
+        }
+        room(2 + 4 * qsizetype(m_items.size()));
+        if (m_items.back()++ != 0) {
+            *m_p++ = ',';
+        }
+        *m_p++ = '\n';
+        indent();
+    }
+    // Four spaces a level; the room is there.
+    void indent() { m_p = std::fill_n(m_p, 4 * m_items.size(), ' '); }
+    // Quotes, backslashes and control characters escaped (\b, \f, \n, \r
+    // and \t by name, the rest as \u00XX), a surrogate without its pair as
+    // \uXXXX, everything else in UTF-8.
+    void string(const QString& text)
+    {
+        static const char kHex[] = "0123456789abcdef";
+        // The longest form of a UTF-16 unit is six bytes.
+        room(2 + 6 * qsizetype(text.size()));
+        char* p = m_p;
+        *p++ = '"';
+        const QChar* c = text.constData();
+        const QChar* const stop = c + text.size();
+        while (c != stop) {
+            const char16_t u = c->unicode();
+            ++c;
+            if (u < 0x80) {
+                if (u >= 0x20 && u != '"' && u != '\\') {
+                    *p++ = char(u);
+                    continue;
+                }
+                *p++ = '\\';
+                switch (u) {
+                case '"':
+                case '\\':
+                    *p++ = char(u);
+                    break;
+                case '\b':
+                    *p++ = 'b';
+                    break;
+                case '\f':
+                    *p++ = 'f';
+                    break;
+                case '\n':
+                    *p++ = 'n';
+                    break;
+                case '\r':
+                    *p++ = 'r';
+                    break;
+                case '\t':
+                    *p++ = 't';
+                    break;
+                default:
+                    *p++ = 'u';
+                    *p++ = '0';
+                    *p++ = '0';
+                    *p++ = kHex[u >> 4];
+                    *p++ = kHex[u & 15];
+                    break;
+                }
+            } else if (u < 0x800) {
+                *p++ = char(0xc0 | (u >> 6));
+                *p++ = char(0x80 | (u & 0x3f));
+            } else if (!QChar::isSurrogate(u)) {
+                *p++ = char(0xe0 | (u >> 12));
+                *p++ = char(0x80 | ((u >> 6) & 0x3f));
+                *p++ = char(0x80 | (u & 0x3f));
+            } else if (QChar::isHighSurrogate(u) && c != stop && c->isLowSurrogate()) {
+                const char32_t code = QChar::surrogateToUcs4(u, c->unicode());
+                ++c;
+                *p++ = char(0xf0 | (code >> 18));
+                *p++ = char(0x80 | ((code >> 12) & 0x3f));
+                *p++ = char(0x80 | ((code >> 6) & 0x3f));
+                *p++ = char(0x80 | (code & 0x3f));
+            } else {
+                *p++ = '\\';
+                *p++ = 'u';
+                for (int shift = 12; shift >= 0; shift -= 4) {
+                    *p++ = kHex[(u >> shift) & 15];
+                }
+            }
+        }
+        *p++ = '"';
+        m_p = p;
+    }
+
+    QByteArray* m_out;
+    char* m_p;
+    char* m_end;
+    // For each open array or object, the items written in it so far.
+    std::vector<int> m_items;
+    bool m_bKeyWritten = false;
+};
+
+// A node's members in ascending key order, as the toolkit's object keeps
+// them.
+void writeNode(IndentedJsonWriter* json, XHexagon* node, const XHexagonTree* rootOf)
+{
     const QString key = node->getNodeKey();
     const QString realName = getNodeRealName(key);
     const QPointF centre = node->getHeartpos();
-    QJsonObject object;
-    object.insert(QLatin1String("configfullpath"), node->getRelativeConfigFullPath(realName));
-    object.insert(QLatin1String("fullpath"), node->getRelativeFullPath());
+    json->beginObject();
+    json->key(QLatin1String("configfullpath"));
+    json->value(node->getRelativeConfigFullPath(realName));
+    json->key(QLatin1String("fullpath"));
+    json->value(node->getRelativeFullPath());
     if (rootOf) {
-        object.insert(QLatin1String("isExpand"), rootOf->isExpand());
-        object.insert(QLatin1String("isLockmove"), rootOf->isLockmove());
+        json->key(QLatin1String("isExpand"));
+        json->value(rootOf->isExpand());
+        json->key(QLatin1String("isLockmove"));
+        json->value(rootOf->isLockmove());
     }
-    object.insert(QLatin1String("isRootNode"), node->isRootNode());
-    object.insert(QLatin1String("nodeBorderPtr"), borders);
-    object.insert(QLatin1String("nodeKey"), key);
-    object.insert(QLatin1String("nodeopacity"), node->getBackgroundOpacity());
-    object.insert(QLatin1String("realName"), realName);
-    object.insert(QLatin1String("viewText"), node->getText());
-    object.insert(QLatin1String("x"), centre.x());
-    object.insert(QLatin1String("y"), centre.y());
-    return object;
+    json->key(QLatin1String("isRootNode"));
+    json->value(node->isRootNode());
+    json->key(QLatin1String("nodeBorderPtr"));
+    json->beginObject();
+    for (int side : kSidesByName) {
+        json->key(kBorderNames[side]);
+        json->value(keyOf(node->getBorderNode(side)));
+    }
+    json->endObject();
+    json->key(QLatin1String("nodeKey"));
+    json->value(key);
+    json->key(QLatin1String("nodeopacity"));
+    json->value(node->getBackgroundOpacity());
+    json->key(QLatin1String("realName"));
+    json->value(realName);
+    json->key(QLatin1String("viewText"));
+    json->value(node->getText());
+    json->key(QLatin1String("x"));
+    json->value(centre.x());
+    json->key(QLatin1String("y"));
+    json->value(centre.y());
+    json->endObject();
 }
 
 // Whether text holds the UTF-8 byte order mark. Its first byte is rare in a
@@ -142,27 +366,37 @@ XConfigDocument XConfigDocument::fromJson(const QByteArray& text)
 
 QByteArray XConfigDocument::toJson(const QList<XHexagonTree*>& trees)
 {
-    QJsonArray cells;
+    std::vector<std::pair<XHexagonTree*, QList<XHexagon*>>> cells;
+    cells.reserve(size_t(trees.size()));
+    qint64 count = 0;
     for (XHexagonTree* tree : trees) {
-        XHexagon* root = tree ? tree->getRootNode() : nullptr;
-        if (!root) {
-            continue;
+        if (tree && tree->getRootNode()) {
+            cells.emplace_back(tree, QList<XHexagon*>());
+            tree->getAllNodes(cells.back().second);
+            count += cells.back().second.size();
         }
-        QList<XHexagon*> nodes;
-        tree->getAllNodes(nodes);
-        QJsonObject rootObject;
-        QJsonArray members;
-        for (XHexagon* node : qAsConst(nodes)) {
-            if (node == root) {
-                rootObject = nodeObject(node, tree);
-            } else {
-                members.append(nodeObject(node, nullptr));
+    }
+    // About 700 bytes a node: the buffer grows seldom.
+    QByteArray text(int(std::min<qint64>(4096 + 768 * count, 256 * 1024 * 1024)),
+                    Qt::Uninitialized);
+    IndentedJsonWriter json(&text);
+    json.beginArray();
+    for (const auto& [tree, nodes] : cells) {
+        XHexagon* root = tree->getRootNode();
+        json.beginObject();
+        json.key(QLatin1String("rootNode"));
+        writeNode(&json, root, tree);
+        json.key(QLatin1String("treeMember"));
+        json.beginArray();
+        for (XHexagon* node : nodes) {
+            if (node != root) {
+                writeNode(&json, node, nullptr);
             }
         }
-        QJsonObject cell;
-        cell.insert(QLatin1String("rootNode"), rootObject);
-        cell.insert(QLatin1String("treeMember"), members);
-        cells.append(cell);
+        json.endArray();
+        json.endObject();
     }
-    return QJsonDocument(cells).toJson(QJsonDocument::Indented);
+    json.endArray();
+    json.finish();
+    return text;
 }

@@ -1,6 +1,7 @@
 // libFuzzer target for the config.json reader. Each input is loaded as
-// config.json into the main window; whatever loads must save as a JSON array,
-// and that text must load into cells that save to the very same text.
+// config.json into the main window; whatever loads must save as a JSON array
+// in the toolkit's own indented form of its values, and that text must load
+// into cells that save to the very same text.
 
 #include "support/testenv.h"
 #include "support/widgetstate.h"
@@ -91,6 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loadAndSave(QByteArray(reinterpret_cast<const char*>(data), int(size)));
     if (!QJsonDocument::fromJson(first).isArray()) {
         std::fprintf(stderr, "saved text is no JSON array:\n%s\n", first.constData());
+        std::abort();
+    }
+    // The save writes its text itself: it must be the very text the
+    // toolkit's document gives for the same values. (A U+FEFF that begins a
+    // string is given to the toolkit's reader as an escape, as the load does.)
+    const QByteArray reparsed =
+        QJsonDocument::fromJson(QByteArray(first).replace("\xEF\xBB\xBF", "\\ufeff"))
+            .toJson(QJsonDocument::Indented);
+    if (reparsed != first) {
+        std::fprintf(stderr, "saved text is not the toolkit's form of its values:\n%s\n---\n%s\n",
+                     first.constData(), reparsed.constData());
         std::abort();
     }
     const QByteArray second = loadAndSave(first);
