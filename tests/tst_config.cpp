@@ -418,7 +418,8 @@ void TestConfig::emptyAndRootlessCellsSave()
 // The text a save writes is the one the toolkit's document gives for the
 // same values, byte for byte: strings with every kind of character, numbers
 // whole and not, large and small, cells collapsed, pinned and without
-// members.
+// members, and nodes whose text is longer than the room the save starts
+// with.
 void TestConfig::savedTextIsTheToolkitsIndentedJson()
 {
     const QString high(QChar(0xd83d));
@@ -432,7 +433,9 @@ void TestConfig::savedTextIsTheToolkitsIndentedJson()
             << high + low + QStringLiteral("=pair") << low + high << QStringLiteral("end") + high
             << low + QStringLiteral("start") << QString(QChar(0xdc80)) + QChar(0xdcff)
             << QString::fromUtf8("文档 報告 \u2028\ufeff\uffff \u0080\u07ff\u0800") << QString()
-            << QStringLiteral("plain.txt");
+            << QStringLiteral("plain.txt")
+            // Longer than the room the save starts with for a node.
+            << QString(3000, QChar(0xdc80)) << QString(2000, QChar(0x1f));
     // And strings of any UTF-16 units, the same on every run.
     QRandomGenerator random(20261217);
     for (int i = 0; i < 150; ++i) {
@@ -446,28 +449,16 @@ void TestConfig::savedTextIsTheToolkitsIndentedJson()
         }
         strings << text;
     }
-    const double numbers[] = {0.1,
-                              -0.0,
-                              1e-7,
-                              -3.25,
-                              123456.789,
-                              9007199254740994.0,
-                              1e16,
-                              1.5e19,
-                              1.8446744073709552e19,
-                              1e21,
-                              0.30000000000000004,
-                              -1e20,
-                              1e300,
-                              5e-324,
-                              640.5,
-                              -0.001,
-                              0.0001,
-                              0.00123,
-                              999999999999999.9,
-                              1e15 + 0.5,
-                              -2.5e-4,
-                              1234.0000001};
+    // Within what a load lets a node have (a million pixels from the
+    // origin, an opacity from 0 to 1), on each side of where the toolkit
+    // changes its form.
+    const double numbers[] = {0.1,     -0.0,         1e-7,
+                              -3.25,   123456.789,   640.0,
+                              1e6,     -1e6,         0.30000000000000004,
+                              5e-324,  640.5,        -0.001,
+                              0.0001,  0.00123,      999999.9,
+                              -2.5e-4, 1234.0000001, 1.0,
+                              0.0,     0.999};
 
     Window w = loadWindow(QByteArray());
     CellFixture cells(w.get());
