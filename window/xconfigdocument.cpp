@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -119,7 +120,14 @@ private:
             return;
         }
         const qsizetype used = m_p - m_out->data();
-        m_out->resize(int(std::max<qsizetype>(2 * m_out->size(), used + bytes + 4096)));
+        // A byte array holds less than 2 GB: beyond, the save fails as the
+        // toolkit's document failed, by running out of memory.
+        const qsizetype limit = std::numeric_limits<int>::max() - 64;
+        if (used + bytes > limit) {
+            qBadAlloc();
+        }
+        m_out->resize(int(std::min(
+            limit, std::max<qsizetype>(2 * qsizetype(m_out->size()), used + bytes + 4096))));
         m_p = m_out->data() + used;
         m_end = m_out->data() + m_out->size();
     }
