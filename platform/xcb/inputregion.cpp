@@ -47,6 +47,7 @@ bool haveShapeExtension(xcb_connection_t* connection, const char* caller)
 // after the others, so that the shapes a call sends cost one round trip.
 struct SentShape
 {
+    bool unchanged = false; // the shape already was so: nothing was sent
     bool sent = false;
     xcb_void_cookie_t cookie{};
     const char* caller = "";
@@ -128,21 +129,23 @@ bool shapeTaken(const SentShape& shape)
 }
 
 // The input shape: nothing to send when region is the one set last on the
-// same native window (*unchanged).
-SentShape sendInputShape(QWidget* window, const QRegion& region, bool* unchanged)
+// same native window.
+SentShape sendInputShape(QWidget* window, const QRegion& region)
 {
     const QVariant last = window->property(kLastRegion);
-    *unchanged = last.isValid() &&
-                 window->property(kLastRegionWindow).value<WId>() == window->winId() &&
-                 last.value<QRegion>() == region;
-    return *unchanged ? SentShape()
-                      : sendShape(window, XCB_SHAPE_SK_INPUT, region, "platformSetInputRegion");
+    if (last.isValid() && window->property(kLastRegionWindow).value<WId>() == window->winId() &&
+        last.value<QRegion>() == region) {
+        SentShape shape;
+        shape.unchanged = true;
+        return shape;
+    }
+    return sendShape(window, XCB_SHAPE_SK_INPUT, region, "platformSetInputRegion");
 }
 
 // Notes what the X server made of sendInputShape's request.
-bool noteInputShape(QWidget* window, const QRegion& region, bool unchanged, const SentShape& shape)
+bool noteInputShape(QWidget* window, const QRegion& region, const SentShape& shape)
 {
-    if (unchanged) {
+    if (shape.unchanged) {
         return true;
     }
     if (!shapeTaken(shape)) {
@@ -156,27 +159,27 @@ bool noteInputShape(QWidget* window, const QRegion& region, bool unchanged, cons
 
 // The visible shape: the window cut to region while no compositing manager
 // runs (composited false), made whole while one does; nothing to send when
-// it already is (*unchanged).
-SentShape sendBoundingShape(QWidget* window, const QRegion& region, bool composited,
-                            bool* unchanged)
+// it already is.
+SentShape sendBoundingShape(QWidget* window, const QRegion& region, bool composited)
 {
     const QVariant lastWindow = window->property(kLastBoundingWindow);
     const QVariant last = window->property(kLastBounding);
     const bool known = lastWindow.isValid() && lastWindow.value<WId>() == window->winId();
     const bool wasCut = last.isValid();
-    *unchanged = known && (composited ? !wasCut : wasCut && last.value<QRegion>() == region);
-    if (*unchanged) {
-        return SentShape();
+    if (known && (composited ? !wasCut : wasCut && last.value<QRegion>() == region)) {
+        SentShape shape;
+        shape.unchanged = true;
+        return shape;
     }
     return composited ? sendClearedBoundingShape(window)
                       : sendShape(window, XCB_SHAPE_SK_BOUNDING, region, "platformSetWindowRegion");
 }
 
 // Notes what the X server made of sendBoundingShape's request.
-bool noteBoundingShape(QWidget* window, const QRegion& region, bool composited, bool unchanged,
+bool noteBoundingShape(QWidget* window, const QRegion& region, bool composited,
                        const SentShape& shape)
 {
-    if (unchanged) {
+    if (shape.unchanged) {
         return true;
     }
     const QVariant lastWindow = window->property(kLastBoundingWindow);
@@ -203,9 +206,8 @@ bool noteBoundingShape(QWidget* window, const QRegion& region, bool composited, 
 // false), and makes it whole while one does.
 bool applyBoundingShape(QWidget* window, const QRegion& region, bool composited)
 {
-    bool unchanged = false;
-    const SentShape shape = sendBoundingShape(window, region, composited, &unchanged);
-    return noteBoundingShape(window, region, composited, unchanged, shape);
+    return noteBoundingShape(window, region, composited,
+                             sendBoundingShape(window, region, composited));
 }
 
 // Sends both shapes again, whatever was sent before.
@@ -274,9 +276,7 @@ bool platformSetInputRegion(QWidget* window, const QRegion& region)
     if (!QX11Info::isPlatformX11()) {
         return true;
     }
-    bool unchanged = false;
-    const SentShape shape = sendInputShape(window, region, &unchanged);
-    return noteInputShape(window, region, unchanged, shape);
+    return noteInputShape(window, region, sendInputShape(window, region));
 }
 
 bool platformSetWindowRegion(QWidget* window, const QRegion& region)
@@ -293,12 +293,9 @@ bool platformSetWindowRegion(QWidget* window, const QRegion& region)
     // Both shapes go out before either is checked: one round trip for the
     // two, as a drag sets them on every step.
     const bool composited = KX11Extras::compositingActive();
-    bool inputUnchanged = false;
-    bool boundingUnchanged = false;
-    const SentShape input = sendInputShape(window, region, &inputUnchanged);
-    const SentShape bounding = sendBoundingShape(window, region, composited, &boundingUnchanged);
-    const bool inputSet = noteInputShape(window, region, inputUnchanged, input);
-    const bool boundingSet =
-        noteBoundingShape(window, region, composited, boundingUnchanged, bounding);
+    const SentShape input = sendInputShape(window, region);
+    const SentShape bounding = sendBoundingShape(window, region, composited);
+    const bool inputSet = noteInputShape(window, region, input);
+    const bool boundingSet = noteBoundingShape(window, region, composited, bounding);
     return inputSet && boundingSet;
 }
